@@ -1,0 +1,33 @@
+# Finds the system libraries under the engine layer. Every one comes from a Debian package
+# that scripts/setup.sh installs.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Debian's BulletConfig.cmake gives relative paths; pkg-config gives the right ones.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+find_package(OpenSSL 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json 3 CONFIG REQUIRED)
+find_package(glm CONFIG REQUIRED)
+
+# Recast/Detour ship neither pkg-config nor CMake files.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+foreach(lib Recast Detour DetourCrowd)
+  find_library(${lib}_LIBRARY ${lib} REQUIRED)
+  add_library(Recast::${lib} UNKNOWN IMPORTED)
+  set_target_properties(Recast::${lib} PROPERTIES
+    IMPORTED_LOCATION ${${lib}_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
+endforeach()
+
+if(QUORVEL_BUILD_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+endif()
+if(QUORVEL_BUILD_BENCH)
+  find_package(benchmark CONFIG REQUIRED)
+endif()
+find_package(Java COMPONENTS Development)
+find_package(JNI)

@@ -1,0 +1,117 @@
+#pragma once
+// Components: one job each, attached to a scene object. The engine calls the lifecycle steps
+// below; a component overrides only the steps it needs.
+//
+//   OnCreate      when the component first comes to life in an active scene object
+//   OnEnable      each time it becomes enabled and active (after OnCreate)
+//   OnStart       once, before its first OnFixedStep / OnFrame / OnLateFrame
+//   OnFixedStep   every physics step (50 Hz)
+//   OnFrame       once per frame
+//   OnLateFrame   once per frame, after every OnFrame and the async continuations
+//   OnContact*    physics contacts, delivered after each physics step on the main thread
+//   OnTrigger*    a collider entered / stayed in / left one of this object's triggers
+//   OnAppPause    the application goes into the background (true) or comes back (false)
+//   OnAppFocus    the application gains (true) or loses (false) focus
+//   OnDisable     each time it stops being enabled and active
+//   OnDestroyed   once, when it is destroyed (also when its scene is unloaded)
+// Inactive objects and disabled components get no per-frame calls.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.hpp"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+  Component();
+  ~Component() override;
+
+  GameObject& gameObject() const;
+  Ref<GameObject> gameObjectRef() const;
+  Transform& transform() const;
+
+  // Components without an enable switch (Transform) always report true.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  template <typename T>
+  Ref<T> GetComponent() const;
+  template <typename T>
+  std::vector<Ref<T>> GetComponents() const;
+
+  bool CompareTag(std::string_view tag) const;
+
+protected:
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnStart() {}
+  // The base bodies of the per-step calls mark the step as not overridden, so the frame loop
+  // stops offering it to this component.
+  virtual void OnFixedStep() { skip_ |= kSkipFixed; }
+  virtual void OnFrame() { skip_ |= kSkipFrame; }
+  virtual void OnLateFrame() { skip_ |= kSkipLate; }
+  virtual void OnContactBegin(const Collision&) {}
+  virtual void OnContactStay(const Collision&) {}
+  virtual void OnContactEnd(const Collision&) {}
+  virtual void OnTriggerBegin(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerEnd(Collider&) {}
+  virtual void OnAppPause(bool /*paused*/) {}
+  virtual void OnAppFocus(bool /*focused*/) {}
+  virtual void OnRectDimensionsChanged() {}
+  virtual void OnTransformParentChanged() {}
+  virtual void OnDestroyed() {}
+  // False for components that have no enable switch of their own.
+  virtual bool HasEnableSwitch() const { return true; }
+
+private:
+  friend class GameObject;
+  friend class Engine;
+  friend class World;
+  friend class ComponentCalls;
+  friend struct Lifecycle;
+  friend class SceneBuilder;
+  static constexpr uint8_t kSkipFixed = 1, kSkipFrame = 2, kSkipLate = 4;
+
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;     // OnCreate ran
+  bool enabledCalled_ = false; // OnEnable ran without a matching OnDisable
+  bool started_ = false;     // OnStart ran
+  bool startQueued_ = false;
+  bool destroyedCalled_ = false;
+  uint8_t skip_ = 0;
+};
+
+// The call points the engine and its subsystems use to run lifecycle steps of components.
+// Every call is guarded: an error is logged with what threw, and the caller goes on.
+class ComponentCalls {
+public:
+  static void FixedStep(Component& c);
+  static void Frame(Component& c);
+  static void LateFrame(Component& c);
+  static void ContactBegin(Component& c, const Collision& col);
+  static void ContactStay(Component& c, const Collision& col);
+  static void ContactEnd(Component& c, const Collision& col);
+  static void TriggerBegin(Component& c, Collider& other);
+  static void TriggerStay(Component& c, Collider& other);
+  static void TriggerEnd(Component& c, Collider& other);
+  static void AppPause(Component& c, bool paused);
+  static void AppFocus(Component& c, bool focused);
+  static void RectDimensionsChanged(Component& c);
+  static void TransformParentChanged(Component& c);
+  static bool SkipsFixed(const Component& c) { return c.skip_ & Component::kSkipFixed; }
+  static bool SkipsFrame(const Component& c) { return c.skip_ & Component::kSkipFrame; }
+  static bool SkipsLate(const Component& c) { return c.skip_ & Component::kSkipLate; }
+  static bool Started(const Component& c) { return c.started_; }
+};
+
+} // namespace eng

@@ -1,0 +1,533 @@
+#include "engine/core/Engine.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/Lifecycle.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/SceneData.hpp"
+#include "engine/core/Time.hpp"
+
+namespace eng {
+namespace {
+Engine* g_engine = nullptr;
+
+std::vector<std::function<void()>>& StartupHooks() {
+  static std::vector<std::function<void()>> h;
+  return h;
+}
+bool g_startupRan = false;
+
+void LogError(const std::string& what, const std::exception& e) {
+  if (auto* ee = dynamic_cast<const EngineError*>(&e)) Log::Error(std::string(ee->Kind()) + ": " + e.what() + "\n  in " + what);
+  else Log::Error(std::string("Error: ") + e.what() + "\n  in " + what);
+}
+} // namespace
+
+Engine& Engine::Get() {
+  if (!g_engine) throw InvalidOperationError("no engine is running");
+  return *g_engine;
+}
+Engine* Engine::Current() { return g_engine; }
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+  if (g_engine) throw InvalidOperationError("only one engine can run at a time");
+  g_engine = this;
+  Log::SetConsole(config_.consoleLog);
+  std::string projectFile = Assets::PathOf("project.json");
+  settings_ = std::make_unique<ProjectSettings>(std::filesystem::exists(projectFile) ? ProjectSettings::Load(projectFile)
+                                                                                    : ProjectSettings::Defaults());
+  Random::InitState(config_.seed);
+  persistent_ = std::make_unique<SceneData>();
+  persistent_->handle = -1;
+  persistent_->name = "DontDestroyOnLoad";
+  persistent_->loaded = true;
+  persistent_->persistent = true;
+}
+
+Engine::~Engine() {
+  Shutdown();
+  g_engine = nullptr;
+}
+
+void Engine::Shutdown() {
+  shuttingDown_ = true;
+  for (auto& s : systems_) {
+    try {
+      s->Shutdown();
+    } catch (const std::exception& e) {
+      LogError("system shutdown", e);
+    }
+  }
+  // Fail what is pending, and let every waiting task unwind.
+  for (auto& op : sceneOps_) op.op->Complete("the engine shut down");
+  sceneOps_.clear();
+  for (int guard = 0; guard < 10000 && !resumes_.empty(); ++guard) {
+    auto batch = std::move(resumes_);
+    resumes_.clear();
+    for (auto& r : batch) {
+      if (r.handle) r.handle.resume();
+      else if (r.call) {
+        try {
+          r.call();
+        } catch (const std::exception&) {
+        }
+      }
+    }
+  }
+  resumes_.clear();
+  EndOfFrame();
+  while (!scenes_.empty()) UnloadSceneNow(scenes_.back().get());
+  for (GameObject* g : std::vector<GameObject*>(persistent_->roots)) DestroyTree(*g, true);
+  EndOfFrame();
+  while (!loose_.empty()) {
+    std::unique_ptr<Object> o = std::move(loose_.back());
+    loose_.pop_back();
+    o->OnObjectDestroy();
+  }
+  assetCache_.clear();
+  while (!systems_.empty()) systems_.pop_back();
+  systemsByType_.clear();
+}
+
+void Engine::AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s) {
+  systemsByType_[t] = s.get();
+  systems_.push_back(std::move(s));
+  std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->Order() < b->Order(); });
+}
+
+void Engine::AddStartupHook(std::function<void()> hook) { StartupHooks().push_back(std::move(hook)); }
+
+void Engine::RunStartupHooks() {
+  if (g_startupRan) return;
+  g_startupRan = true;
+  for (auto& h : StartupHooks()) {
+    try {
+      h();
+    } catch (const std::exception& e) {
+      LogError("start-up hook", e);
+    }
+  }
+}
+
+void Engine::ScheduleResume(std::coroutine_handle<> h, int frames) {
+  resumes_.push_back({clock.frame + frames, h, {}});
+}
+void Engine::ScheduleCall(std::function<void()> fn, int frames) {
+  resumes_.push_back({clock.frame + frames, {}, std::move(fn)});
+}
+
+SceneData* Engine::ActiveSceneData() const { return active_; }
+
+namespace {
+Json ParseInline(const std::string& what, const std::string& json) {
+  try {
+    return Json::parse(json);
+  } catch (const Json::parse_error& e) {
+    throw DataError(what + ": not valid JSON (" + e.what() + ")");
+  }
+}
+} // namespace
+
+void Engine::AddInlineScene(const std::string& name, const std::string& json) {
+  sceneDocs_["scenes/" + name + ".json"] = ParseInline(name + ".json", json);
+  inlineScenes_.insert("scenes/" + name + ".json");
+  auto& b = settings_->buildScenes;
+  if (std::find(b.begin(), b.end(), name) == b.end()) b.push_back(name);
+}
+
+void Engine::AddInlineTemplate(const std::string& name, const std::string& json) {
+  inlineTemplates_[name] = ParseInline(name + ".json", json);
+  assetCache_.erase("template:" + name);
+}
+
+const Json* Engine::InlineTemplate(const std::string& name) const {
+  auto it = inlineTemplates_.find(name);
+  return it == inlineTemplates_.end() ? nullptr : &it->second;
+}
+
+SceneData* Engine::SceneByHandle(int handle) const {
+  if (handle == 0) return nullptr;
+  for (auto& s : scenes_)
+    if (s->handle == handle) return s.get();
+  return nullptr;
+}
+
+void Engine::ForEachActiveComponent(const std::function<bool(Component&)>& fn) {
+  bool go = true;
+  std::function<void(GameObject&)> visit = [&](GameObject& g) {
+    if (!go || !g.activeInHierarchy()) return;
+    for (size_t i = 0; go && i < g.components().size(); ++i) go = fn(*g.components()[i]);
+    for (size_t i = 0; go && i < g.transform().children().size(); ++i) visit(g.transform().children()[i]->gameObject());
+  };
+  for (size_t s = 0; go && s < scenes_.size(); ++s)
+    for (size_t r = 0; go && r < scenes_[s]->roots.size(); ++r) visit(*scenes_[s]->roots[r]);
+  for (size_t r = 0; go && r < persistent_->roots.size(); ++r) visit(*persistent_->roots[r]);
+}
+
+GameObject* Engine::FindGameObject(std::string_view name) {
+  GameObject* found = nullptr;
+  ForEachActiveComponent([&](Component& c) {
+    if (dynamic_cast<Transform*>(&c) && c.gameObject().name() == name) {
+      found = &c.gameObject();
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+void Engine::QueueStart(Component& c) {
+  LifecycleMarkStartQueued(c);
+  pendingStarts_.emplace_back(&c);
+}
+
+void Engine::RunStarts() {
+  // A start may create components that need starting too.
+  for (int guard = 0; guard < 64 && !pendingStarts_.empty(); ++guard) {
+    auto batch = std::move(pendingStarts_);
+    pendingStarts_.clear();
+    for (auto& r : batch)
+      if (Component* c = r.TryGet()) LifecycleStart(*c);
+  }
+}
+
+void Engine::RebuildDispatch() {
+  for (auto& d : dispatch_) d.clear();
+  ForEachActiveComponent([&](Component& c) {
+    if (!ComponentCalls::SkipsFixed(c)) dispatch_[0].push_back(&c);
+    if (!ComponentCalls::SkipsFrame(c)) dispatch_[1].push_back(&c);
+    if (!ComponentCalls::SkipsLate(c)) dispatch_[2].push_back(&c);
+    return true;
+  });
+  dispatchVersion_ = structureVersion_;
+}
+
+void Engine::Dispatch(int phase) {
+  if (dispatchVersion_ != structureVersion_) RebuildDispatch();
+  ++walking_;
+  auto& list = dispatch_[phase];
+  size_t dropped = 0;
+  for (Component* c : list) {
+    if (!c->isActiveAndEnabled() || !ComponentCalls::Started(*c)) continue;
+    switch (phase) {
+    case 0:
+      if (ComponentCalls::SkipsFixed(*c)) continue;
+      ComponentCalls::FixedStep(*c);
+      dropped += ComponentCalls::SkipsFixed(*c);
+      break;
+    case 1:
+      if (ComponentCalls::SkipsFrame(*c)) continue;
+      ComponentCalls::Frame(*c);
+      dropped += ComponentCalls::SkipsFrame(*c);
+      break;
+    default:
+      if (ComponentCalls::SkipsLate(*c)) continue;
+      ComponentCalls::LateFrame(*c);
+      dropped += ComponentCalls::SkipsLate(*c);
+      break;
+    }
+  }
+  --walking_;
+  if (dropped) ++structureVersion_; // leave the components without this step out next time
+}
+
+void Engine::Step(float dt) {
+  // 1. time
+  if (config_.headless || dt <= 0) dt = config_.frameTime;
+  clock.frame += 1;
+  clock.unscaledDeltaTime = dt;
+  clock.deltaTime = dt * clock.timeScale;
+  clock.time += clock.deltaTime;
+  clock.unscaledTime += dt;
+
+  // 2. input
+  for (auto& s : systems_) s->Input();
+
+  // 3. fixed steps
+  RunStarts();
+  const double fixedDt = Time::fixedDeltaTime();
+  clock.accumulator += clock.deltaTime;
+  for (int n = 0; clock.accumulator >= fixedDt - 1e-9 && n < 8; ++n) {
+    clock.accumulator -= fixedDt;
+    clock.fixedTime += fixedDt;
+    clock.inFixed = true;
+    Dispatch(0);
+    for (auto& s : systems_) s->FixedStep(static_cast<float>(fixedDt));
+    clock.inFixed = false;
+    RunStarts();
+  }
+  if (clock.accumulator > fixedDt) clock.accumulator = 0; // far behind: drop the backlog
+
+  // 4. frame
+  RunStarts();
+  Dispatch(1);
+  for (auto& s : systems_) s->AfterFrame();
+
+  // 5. async: scene operations, requests, waiting tasks
+  RunSceneOps();
+  for (auto& s : systems_) s->PollAsync();
+  RunResumes();
+
+  // 6. late frame
+  RunStarts();
+  Dispatch(2);
+  for (auto& s : systems_) s->AfterLateFrame();
+
+  // 7. draw
+  for (auto& s : systems_) s->Draw();
+
+  // 8. end of frame
+  for (auto& s : systems_) s->EndFrame();
+  EndOfFrame();
+}
+
+void Engine::RunFrames(int n) {
+  for (int i = 0; i < n && !quit_; ++i) Step();
+}
+
+bool Engine::RunUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    Step();
+  }
+  return done();
+}
+
+void Engine::RunResumes() {
+  for (int guard = 0; guard < 1000; ++guard) {
+    std::vector<Resume> ready;
+    std::vector<Resume> later;
+    for (auto& r : resumes_) (r.frame <= clock.frame ? ready : later).push_back(std::move(r));
+    resumes_ = std::move(later);
+    if (ready.empty()) return;
+    for (auto& r : ready) {
+      if (r.handle) r.handle.resume(); // tasks catch and log their own errors
+      else if (r.call) {
+        try {
+          r.call();
+        } catch (const std::exception& e) {
+          LogError("scheduled call", e);
+        }
+      }
+    }
+  }
+}
+
+AsyncOperationPtr Engine::RequestLoad(std::string_view name, LoadSceneMode mode) {
+  if (!SceneManager::InBuild(name)) return nullptr;
+  auto op = std::make_shared<AsyncOperation>();
+  sceneOps_.push_back({op, true, std::string(name), mode, 0, clock.frame});
+  return op;
+}
+
+AsyncOperationPtr Engine::RequestUnload(SceneData* s) {
+  if (!s || s->unloading || !s->loaded) return nullptr;
+  s->unloading = true;
+  auto op = std::make_shared<AsyncOperation>();
+  sceneOps_.push_back({op, false, s->name, LoadSceneMode::Additive, s->handle, clock.frame});
+  return op;
+}
+
+void Engine::RunSceneOps() {
+  if (sceneOps_.empty()) return;
+  std::vector<SceneOp> ready, later;
+  for (auto& op : sceneOps_) (op.requestedFrame < clock.frame ? ready : later).push_back(std::move(op));
+  sceneOps_ = std::move(later);
+  for (auto& op : ready) {
+    if (op.load) {
+      try {
+        LoadSceneNow(op.name, op.mode);
+        op.op->Complete();
+      } catch (const std::exception& e) {
+        std::string msg = std::string("Loading scene '") + op.name + "' failed: " + e.what();
+        Log::Error(msg);
+        op.op->Complete(msg);
+      }
+    } else {
+      if (SceneData* s = SceneByHandle(op.unloadHandle)) UnloadSceneNow(s);
+      op.op->Complete();
+    }
+  }
+}
+
+SceneData& Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
+  auto& b = settings_->buildScenes;
+  auto it = std::find(b.begin(), b.end(), name);
+  if (it == b.end()) throw DataError("scene '" + std::string(name) + "' is not in the build list");
+  std::string path = "scenes/" + std::string(name) + ".json";
+  auto doc = sceneDocs_.find(path);
+  if (doc == sceneDocs_.end()) doc = sceneDocs_.emplace(path, SceneBuilder::ReadFile(path)).first;
+  bool inlineDoc = inlineScenes_.count(path) > 0;
+
+  if (mode == LoadSceneMode::Single)
+    while (!scenes_.empty()) UnloadSceneNow(scenes_.back().get());
+
+  auto data = std::make_unique<SceneData>();
+  data->handle = nextSceneHandle_++;
+  data->name = std::string(name);
+  data->path = path;
+  data->buildIndex = static_cast<int>(it - b.begin());
+  std::vector<GameObject*> roots;
+  try {
+    roots = SceneBuilder::Build(doc->second, path, data.get());
+  } catch (...) {
+    if (!inlineDoc) sceneDocs_.erase(path); // read the file again next time
+    throw;
+  }
+  data->roots = roots;
+  data->loaded = true;
+  SceneData& ref = *data;
+  scenes_.push_back(std::move(data));
+  if (!active_) active_ = &ref;
+  StructureChanged();
+  for (GameObject* r : roots)
+    if (r->scene_ == &ref) ActivateTree(*r);
+  for (auto& s : systems_) s->SceneLoaded(ref.handleValue());
+  return ref;
+}
+
+void Engine::ActivateTree(GameObject& root) {
+  Transform* p = root.transform().parent();
+  root.RefreshActive(p ? p->gameObject().activeInHierarchy() : root.scene_ != nullptr);
+}
+
+void Engine::UnloadSceneNow(SceneData* s) {
+  for (auto& sys : systems_) sys->SceneUnloading(s->handleValue());
+  for (GameObject* g : std::vector<GameObject*>(s->roots)) DestroyTree(*g, true);
+  s->loaded = false;
+  auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == s; });
+  std::unique_ptr<SceneData> keep;
+  if (it != scenes_.end()) {
+    keep = std::move(*it);
+    scenes_.erase(it);
+  }
+  if (active_ == s) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
+  StructureChanged();
+}
+
+void Engine::QueueDestroy(Object& o) {
+  o.destroyPending_ = true;
+  pendingDestroy_.emplace_back(&o);
+}
+
+void Engine::EndOfFrame() {
+  for (int guard = 0; guard < 64 && !pendingDestroy_.empty(); ++guard) {
+    auto batch = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (auto& r : batch)
+      if (Object* o = r.GetObject()) DestroyNow(*o);
+  }
+}
+
+void Engine::DestroyTree(GameObject& g, bool detach) {
+  // Disable calls for the whole tree first, then destruction calls, then the memory.
+  g.Walk([](GameObject& x) {
+    for (size_t i = 0; i < x.components().size(); ++i) LifecycleDisable(*x.components()[i]);
+  });
+  g.Walk([](GameObject& x) {
+    for (size_t i = 0; i < x.components().size(); ++i) LifecycleDestroyed(*x.components()[i]);
+  });
+  std::vector<Ref<Object>> assets;
+  std::vector<DisposablePtr> subs;
+  g.Walk([&](GameObject& x) {
+    for (auto& a : x.ownedAssets_) assets.push_back(a);
+    x.ownedAssets_.clear();
+    for (auto& d : x.disposables_) subs.push_back(d);
+    x.disposables_.clear();
+  });
+  for (auto& d : subs) d->Dispose();
+  if (detach) {
+    if (Transform* p = g.transform().parent_) {
+      auto& v = p->children_;
+      v.erase(std::remove(v.begin(), v.end(), &g.transform()), v.end());
+      g.transform().parent_ = nullptr;
+    } else if (g.scene_) {
+      g.scene_->RemoveRoot(&g);
+    }
+  }
+  delete &g;
+  StructureChanged();
+  for (auto& a : assets)
+    if (Object* o = a.GetObject()) DestroyNow(*o);
+}
+
+void Engine::DestroyNow(Object& o) {
+  if (auto* g = dynamic_cast<GameObject*>(&o)) {
+    if (walking_) throw InvalidOperationError("scene objects cannot be destroyed at once while the frame loop walks them; use Destroy");
+    if (g->IsPrototype()) return; // owned by its template
+    DestroyTree(*g, true);
+    return;
+  }
+  if (auto* c = dynamic_cast<Component*>(&o)) {
+    if (dynamic_cast<Transform*>(c)) throw ArgumentError("a Transform cannot be destroyed; destroy its scene object");
+    if (walking_) throw InvalidOperationError("components cannot be destroyed at once while the frame loop walks them; use Destroy");
+    GameObject* owner = c->owner_;
+    if (!owner || owner->IsPrototype()) return;
+    LifecycleDisable(*c);
+    LifecycleDestroyed(*c);
+    owner->RemoveComponent(c);
+    return;
+  }
+  auto it = std::find_if(loose_.begin(), loose_.end(), [&](auto& p) { return p.get() == &o; });
+  if (it != loose_.end()) {
+    std::unique_ptr<Object> keep = std::move(*it);
+    loose_.erase(it);
+    keep->OnObjectDestroy();
+  }
+}
+
+void Engine::SetPaused(bool paused) {
+  paused_ = paused;
+  ForEachActiveComponent([&](Component& c) {
+    ComponentCalls::AppPause(c, paused);
+    return true;
+  });
+}
+
+void Engine::SetFocused(bool focused) {
+  focused_ = focused;
+  ForEachActiveComponent([&](Component& c) {
+    ComponentCalls::AppFocus(c, focused);
+    return true;
+  });
+}
+
+// ---- copies -------------------------------------------------------------------------------
+
+namespace {
+Ref<GameObject> PlaceCopy(GameObject* copy, Vector3 position, Quaternion rotation) {
+  Engine& e = Engine::Get();
+  SceneData* s = e.ActiveSceneData();
+  copy->transform().SetLocalPosition(position);
+  copy->transform().SetLocalRotation(rotation);
+  if (s) s->roots.push_back(copy);
+  e.StructureChanged();
+  Ref<GameObject> ref(copy);
+  e.ActivateTree(*copy);
+  return ref;
+}
+} // namespace
+
+Ref<GameObject> Instantiate(const Ref<GameObject>& original, Vector3 position, Quaternion rotation) {
+  GameObject& src = *original;
+  Engine& e = Engine::Get();
+  GameObject* copy = SceneBuilder::Clone(src, e.ActiveSceneData());
+  copy->SetName(src.name() + "(Clone)");
+  return PlaceCopy(copy, position, rotation);
+}
+
+Ref<GameObject> Instantiate(const Ref<GameObject>& original) {
+  return Instantiate(original, original->transform().position(), original->transform().rotation());
+}
+
+Ref<GameObject> Instantiate(const Ref<Template>& tmpl, Vector3 position, Quaternion rotation) {
+  return Instantiate(tmpl->rootRef(), position, rotation);
+}
+
+Ref<GameObject> Instantiate(const Ref<Template>& tmpl) {
+  GameObject& root = tmpl->root();
+  return Instantiate(tmpl->rootRef(), root.transform().localPosition(), root.transform().localRotation());
+}
+
+} // namespace eng

@@ -1,0 +1,264 @@
+#pragma once
+// The engine: scenes, objects, the frame loop and the subsystems that hang off it.
+//
+// One frame (Engine::Step) runs these phases, top to bottom:
+//   1. time        frame time advances (fixed in headless runs: 1/60 s by default)
+//   2. input       systems turn window and scripted input into events (pointer handlers run here)
+//   3. fixed steps 0..n physics steps of 1/50 s from an accumulator: OnFixedStep of components,
+//                  then each system's fixed step (physics simulates and delivers contacts)
+//   4. frame       OnFrame of every active, enabled, started component; then systems (navigation)
+//   5. async       finished scene loads/unloads are carried out; web requests polled; waiting
+//                  tasks resume
+//   6. late frame  OnLateFrame of components; then systems
+//   7. draw        systems draw (nothing in headless runs without a renderer)
+//   8. end         objects destroyed during the frame are carried out
+// Components created during a frame get OnStart before their first per-frame call: pending
+// starts run before phases 3, 4 and 6.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneData.hpp"
+
+namespace eng {
+
+class Component;
+class SceneData;
+struct ProjectSettings;
+
+// A subsystem driven by the frame loop (physics, navigation, input, drawing, web requests).
+class EngineSystem {
+public:
+  virtual ~EngineSystem() = default;
+  virtual void Input() {}
+  virtual void FixedStep(float /*dt*/) {}
+  virtual void AfterFrame() {}
+  virtual void PollAsync() {}
+  virtual void AfterLateFrame() {}
+  virtual void Draw() {}
+  virtual void EndFrame() {}
+  // A scene finished loading (its objects exist and were created) / is about to be unloaded.
+  virtual void SceneLoaded(Scene) {}
+  virtual void SceneUnloading(Scene) {}
+  // The engine is shutting down: finish or fail whatever is pending.
+  virtual void Shutdown() {}
+  // Lower runs first within a phase.
+  virtual int Order() const { return 0; }
+};
+
+struct EngineConfig {
+  std::string assetsDir;            // empty: the built-in assets directory
+  std::string dataDir;              // user data (preferences); empty: the user's data directory
+  std::string appId = "com.quorvel.wallbreak";
+  bool headless = true;             // fixed frame time
+  float frameTime = 1.0f / 60.0f;   // seconds per frame in headless runs
+  uint32_t seed = 12345;
+  bool consoleLog = true;
+};
+
+class Engine {
+public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Get();      // raises InvalidOperationError when no engine exists
+  static Engine* Current();  // null when none exists
+
+  const EngineConfig& config() const { return config_; }
+  const ProjectSettings& settings() const { return *settings_; }
+
+  // Runs one frame; with a real clock, `dt` is the measured frame time (0: the configured one).
+  void Step(float dt = 0);
+  void RunFrames(int n);
+  // Runs frames until `done` returns true or `maxFrames` have run; returns whether it did.
+  bool RunUntil(const std::function<bool()>& done, int maxFrames);
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // Application events, passed to every component of the loaded scenes.
+  void SetPaused(bool paused);
+  void SetFocused(bool focused);
+
+  // Subsystems, made on first use.
+  template <typename T>
+  T& System() {
+    auto it = systemsByType_.find(typeid(T));
+    if (it != systemsByType_.end()) return *static_cast<T*>(it->second);
+    auto s = std::make_unique<T>();
+    T& ref = *s;
+    AddSystem(typeid(T), std::move(s));
+    return ref;
+  }
+  template <typename T>
+  T* FindSystem() {
+    auto it = systemsByType_.find(typeid(T));
+    return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Start-up hooks run once per process, after the engine is up and before the first scene loads.
+  static void AddStartupHook(std::function<void()> hook);
+  void RunStartupHooks(); // once per process; later calls do nothing
+
+  // Coroutines waiting for the async phase.
+  // Resumes in this frame's async phase (or the one `frames` later).
+  void ScheduleResume(std::coroutine_handle<> h, int frames = 0);
+  void ScheduleCall(std::function<void()> fn, int frames = 0);
+  bool shuttingDown() const { return shuttingDown_; }
+
+  // Queries over the loaded scenes, in a stable order: loaded scenes in load order, then the
+  // scene of objects kept across loads; within a scene, root order, depth first; within an
+  // object, component order. Only objects active in the hierarchy are visited.
+  void ForEachActiveComponent(const std::function<bool(Component&)>& fn); // return false to stop
+  template <typename T>
+  std::vector<Ref<T>> FindObjectsOfType() {
+    std::vector<Ref<T>> out;
+    ForEachActiveComponent([&](Component& c) {
+      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(Ref<T>::FromParts(c.ControlBlockOf(), t));
+      return true;
+    });
+    return out;
+  }
+  template <typename T>
+  Ref<T> FindObjectOfType() {
+    Ref<T> out;
+    ForEachActiveComponent([&](Component& c) {
+      if (auto* t = dynamic_cast<T*>(&c)) {
+        out = Ref<T>::FromParts(c.ControlBlockOf(), t);
+        return false;
+      }
+      return true;
+    });
+    return out;
+  }
+  GameObject* FindGameObject(std::string_view name); // first active object of that name
+
+  // Scenes and templates given as text instead of files (tests, tools). The scene joins the
+  // build list; the file name in messages is "<name>.json".
+  void AddInlineScene(const std::string& name, const std::string& json);
+  void AddInlineTemplate(const std::string& name, const std::string& json);
+  const Json* InlineTemplate(const std::string& name) const;
+
+  // Internal (scene builder, objects, scene manager).
+  SceneData* ActiveSceneData() const;
+  SceneData* PersistentScene() const { return persistent_.get(); }
+  SceneData* SceneByHandle(int handle) const;
+  const std::vector<std::unique_ptr<SceneData>>& LoadedScenes() const { return scenes_; }
+  void StructureChanged() { ++structureVersion_; }
+  void QueueStart(Component& c);
+  void QueueDestroy(Object& o);
+  void DestroyNow(Object& o);
+  void ActivateTree(GameObject& root); // creation/enable calls for a new active tree
+  AsyncOperationPtr RequestLoad(std::string_view name, LoadSceneMode mode);
+  AsyncOperationPtr RequestUnload(SceneData* scene);
+  SceneData& LoadSceneNow(std::string_view name, LoadSceneMode mode);
+  void SetActiveSceneData(SceneData* s) { active_ = s; }
+  std::vector<std::unique_ptr<Object>>& LooseObjects() { return loose_; }
+  std::unordered_map<std::string, Ref<Object>>& AssetCache() { return assetCache_; }
+  bool walking() const { return walking_ > 0; }
+
+  // Time (read through eng::Time).
+  struct Clock {
+    double time = 0, unscaledTime = 0, fixedTime = 0, accumulator = 0;
+    float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
+    int64_t frame = 0;
+    bool inFixed = false;
+  } clock;
+
+private:
+  void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
+  void RunStarts();
+  void Dispatch(int phase);
+  void RebuildDispatch();
+  void RunSceneOps();
+  void RunResumes();
+  void EndOfFrame();
+  void UnloadSceneNow(SceneData* s);
+  void DestroyTree(GameObject& g, bool detach);
+  void Shutdown();
+
+  EngineConfig config_;
+  std::unique_ptr<ProjectSettings> settings_;
+  std::vector<std::unique_ptr<SceneData>> scenes_;
+  std::unique_ptr<SceneData> persistent_;
+  SceneData* active_ = nullptr;
+  int nextSceneHandle_ = 1;
+  std::vector<std::unique_ptr<Object>> loose_; // assets and data objects
+  std::unordered_map<std::string, Ref<Object>> assetCache_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+
+  struct SceneOp {
+    AsyncOperationPtr op;
+    bool load;
+    std::string name;
+    LoadSceneMode mode;
+    int unloadHandle;
+    int64_t requestedFrame;
+  };
+  std::vector<SceneOp> sceneOps_;
+  struct Resume {
+    int64_t frame;
+    std::coroutine_handle<> handle;
+    std::function<void()> call;
+  };
+  std::vector<Resume> resumes_;
+  std::unordered_map<std::string, Json> sceneDocs_; // parsed scene files
+  std::unordered_map<std::string, Json> inlineTemplates_;
+  std::unordered_set<std::string> inlineScenes_;
+  std::vector<Ref<Component>> pendingStarts_;
+  std::vector<Ref<Object>> pendingDestroy_;
+
+  std::vector<Component*> dispatch_[3];
+  uint64_t structureVersion_ = 1, dispatchVersion_ = 0;
+  int walking_ = 0;
+  bool quit_ = false;
+  bool shuttingDown_ = false;
+  bool paused_ = false;
+  bool focused_ = true;
+};
+
+// Copies of live objects and templates, placed at the root of the active scene.
+Ref<GameObject> Instantiate(const Ref<GameObject>& original);
+Ref<GameObject> Instantiate(const Ref<GameObject>& original, Vector3 position, Quaternion rotation);
+Ref<GameObject> Instantiate(const Ref<Template>& tmpl, Vector3 position, Quaternion rotation);
+Ref<GameObject> Instantiate(const Ref<Template>& tmpl);
+// The copy of a component: its whole object is copied, and the copy's matching component returned.
+template <typename T>
+  requires std::is_base_of_v<Component, T>
+Ref<T> Instantiate(const Ref<T>& original, Vector3 position, Quaternion rotation) {
+  GameObject& g = original->gameObject();
+  size_t index = 0;
+  for (size_t i = 0; i < g.components().size(); ++i)
+    if (g.components()[i].get() == original.Get()) index = i;
+  Ref<GameObject> copy = Instantiate(original->gameObjectRef(), position, rotation);
+  return Ref<T>(static_cast<T*>(copy->components()[index].get()));
+}
+template <typename T>
+  requires std::is_base_of_v<Component, T>
+Ref<T> Instantiate(const Ref<T>& original) {
+  return Instantiate(original, original->transform().position(), original->transform().rotation());
+}
+
+template <typename T>
+std::vector<Ref<T>> FindObjectsOfType() {
+  return Engine::Get().FindObjectsOfType<T>();
+}
+template <typename T>
+Ref<T> FindObjectOfType() {
+  return Engine::Get().FindObjectOfType<T>();
+}
+
+} // namespace eng

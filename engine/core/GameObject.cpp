@@ -1,0 +1,125 @@
+#include "engine/core/GameObject.hpp"
+
+#include <algorithm>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Lifecycle.hpp"
+#include "engine/core/SceneData.hpp"
+
+namespace eng {
+
+GameObject::GameObject(std::string name, SceneData* scene) : scene_(scene) {
+  SetName(std::move(name));
+  auto t = std::make_unique<Transform>();
+  transform_ = t.get();
+  t->owner_ = this;
+  t->SetName(this->name());
+  components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+  // Children first, then components in reverse order; the engine has already made the calls.
+  std::vector<Transform*> kids = transform_->children_;
+  transform_->children_.clear();
+  for (Transform* k : kids) {
+    k->parent_ = nullptr;
+    delete &k->gameObject();
+  }
+  while (!components_.empty()) components_.pop_back();
+}
+
+Ref<GameObject> GameObject::Create(std::string name) {
+  Engine& e = Engine::Get();
+  SceneData* s = e.ActiveSceneData();
+  auto* g = new GameObject(std::move(name), s);
+  if (s) s->roots.push_back(g);
+  e.StructureChanged();
+  g->RefreshActive(s != nullptr);
+  return Ref<GameObject>(g);
+}
+
+Scene GameObject::scene() const { return scene_ ? scene_->handleValue() : Scene{}; }
+
+void GameObject::SetTag(std::string_view tag) {
+  Engine* e = Engine::Current();
+  if (e && !e->settings().KnowsTag(tag))
+    throw ArgumentError("Tag: " + std::string(tag) + " is not defined in the project settings");
+  tag_ = std::string(tag);
+}
+
+void GameObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31) throw ArgumentOutOfRangeError("layer must be 0 to 31");
+  layer_ = layer;
+  if (Engine* e = Engine::Current()) e->StructureChanged();
+}
+
+void GameObject::Walk(const std::function<void(GameObject&)>& fn) {
+  fn(*this);
+  // Copy: fn may re-parent.
+  std::vector<Transform*> kids = transform_->children_;
+  for (Transform* k : kids) k->gameObject().Walk(fn);
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> c) {
+  Component& ref = *c;
+  c->owner_ = this;
+  c->SetName(name());
+  components_.push_back(std::move(c));
+  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (activeInHierarchy_) {
+    LifecycleCreate(ref);
+    LifecycleEnable(ref);
+  }
+  return ref;
+}
+
+void GameObject::RemoveComponent(Component* c) {
+  auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
+  if (it != components_.end()) components_.erase(it);
+  if (Engine* e = Engine::Current()) e->StructureChanged();
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  activeSelf_ = value;
+  if (Engine* e = Engine::Current()) e->StructureChanged();
+  Transform* p = transform_->parent_;
+  bool parentActive = p ? p->gameObject().activeInHierarchy_ : (scene_ != nullptr);
+  RefreshActive(parentActive);
+}
+
+// Recomputes the active-in-hierarchy state of this subtree and makes the enable/disable calls.
+void GameObject::RefreshActive(bool parentActive) {
+  bool now = parentActive && activeSelf_ && scene_ != nullptr;
+  if (now == activeInHierarchy_) {
+    if (!now) return;
+    // Unchanged here, but a child may still differ (after re-parenting).
+    for (Transform* k : std::vector<Transform*>(transform_->children_)) k->gameObject().RefreshActive(true);
+    return;
+  }
+  activeInHierarchy_ = now;
+  if (now) {
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
+      LifecycleCreate(*c);
+      if (!activeInHierarchy_) return; // a creation step switched us off again
+      LifecycleEnable(*c);
+    }
+  } else {
+    for (size_t i = 0; i < components_.size(); ++i) LifecycleDisable(*components_[i]);
+  }
+  for (Transform* k : std::vector<Transform*>(transform_->children_)) k->gameObject().RefreshActive(activeInHierarchy_);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject& obj) {
+  Engine& e = Engine::Get();
+  GameObject& root = obj.transform().root().gameObject();
+  SceneData* target = e.PersistentScene();
+  if (root.scene_ == target || root.scene_ == nullptr) return;
+  root.scene_->RemoveRoot(&root);
+  target->roots.push_back(&root);
+  root.Walk([&](GameObject& g) { g.scene_ = target; });
+  e.StructureChanged();
+}
+
+} // namespace eng

@@ -1,0 +1,193 @@
+#include "engine/core/Prefs.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+
+namespace eng {
+namespace {
+
+using Value = std::variant<int, float, std::string>;
+
+struct PrefsState {
+  bool loaded = false;
+  std::string path;
+  std::map<std::string, Value> values;
+  Prefs::WriteHook hook;
+};
+PrefsState& S() {
+  static PrefsState s;
+  return s;
+}
+
+std::string DataDir() {
+  if (Engine* e = Engine::Current(); e && !e->config().dataDir.empty()) return e->config().dataDir;
+  std::string appId = Engine::Current() ? Engine::Current()->config().appId : "com.quorvel.wallbreak";
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/" + appId;
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/" + appId;
+  return "./" + appId;
+}
+
+void EnsureLoaded() {
+  PrefsState& s = S();
+  std::string path = Prefs::FilePath();
+  if (s.loaded && s.path == path) return;
+  s.loaded = true;
+  s.path = path;
+  s.values.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return; // no file yet: empty preferences
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    nlohmann::json j = nlohmann::json::parse(ss.str());
+    if (!j.is_object()) throw std::runtime_error("not an object");
+    for (auto& [k, v] : j.items()) {
+      if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry '" + k + "'");
+      std::string t = v["t"].get<std::string>();
+      if (t == "i") s.values[k] = v["v"].get<int>();
+      else if (t == "f") s.values[k] = v["v"].get<float>();
+      else if (t == "s") s.values[k] = v["v"].get<std::string>();
+      else throw std::runtime_error("bad type of entry '" + k + "'");
+    }
+  } catch (const std::exception& e) {
+    s.values.clear();
+    std::string aside = path + ".corrupt";
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    Log::Error("Stored preferences " + path + " are corrupt (" + e.what() + "); kept aside as " + aside +
+               ", starting with empty preferences");
+  }
+}
+
+template <typename T>
+T GetAs(const std::string& key, T fallback) {
+  EnsureLoaded();
+  auto it = S().values.find(key);
+  if (it == S().values.end()) return fallback;
+  if (auto* v = std::get_if<T>(&it->second)) return *v;
+  return fallback;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+} // namespace
+
+std::string Prefs::FilePath() { return DataDir() + "/prefs.json"; }
+
+void Prefs::SetInt(const std::string& key, int value) {
+  EnsureLoaded();
+  S().values[key] = value;
+}
+int Prefs::GetInt(const std::string& key, int fallback) { return GetAs<int>(key, fallback); }
+void Prefs::SetFloat(const std::string& key, float value) {
+  EnsureLoaded();
+  S().values[key] = value;
+}
+float Prefs::GetFloat(const std::string& key, float fallback) { return GetAs<float>(key, fallback); }
+void Prefs::SetString(const std::string& key, const std::string& value) {
+  EnsureLoaded();
+  S().values[key] = value;
+}
+std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
+  return GetAs<std::string>(key, fallback);
+}
+bool Prefs::HasKey(const std::string& key) {
+  EnsureLoaded();
+  return S().values.count(key) > 0;
+}
+void Prefs::DeleteKey(const std::string& key) {
+  EnsureLoaded();
+  S().values.erase(key);
+}
+void Prefs::DeleteAll() {
+  EnsureLoaded();
+  S().values.clear();
+}
+void Prefs::Reload() { S().loaded = false; }
+void Prefs::SetWriteHookForTests(WriteHook hook) { S().hook = std::move(hook); }
+
+bool Prefs::Save() {
+  EnsureLoaded();
+  PrefsState& s = S();
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [k, v] : s.values) {
+    if (auto* i = std::get_if<int>(&v)) j[k] = {{"t", "i"}, {"v", *i}};
+    else if (auto* f = std::get_if<float>(&v)) j[k] = {{"t", "f"}, {"v", *f}};
+    else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
+  }
+  std::string bytes = j.dump(1);
+  std::string path = FilePath();
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  std::string tmp = path + ".tmp";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    Log::Error("Saving preferences to " + path + " failed: " + std::strerror(errno));
+    return false;
+  }
+  bool ok = true;
+  std::string why;
+  try {
+    if (s.hook) s.hook(fd, bytes);
+    else if (!WriteAll(fd, bytes)) {
+      ok = false;
+      why = std::strerror(errno);
+    }
+    if (ok && ::fsync(fd) != 0) {
+      ok = false;
+      why = std::strerror(errno);
+    }
+  } catch (const std::exception& e) {
+    ok = false;
+    why = e.what();
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    Log::Error("Saving preferences to " + path + " failed: " + why + "; the previous file is kept");
+    return false;
+  }
+  // Make the rename itself durable.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+} // namespace eng

@@ -1,0 +1,36 @@
+#pragma once
+// Stored preferences: integers, floats and strings by key, saved on request to a file in the
+// user's data directory. A save never leaves a half-written file (written aside, flushed,
+// renamed over the old one). A corrupt file is reported, kept aside, and the game starts with
+// empty preferences.
+#include <functional>
+#include <string>
+
+namespace eng {
+
+class Prefs {
+public:
+  static void SetInt(const std::string& key, int value);
+  static int GetInt(const std::string& key, int fallback = 0);
+  static void SetFloat(const std::string& key, float value);
+  static float GetFloat(const std::string& key, float fallback = 0);
+  static void SetString(const std::string& key, const std::string& value);
+  static std::string GetString(const std::string& key, const std::string& fallback = "");
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  // Writes the preferences to their file; returns false (and logs why) when it could not.
+  static bool Save();
+
+  // The file: <data dir>/prefs.json.
+  static std::string FilePath();
+  // Forgets what was read so the next access reads the file again (tests, after a crash).
+  static void Reload();
+
+  // Tests: called with the temporary file's descriptor and the bytes to write; may write part
+  // of them and throw to simulate a save interrupted half-way.
+  using WriteHook = std::function<void(int fd, const std::string& bytes)>;
+  static void SetWriteHookForTests(WriteHook hook);
+};
+
+} // namespace eng

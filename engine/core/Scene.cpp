@@ -1,0 +1,107 @@
+#include "engine/core/Scene.hpp"
+
+#include <algorithm>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/SceneData.hpp"
+
+namespace eng {
+
+void SceneData::RemoveRoot(GameObject* g) { roots.erase(std::remove(roots.begin(), roots.end(), g), roots.end()); }
+
+bool Scene::IsValid() const {
+  Engine* e = Engine::Current();
+  return e && handle != 0 && e->SceneByHandle(handle) != nullptr;
+}
+bool Scene::isLoaded() const {
+  Engine* e = Engine::Current();
+  SceneData* s = e ? e->SceneByHandle(handle) : nullptr;
+  return s && s->loaded;
+}
+std::string Scene::name() const {
+  Engine* e = Engine::Current();
+  SceneData* s = e ? e->SceneByHandle(handle) : nullptr;
+  return s ? s->name : std::string();
+}
+std::string Scene::path() const {
+  Engine* e = Engine::Current();
+  SceneData* s = e ? e->SceneByHandle(handle) : nullptr;
+  return s ? s->path : std::string();
+}
+int Scene::buildIndex() const {
+  Engine* e = Engine::Current();
+  SceneData* s = e ? e->SceneByHandle(handle) : nullptr;
+  return s ? s->buildIndex : -1;
+}
+std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
+  std::vector<Ref<GameObject>> out;
+  Engine* e = Engine::Current();
+  if (SceneData* s = e ? e->SceneByHandle(handle) : nullptr)
+    for (GameObject* g : s->roots) out.emplace_back(g);
+  return out;
+}
+
+void AsyncOperation::OnCompleted(std::function<void()> fn) {
+  if (done_) fn();
+  else continuations_.push_back(std::move(fn));
+}
+
+void AsyncOperation::Complete(std::string error) {
+  if (done_) return;
+  done_ = true;
+  error_ = std::move(error);
+  auto keep = shared_from_this(); // a continuation may drop the last other owner
+  auto conts = std::move(continuations_);
+  continuations_.clear();
+  for (auto& c : conts) c();
+}
+
+int SceneManager::sceneCount() { return static_cast<int>(Engine::Get().LoadedScenes().size()); }
+
+Scene SceneManager::GetSceneAt(int index) {
+  auto& v = Engine::Get().LoadedScenes();
+  if (index < 0 || index >= static_cast<int>(v.size()))
+    throw ArgumentOutOfRangeError("scene index " + std::to_string(index) + " is out of range");
+  return v[static_cast<size_t>(index)]->handleValue();
+}
+
+Scene SceneManager::GetSceneByName(std::string_view name) {
+  for (auto& s : Engine::Get().LoadedScenes())
+    if (s->name == name) return s->handleValue();
+  return {};
+}
+
+Scene SceneManager::GetActiveScene() {
+  SceneData* s = Engine::Get().ActiveSceneData();
+  return s ? s->handleValue() : Scene{};
+}
+
+bool SceneManager::SetActiveScene(Scene scene) {
+  Engine& e = Engine::Get();
+  SceneData* s = e.SceneByHandle(scene.handle);
+  if (!s || !s->loaded || s->persistent) return false;
+  e.SetActiveSceneData(s);
+  return true;
+}
+
+AsyncOperationPtr SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+  return Engine::Get().RequestLoad(name, mode);
+}
+AsyncOperationPtr SceneManager::UnloadSceneAsync(Scene scene) {
+  Engine& e = Engine::Get();
+  SceneData* s = e.SceneByHandle(scene.handle);
+  if (!s || s->persistent) return nullptr;
+  return e.RequestUnload(s);
+}
+AsyncOperationPtr SceneManager::UnloadSceneAsync(std::string_view name) {
+  return UnloadSceneAsync(GetSceneByName(name));
+}
+Scene SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+  return Engine::Get().LoadSceneNow(name, mode).handleValue();
+}
+bool SceneManager::InBuild(std::string_view name) {
+  auto& b = Engine::Get().settings().buildScenes;
+  return std::find(b.begin(), b.end(), name) != b.end();
+}
+
+} // namespace eng

@@ -1,0 +1,69 @@
+#include "engine/core/Time.hpp"
+
+#include "engine/core/Engine.hpp"
+
+namespace eng {
+
+float Time::deltaTime() {
+  auto& c = Engine::Get().clock;
+  return c.inFixed ? fixedDeltaTime() * 1.0f : c.deltaTime;
+}
+float Time::unscaledDeltaTime() { return Engine::Get().clock.unscaledDeltaTime; }
+float Time::time() {
+  auto& c = Engine::Get().clock;
+  return static_cast<float>(c.inFixed ? c.fixedTime : c.time);
+}
+float Time::unscaledTime() { return static_cast<float>(Engine::Get().clock.unscaledTime); }
+float Time::fixedDeltaTime() { return 0.02f; }
+float Time::timeScale() { return Engine::Get().clock.timeScale; }
+void Time::SetTimeScale(float s) { Engine::Get().clock.timeScale = s < 0 ? 0 : s; }
+int64_t Time::frameCount() { return Engine::Get().clock.frame; }
+bool Time::inFixedStep() { return Engine::Get().clock.inFixed; }
+
+namespace {
+// xoshiro128** with a splitmix32 seeding.
+struct RandomState {
+  uint32_t s[4] = {1, 2, 3, 4};
+} g_rand;
+
+uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+} // namespace
+
+void Random::InitState(uint32_t seed) {
+  uint32_t z = seed;
+  for (auto& w : g_rand.s) {
+    z += 0x9e3779b9u;
+    uint32_t x = z;
+    x = (x ^ (x >> 16)) * 0x85ebca6bu;
+    x = (x ^ (x >> 13)) * 0xc2b2ae35u;
+    w = x ^ (x >> 16);
+  }
+  if ((g_rand.s[0] | g_rand.s[1] | g_rand.s[2] | g_rand.s[3]) == 0) g_rand.s[0] = 1;
+}
+
+uint32_t Random::NextUInt() {
+  uint32_t* s = g_rand.s;
+  uint32_t result = Rotl(s[1] * 5, 7) * 9;
+  uint32_t t = s[1] << 9;
+  s[2] ^= s[0];
+  s[3] ^= s[1];
+  s[1] ^= s[2];
+  s[0] ^= s[3];
+  s[2] ^= t;
+  s[3] = Rotl(s[3], 11);
+  return result;
+}
+
+int Random::Range(int min, int max) {
+  if (max <= min) return min;
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
+  // Multiply-shift: unbiased enough for game use, and the same on every platform.
+  uint64_t r = (static_cast<uint64_t>(NextUInt()) * span) >> 32;
+  return static_cast<int>(min + static_cast<int64_t>(r));
+}
+
+float Random::value() { return static_cast<float>(NextUInt() >> 8) / 16777215.0f; }
+
+float Random::Range(float min, float max) { return min + (max - min) * value(); }
+
+} // namespace eng

@@ -1,0 +1,54 @@
+#include "tests/common/EngineFixture.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "engine/core/Prefs.hpp"
+#include "engine/core/SceneData.hpp"
+
+namespace testing_support {
+
+namespace {
+std::atomic<int> g_counter{0};
+std::filesystem::path NewTempPath() {
+  auto base = std::filesystem::temp_directory_path() /
+              ("quorvel-test-" + std::to_string(::getpid()) + "-" + std::to_string(g_counter++));
+  std::filesystem::create_directories(base);
+  return base;
+}
+} // namespace
+
+TempDir::TempDir() : path_(NewTempPath()) {}
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void EngineFixture::StartEngine(const EngineOptions& o) {
+  dataDir = NewTempPath();
+  eng::EngineConfig c;
+  c.assetsDir = o.assetsDir;
+  c.dataDir = dataDir.string();
+  c.seed = o.seed;
+  c.frameTime = o.frameTime;
+  c.consoleLog = false;
+  log = std::make_unique<eng::LogCapture>();
+  engine = std::make_unique<eng::Engine>(c);
+  eng::Prefs::Reload();
+}
+
+void EngineFixture::StopEngine() {
+  engine.reset();
+  log.reset();
+  eng::Log::SetConsole(true);
+  std::error_code ec;
+  if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
+}
+
+eng::Scene EngineFixture::LoadScene(const std::string& name, const std::string& json) {
+  AddScene(name, json);
+  return eng::SceneManager::LoadScene(name, eng::LoadSceneMode::Single);
+}
+
+} // namespace testing_support

@@ -1,0 +1,52 @@
+#pragma once
+// A fresh headless engine per test, with its log captured and its user data in a temporary
+// directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+
+namespace testing_support {
+
+struct EngineOptions {
+  std::string assetsDir;  // empty: the project's assets
+  uint32_t seed = 12345;
+  float frameTime = 1.0f / 60.0f;
+};
+
+class EngineFixture : public ::testing::Test {
+protected:
+  void SetUp() override { StartEngine({}); }
+  void TearDown() override { StopEngine(); }
+
+  void StartEngine(const EngineOptions& o);
+  void StopEngine();
+
+  // A scene given as JSON text; it joins the build list under `name`.
+  void AddScene(const std::string& name, const std::string& json) { engine->AddInlineScene(name, json); }
+  void AddTemplate(const std::string& name, const std::string& json) { engine->AddInlineTemplate(name, json); }
+  // Loads at once as the only scene (Single mode).
+  eng::Scene LoadScene(const std::string& name, const std::string& json);
+  void Step(int frames = 1) { engine->RunFrames(frames); }
+
+  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<eng::LogCapture> log;
+  std::filesystem::path dataDir;
+};
+
+// A directory below the system's temporary directory, removed with the object.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
+
+} // namespace testing_support
