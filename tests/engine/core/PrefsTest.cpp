@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Prefs.hpp"
+#include "tests/common/EngineFixture.hpp"
+
+using namespace eng;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class PrefsTest : public testing_support::EngineFixture {
+protected:
+  void TearDown() override {
+    Prefs::SetWriteHookForTests(nullptr);
+    EngineFixture::TearDown();
+  }
+};
+
+TEST_F(PrefsTest, ValuesSurviveASaveAndAReload) {
+  Prefs::SetInt("level", 3);
+  Prefs::SetFloat("volume", 0.25f);
+  Prefs::SetString("name", "Ann");
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetInt("level"), 3);
+  EXPECT_EQ(Prefs::GetFloat("volume"), 0.25f);
+  EXPECT_EQ(Prefs::GetString("name"), "Ann");
+  EXPECT_EQ(Prefs::GetInt("missing", 9), 9);
+  EXPECT_EQ(Prefs::GetInt("name", 5), 5) << "a key of another type reads as the fallback";
+}
+
+TEST_F(PrefsTest, ASaveInterruptedHalfWayLeavesTheOldFile) {
+  Prefs::SetInt("level", 1);
+  ASSERT_TRUE(Prefs::Save());
+  std::string before = ReadAll(Prefs::FilePath());
+  Prefs::SetInt("level", 2);
+  Prefs::SetWriteHookForTests([](int fd, const std::string& bytes) {
+    ASSERT_GT(::write(fd, bytes.data(), bytes.size() / 2), 0);
+    throw std::runtime_error("power lost");
+  });
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_EQ(ReadAll(Prefs::FilePath()), before);
+  EXPECT_FALSE(std::filesystem::exists(Prefs::FilePath() + ".tmp"));
+  ASSERT_EQ(log->ErrorLines().size(), 1u);
+  EXPECT_NE(log->ErrorLines()[0].find("power lost"), std::string::npos);
+  Prefs::SetWriteHookForTests(nullptr);
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetInt("level"), 1);
+}
+
+TEST_F(PrefsTest, ACorruptFileIsKeptAsideAndThePreferencesStartEmpty) {
+  std::filesystem::create_directories(std::filesystem::path(Prefs::FilePath()).parent_path());
+  { std::ofstream(Prefs::FilePath()) << "{\"level\": {\"t\": \"i\", \"v\": 4"; }
+  EXPECT_FALSE(Prefs::HasKey("level"));
+  ASSERT_EQ(log->ErrorLines().size(), 1u);
+  EXPECT_NE(log->ErrorLines()[0].find("corrupt"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Prefs::FilePath() + ".corrupt"));
+  Prefs::SetInt("level", 5);
+  EXPECT_TRUE(Prefs::Save());
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Task.hpp"
+#include "tests/common/EngineFixture.hpp"
+#include "tests/engine/core/TestComponents.hpp"
+
+using namespace eng;
+using core_tests::Recorder;
+
+namespace {
+
+class Scenes : public testing_support::EngineFixture {
+protected:
+  void SetUp() override {
+    core_tests::RegisterTestTypes();
+    EngineFixture::SetUp();
+    core_tests::Calls().clear();
+    LoadScene("Base", R"({"objects": [{"name": "Keeper", "components": [{"type": "Recorder", "Label": "keep"}]}]})");
+    AddScene("Stage", R"({"objects": [{"name": "Thing", "components": [{"type": "Recorder", "Label": "thing"}]}]})");
+  }
+};
+
+TEST_F(Scenes, AdditiveLoadCompletesInALaterFrameAndCopiesHaveDistinctHandles) {
+  AsyncOperationPtr first = SceneManager::LoadSceneAsync("Stage");
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->isDone());
+  EXPECT_EQ(SceneManager::sceneCount(), 1);
+  Step();
+  EXPECT_TRUE(first->isDone());
+  EXPECT_EQ(SceneManager::sceneCount(), 2);
+  Scene one = SceneManager::GetSceneByName("Stage");
+
+  AsyncOperationPtr second = SceneManager::LoadSceneAsync("Stage");
+  Step();
+  ASSERT_TRUE(second->isDone());
+  ASSERT_EQ(SceneManager::sceneCount(), 3);
+  Scene two = SceneManager::GetSceneAt(2);
+  EXPECT_NE(one.handle, two.handle);
+  EXPECT_EQ(two.name(), "Stage");
+  EXPECT_EQ(SceneManager::GetSceneByName("Stage"), one) << "lookup by name takes the first match";
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "Base") << "additive loads leave the active scene";
+
+  core_tests::Calls().clear();
+  AsyncOperationPtr unload = SceneManager::UnloadSceneAsync(one);
+  EXPECT_TRUE(one.IsValid());
+  Step();
+  EXPECT_TRUE(unload->isDone());
+  EXPECT_FALSE(one.IsValid());
+  EXPECT_TRUE(two.IsValid());
+  EXPECT_EQ(SceneManager::sceneCount(), 2);
+  // The unloaded copy's objects got their destruction calls; the other copy lives on.
+  EXPECT_EQ(std::count(core_tests::Calls().begin(), core_tests::Calls().end(), "thing:destroyed"), 1);
+  EXPECT_EQ(FindObjectsOfType<Recorder>().size(), 2u);
+}
+
+TEST_F(Scenes, NameOutsideTheBuildListYieldsNoOperation) {
+  EXPECT_EQ(SceneManager::LoadSceneAsync("stage99"), nullptr);
+  EXPECT_FALSE(SceneManager::GetSceneByName("stage99").IsValid());
+}
+
+TEST_F(Scenes, KeptObjectsSurviveTheUnloadOfTheirScene) {
+  AsyncOperationPtr op = SceneManager::LoadSceneAsync("Stage");
+  Step();
+  Scene stage = SceneManager::GetSceneByName("Stage");
+  Ref<GameObject> thing = stage.GetRootGameObjects().at(0);
+  GameObject::DontDestroyOnLoad(*thing);
+  EXPECT_FALSE(thing->scene().IsValid()) << "kept objects leave their scene";
+  SceneManager::UnloadSceneAsync(stage);
+  Step(2);
+  EXPECT_TRUE(thing.IsAlive());
+  EXPECT_EQ(SceneManager::sceneCount(), 1);
+  ASSERT_EQ(FindObjectsOfType<Recorder>().size(), 2u);
+  EXPECT_EQ(FindObjectsOfType<Recorder>().back()->Label, "thing") << "kept objects come after the loaded scenes";
+}
+
+TEST_F(Scenes, ObjectsMadeAtRunTimeGoToTheActiveScene) {
+  SceneManager::LoadSceneAsync("Stage");
+  Step();
+  Ref<GameObject> g = GameObject::Create("New");
+  EXPECT_EQ(g->scene().name(), "Base");
+  ASSERT_TRUE(SceneManager::SetActiveScene(SceneManager::GetSceneByName("Stage")));
+  EXPECT_EQ(GameObject::Create("Other")->scene().name(), "Stage");
+}
+
+TEST_F(Scenes, ABrokenSceneFailsItsOperationAndTheGameGoesOn) {
+  AddScene("Broken", R"({"objects": [{"name": "X", "components": [{"type": "NoSuchThing"}]}]})");
+  AsyncOperationPtr op = SceneManager::LoadSceneAsync("Broken");
+  Step();
+  ASSERT_TRUE(op->isDone());
+  EXPECT_TRUE(op->failed());
+  EXPECT_NE(op->error().find("Broken.json: object 'X': unknown component type 'NoSuchThing'"), std::string::npos) << op->error();
+  EXPECT_EQ(SceneManager::sceneCount(), 1);
+  Step();
+}
+
+struct BadFile {
+  const char* name;
+  const char* json;
+  const char* message;
+};
+
+class SceneFileErrors : public testing_support::EngineFixture, public ::testing::WithParamInterface<BadFile> {
+protected:
+  void SetUp() override {
+    core_tests::RegisterTestTypes();
+    EngineFixture::SetUp();
+  }
+};
+
+TEST_P(SceneFileErrors, NameFileObjectAndField) {
+  const BadFile& c = GetParam();
+  AddScene("stage3", c.json);
+  try {
+    SceneManager::LoadScene("stage3");
+    FAIL() << "expected a DataError";
+  } catch (const DataError& e) {
+    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(SceneManager::sceneCount(), 0) << "nothing of a broken file stays loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneFileErrors,
+    ::testing::Values(
+        BadFile{"WrongType", R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Number": "x"}]}]})",
+                "stage3.json: object 'Vase' component Recorder field Number: expected integer, got \"x\""},
+        BadFile{"UnknownField", R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Numbr": 1}]}]})",
+                "stage3.json: object 'Vase' component Recorder: unknown field 'Numbr'"},
+        BadFile{"Dangling", R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Target": {"ref": "Nope"}}]}]})",
+                "stage3.json: object 'Vase' component Recorder field Target: dangling reference 'Nope'"},
+        BadFile{"NestedObject",
+                R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Recorder", "Speed": true}]}]}]})",
+                "stage3.json: object 'A' / object 'B' component Recorder field Speed: expected number"},
+        BadFile{"UnknownTag", R"({"objects": [{"name": "Vase", "tag": "Vas"}]})", "stage3.json: object 'Vase' tag: unknown tag 'Vas'"},
+        BadFile{"MissingTemplate",
+                R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Target": {"template": "Gone"}}]}]})",
+                "templates/Gone.json: file not found"},
+        BadFile{"NotAList", R"({"objects": {}})", "stage3.json: expected {\"objects\": [...]}"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,1 @@
+#include "toolkit/ComponentExtension.hpp"

@@ -1,0 +1,47 @@
+#pragma once
+// Small helpers for components and scene objects.
+#include "engine/core/Engine.hpp"
+
+namespace Quorvel {
+
+class ComponentExtension {
+public:
+  // Switches the component's scene object on or off; an empty reference does nothing.
+  static void SetActive(const eng::Ref<eng::Component>& component, bool value) {
+    if (component.IsNull()) return;
+    eng::Ref<eng::GameObject> go = component->gameObjectRef();
+    if (go.IsNull()) return;
+    go->SetActive(value);
+  }
+
+  // The cached component when the slot holds one (a destroyed one included); otherwise looks it
+  // up on the component's scene object and caches the result, even when nothing was found.
+  template <typename T>
+  static eng::Ref<T> GetComponentInstance(const eng::Ref<eng::Component>& component, eng::Ref<T>& instance) {
+    if (!instance.IsNull()) return instance;
+    instance = component->GetComponent<T>();
+    return instance;
+  }
+
+  // The first active component of the loaded scenes, in the engine's order, that implements T.
+  template <typename T>
+  static eng::Ref<T> FindObjectOfInterface() {
+    eng::Ref<T> found;
+    eng::Engine::Get().ForEachActiveComponent([&](eng::Component& c) {
+      if (T* t = dynamic_cast<T*>(&c)) {
+        found = eng::Ref<T>::FromParts(c.ControlBlockOf(), t);
+        return false;
+      }
+      return true;
+    });
+    return found;
+  }
+};
+
+class SceneObjectExtension {
+public:
+  // Destroyed by the engine at the end of the current frame.
+  static void Destroy(const eng::Ref<eng::GameObject>& gameObject) { eng::Object::Destroy(gameObject); }
+};
+
+} // namespace Quorvel

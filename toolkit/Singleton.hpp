@@ -1,0 +1,78 @@
+#pragma once
+// Two ways to reach the one object of a kind: a component of which a scene holds exactly one
+// (SingletonComponent<T>), and a data object that lives outside every scene (Singleton<T>).
+#include <string>
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+
+namespace Quorvel {
+
+namespace detail {
+// Written after the type's full name when no scene object carries the component.
+inline constexpr const char* kNoSingletonObject = "このコンポーネントがアタッチされたシーンオブジェクトが見つかりません。";
+} // namespace detail
+
+// Base of a component of which the loaded scenes hold exactly one. `T` is the component class
+// itself (class GameManager : public SingletonComponent<GameManager>).
+template <typename T>
+class SingletonComponent : public eng::Component {
+public:
+  // The registered instance; found in the loaded scenes when none is registered yet. Absent (and
+  // an error line logged) when no active component of the type is loaded.
+  static eng::Ref<T> Instance() {
+    if (instance.IsAlive()) return instance;
+    instance = eng::FindObjectOfType<T>();
+    if (!instance.IsAlive())
+      eng::Log::Error(eng::detail::TypeNameOf(typeid(T)) + " " + detail::kNoSingletonObject);
+    return instance;
+  }
+
+protected:
+  // Registers (or finds itself registered) and survives scene changes; a second component of
+  // the type destroys itself.
+  void OnCreate() override {
+    if (CheckInstance()) eng::GameObject::DontDestroyOnLoad(gameObject());
+  }
+
+  bool CheckInstance() {
+    if (!instance.IsAlive()) {
+      instance = eng::Ref<T>(static_cast<T*>(this));
+      return true;
+    }
+    if (Instance().Is(this)) return true;
+    eng::Object::Destroy(eng::Ref<eng::Object>(this));
+    return false;
+  }
+
+  bool IsRegisteredInstance() const { return instance.IsAlive() && instance.Is(this); }
+
+private:
+  static inline eng::Ref<T> instance;
+};
+
+// Base of the data-object singletons.
+class SingletonBase : public eng::DataObject {
+public:
+  // Runs each time the accessor has to establish the instance.
+  virtual void Initialize() {}
+};
+
+template <typename T>
+class Singleton : public SingletonBase {
+public:
+  // The one instance: found among the loaded data objects, or created, then initialised.
+  static eng::Ref<T> Instance() {
+    if (_instance.IsAlive()) return _instance;
+    _instance = eng::DataObject::Find<T>();
+    if (!_instance.IsAlive()) _instance = eng::DataObject::Create<T>();
+    _instance->Initialize();
+    return _instance;
+  }
+
+protected:
+  static inline eng::Ref<T> _instance;
+};
+
+} // namespace Quorvel
