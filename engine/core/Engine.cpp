@@ -381,8 +381,7 @@ SceneData& Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
   scenes_.push_back(std::move(data));
   if (!active_) active_ = &ref;
   StructureChanged();
-  for (GameObject* r : roots)
-    if (r->scene_ == &ref) ActivateTree(*r);
+  GameObject::ActivateRoots(roots);
   for (auto& s : systems_) s->SceneLoaded(ref.handleValue());
   return ref;
 }

@@ -89,26 +89,48 @@ void GameObject::SetActive(bool value) {
 }
 
 // Recomputes the active-in-hierarchy state of this subtree and makes the enable/disable calls.
+// Objects that become active are all marked first and called second, so that a creation step
+// already finds the rest of the new tree active (as a scene's objects are, while it loads).
 void GameObject::RefreshActive(bool parentActive) {
-  bool now = parentActive && activeSelf_ && scene_ != nullptr;
-  if (now == activeInHierarchy_) {
-    if (!now) return;
-    // Unchanged here, but a child may still differ (after re-parenting).
-    for (Transform* k : std::vector<Transform*>(transform_->children_)) k->gameObject().RefreshActive(true);
-    return;
-  }
-  activeInHierarchy_ = now;
-  if (now) {
-    for (size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i].get();
+  std::vector<GameObject*> woke;
+  std::vector<GameObject*> slept;
+  MarkActive(parentActive, woke, slept);
+  RunActivationCalls(woke, slept);
+}
+
+void GameObject::ActivateRoots(const std::vector<GameObject*>& roots) {
+  std::vector<GameObject*> woke;
+  std::vector<GameObject*> slept;
+  for (GameObject* r : roots) r->MarkActive(r->scene_ != nullptr, woke, slept);
+  RunActivationCalls(woke, slept);
+}
+
+void GameObject::RunActivationCalls(const std::vector<GameObject*>& woke, const std::vector<GameObject*>& slept) {
+  for (GameObject* g : slept)
+    for (size_t i = 0; i < g->components_.size(); ++i) LifecycleDisable(*g->components_[i]);
+  // The same frame may destroy objects of the list: hold them by handle.
+  std::vector<Ref<GameObject>> handles(woke.begin(), woke.end());
+  for (auto& h : handles) {
+    GameObject* g = h.TryGet();
+    for (size_t i = 0; g && i < g->components_.size(); ++i) {
+      if (!g->activeInHierarchy_) break; // a creation step switched it off again
+      Component* c = g->components_[i].get();
       LifecycleCreate(*c);
-      if (!activeInHierarchy_) return; // a creation step switched us off again
+      if (!h.IsAlive() || !g->activeInHierarchy_) break;
       LifecycleEnable(*c);
     }
-  } else {
-    for (size_t i = 0; i < components_.size(); ++i) LifecycleDisable(*components_[i]);
   }
-  for (Transform* k : std::vector<Transform*>(transform_->children_)) k->gameObject().RefreshActive(activeInHierarchy_);
+}
+
+void GameObject::MarkActive(bool parentActive, std::vector<GameObject*>& woke, std::vector<GameObject*>& slept) {
+  bool now = parentActive && activeSelf_ && scene_ != nullptr;
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    (now ? woke : slept).push_back(this);
+  } else if (!now) {
+    return; // an inactive subtree stays inactive below
+  }
+  for (Transform* k : transform_->children_) k->gameObject().MarkActive(now, woke, slept);
 }
 
 void GameObject::DontDestroyOnLoad(GameObject& obj) {

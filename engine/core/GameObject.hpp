@@ -97,6 +97,9 @@ private:
   explicit GameObject(std::string name, SceneData* scene);
   Component& Attach(std::unique_ptr<Component> c);
   void RefreshActive(bool parentActive);
+  static void ActivateRoots(const std::vector<GameObject*>& roots);
+  static void RunActivationCalls(const std::vector<GameObject*>& woke, const std::vector<GameObject*>& slept);
+  void MarkActive(bool parentActive, std::vector<GameObject*>& woke, std::vector<GameObject*>& slept);
   void RemoveComponent(Component* c);
 
   Transform* transform_ = nullptr;

@@ -18,7 +18,7 @@ std::string TypeNameOf(const std::type_info& t) {
   std::unique_ptr<char, void (*)(void*)> dem(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
   std::string n = status == 0 && dem ? dem.get() : t.name();
   // Drop our namespaces so messages read "Transform", not "eng::Transform".
-  for (const char* ns : {"eng::", "Quorvel::"}) {
+  for (const char* ns : {"(anonymous namespace)::", "eng::", "Quorvel::"}) {
     for (size_t p; (p = n.find(ns)) != std::string::npos;) n.erase(p, std::char_traits<char>::length(ns));
   }
   return n;
