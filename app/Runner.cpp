@@ -21,11 +21,10 @@ void RegisterAllTypes() {
 
 namespace {
 void Usage() {
-  std::printf(
-      "usage: wallbreak [--headless] [--frames N] [--seed N]\n"
-      "  --headless   run without a window, fixed frame time\n"
-      "  --frames N   stop after N frames (headless)\n"
-      "  --seed N     seed of the engine's random numbers\n");
+  std::printf("usage: wallbreak [--headless] [--frames N] [--seed N]\n"
+              "  --headless   run without a window, fixed frame time\n"
+              "  --frames N   stop after N frames (headless)\n"
+              "  --seed N     seed of the engine's random numbers\n");
 }
 } // namespace
 
@@ -39,8 +38,10 @@ int Main(const std::vector<std::string>& args) {
       return args[++i];
     };
     if (a == "--headless") {
-    } else if (a == "--frames") frames = std::stoi(next());
-    else if (a == "--seed") seed = static_cast<uint32_t>(std::stoul(next()));
+    } else if (a == "--frames")
+      frames = std::stoi(next());
+    else if (a == "--seed")
+      seed = static_cast<uint32_t>(std::stoul(next()));
     else if (a == "--help" || a == "-h") {
       Usage();
       return 0;

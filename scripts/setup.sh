@@ -27,9 +27,15 @@ if [ ${#missing[@]} -gt 0 ]; then
       echo "setup: need root (or sudo) to install: ${missing[*]}" >&2; exit 1; fi
   fi
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -o DPkg::Lock::Timeout=600 -qq
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    -o DPkg::Lock::Timeout=600 "${missing[@]}"
+  log="$(mktemp)"
+  if ! { $SUDO apt-get update -o DPkg::Lock::Timeout=600 &&
+         $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+           -o DPkg::Lock::Timeout=600 "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "setup: installing packages failed (full log: $log)" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi
 
 if [ "${SETUP_ONLY_PACKAGES:-0}" = "1" ]; then exit 0; fi

@@ -11,7 +11,8 @@ namespace Quorvel {
 
 namespace detail {
 // Written after the type's full name when no scene object carries the component.
-inline constexpr const char* kNoSingletonObject = "このコンポーネントがアタッチされたシーンオブジェクトが見つかりません。";
+inline constexpr const char* kNoSingletonObject =
+    "このコンポーネントがアタッチされたシーンオブジェクトが見つかりません。";
 } // namespace detail
 
 // Base of a component of which the loaded scenes hold exactly one. `T` is the component class
@@ -24,8 +25,7 @@ public:
   static eng::Ref<T> Instance() {
     if (instance.IsAlive()) return instance;
     instance = eng::FindObjectOfType<T>();
-    if (!instance.IsAlive())
-      eng::Log::Error(eng::detail::TypeNameOf(typeid(T)) + " " + detail::kNoSingletonObject);
+    if (!instance.IsAlive()) eng::Log::Error(eng::detail::TypeNameOf(typeid(T)) + " " + detail::kNoSingletonObject);
     return instance;
   }
 

@@ -92,9 +92,15 @@ void LifecycleStart(Component& c) { Lifecycle::Start(c); }
 void LifecycleDestroyed(Component& c) { Lifecycle::Destroyed(c); }
 void LifecycleMarkStartQueued(Component& c) { Lifecycle::MarkStartQueued(c); }
 
-void ComponentCalls::FixedStep(Component& c) { Guarded(c, "OnFixedStep", [&] { c.OnFixedStep(); }); }
-void ComponentCalls::Frame(Component& c) { Guarded(c, "OnFrame", [&] { c.OnFrame(); }); }
-void ComponentCalls::LateFrame(Component& c) { Guarded(c, "OnLateFrame", [&] { c.OnLateFrame(); }); }
+void ComponentCalls::FixedStep(Component& c) {
+  Guarded(c, "OnFixedStep", [&] { c.OnFixedStep(); });
+}
+void ComponentCalls::Frame(Component& c) {
+  Guarded(c, "OnFrame", [&] { c.OnFrame(); });
+}
+void ComponentCalls::LateFrame(Component& c) {
+  Guarded(c, "OnLateFrame", [&] { c.OnLateFrame(); });
+}
 void ComponentCalls::ContactBegin(Component& c, const Collision& col) {
   Guarded(c, "OnContactBegin", [&] { c.OnContactBegin(col); });
 }
@@ -104,11 +110,21 @@ void ComponentCalls::ContactStay(Component& c, const Collision& col) {
 void ComponentCalls::ContactEnd(Component& c, const Collision& col) {
   Guarded(c, "OnContactEnd", [&] { c.OnContactEnd(col); });
 }
-void ComponentCalls::TriggerBegin(Component& c, Collider& o) { Guarded(c, "OnTriggerBegin", [&] { c.OnTriggerBegin(o); }); }
-void ComponentCalls::TriggerStay(Component& c, Collider& o) { Guarded(c, "OnTriggerStay", [&] { c.OnTriggerStay(o); }); }
-void ComponentCalls::TriggerEnd(Component& c, Collider& o) { Guarded(c, "OnTriggerEnd", [&] { c.OnTriggerEnd(o); }); }
-void ComponentCalls::AppPause(Component& c, bool p) { Guarded(c, "OnAppPause", [&] { c.OnAppPause(p); }); }
-void ComponentCalls::AppFocus(Component& c, bool f) { Guarded(c, "OnAppFocus", [&] { c.OnAppFocus(f); }); }
+void ComponentCalls::TriggerBegin(Component& c, Collider& o) {
+  Guarded(c, "OnTriggerBegin", [&] { c.OnTriggerBegin(o); });
+}
+void ComponentCalls::TriggerStay(Component& c, Collider& o) {
+  Guarded(c, "OnTriggerStay", [&] { c.OnTriggerStay(o); });
+}
+void ComponentCalls::TriggerEnd(Component& c, Collider& o) {
+  Guarded(c, "OnTriggerEnd", [&] { c.OnTriggerEnd(o); });
+}
+void ComponentCalls::AppPause(Component& c, bool p) {
+  Guarded(c, "OnAppPause", [&] { c.OnAppPause(p); });
+}
+void ComponentCalls::AppFocus(Component& c, bool f) {
+  Guarded(c, "OnAppFocus", [&] { c.OnAppFocus(f); });
+}
 void ComponentCalls::RectDimensionsChanged(Component& c) {
   Guarded(c, "OnRectDimensionsChanged", [&] { c.OnRectDimensionsChanged(); });
 }

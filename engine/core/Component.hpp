@@ -83,9 +83,9 @@ private:
 
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;     // OnCreate ran
+  bool created_ = false;       // OnCreate ran
   bool enabledCalled_ = false; // OnEnable ran without a matching OnDisable
-  bool started_ = false;     // OnStart ran
+  bool started_ = false;       // OnStart ran
   bool startQueued_ = false;
   bool destroyedCalled_ = false;
   uint8_t skip_ = 0;

@@ -26,15 +26,19 @@ private:
   std::function<void()> fn_;
 };
 
-inline DisposablePtr MakeDisposable(std::function<void()> fn) { return std::make_shared<ActionDisposable>(std::move(fn)); }
+inline DisposablePtr MakeDisposable(std::function<void()> fn) {
+  return std::make_shared<ActionDisposable>(std::move(fn));
+}
 
 // Disposes everything it holds together; what is added after disposal is disposed at once.
 class CompositeDisposable final : public IDisposable {
 public:
   void Add(DisposablePtr d) {
     if (!d) return;
-    if (disposed_) d->Dispose();
-    else items_.push_back(std::move(d));
+    if (disposed_)
+      d->Dispose();
+    else
+      items_.push_back(std::move(d));
   }
   void Dispose() override {
     disposed_ = true;

@@ -19,8 +19,10 @@ std::vector<std::function<void()>>& StartupHooks() {
 bool g_startupRan = false;
 
 void LogError(const std::string& what, const std::exception& e) {
-  if (auto* ee = dynamic_cast<const EngineError*>(&e)) Log::Error(std::string(ee->Kind()) + ": " + e.what() + "\n  in " + what);
-  else Log::Error(std::string("Error: ") + e.what() + "\n  in " + what);
+  if (auto* ee = dynamic_cast<const EngineError*>(&e))
+    Log::Error(std::string(ee->Kind()) + ": " + e.what() + "\n  in " + what);
+  else
+    Log::Error(std::string("Error: ") + e.what() + "\n  in " + what);
 }
 } // namespace
 
@@ -35,8 +37,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   g_engine = this;
   Log::SetConsole(config_.consoleLog);
   std::string projectFile = Assets::PathOf("project.json");
-  settings_ = std::make_unique<ProjectSettings>(std::filesystem::exists(projectFile) ? ProjectSettings::Load(projectFile)
-                                                                                    : ProjectSettings::Defaults());
+  settings_ = std::make_unique<ProjectSettings>(
+      std::filesystem::exists(projectFile) ? ProjectSettings::Load(projectFile) : ProjectSettings::Defaults());
   Random::InitState(config_.seed);
   persistent_ = std::make_unique<SceneData>();
   persistent_->handle = -1;
@@ -66,7 +68,8 @@ void Engine::Shutdown() {
     auto batch = std::move(resumes_);
     resumes_.clear();
     for (auto& r : batch) {
-      if (r.handle) r.handle.resume();
+      if (r.handle)
+        r.handle.resume();
       else if (r.call) {
         try {
           r.call();
@@ -302,7 +305,8 @@ void Engine::RunResumes() {
     resumes_ = std::move(later);
     if (ready.empty()) return;
     for (auto& r : ready) {
-      if (r.handle) r.handle.resume(); // tasks catch and log their own errors
+      if (r.handle)
+        r.handle.resume(); // tasks catch and log their own errors
       else if (r.call) {
         try {
           r.call();
@@ -453,14 +457,18 @@ void Engine::DestroyTree(GameObject& g, bool detach) {
 
 void Engine::DestroyNow(Object& o) {
   if (auto* g = dynamic_cast<GameObject*>(&o)) {
-    if (walking_) throw InvalidOperationError("scene objects cannot be destroyed at once while the frame loop walks them; use Destroy");
+    if (walking_)
+      throw InvalidOperationError(
+          "scene objects cannot be destroyed at once while the frame loop walks them; use Destroy");
     if (g->IsPrototype()) return; // owned by its template
     DestroyTree(*g, true);
     return;
   }
   if (auto* c = dynamic_cast<Component*>(&o)) {
     if (dynamic_cast<Transform*>(c)) throw ArgumentError("a Transform cannot be destroyed; destroy its scene object");
-    if (walking_) throw InvalidOperationError("components cannot be destroyed at once while the frame loop walks them; use Destroy");
+    if (walking_)
+      throw InvalidOperationError(
+          "components cannot be destroyed at once while the frame loop walks them; use Destroy");
     GameObject* owner = c->owner_;
     if (!owner || owner->IsPrototype()) return;
     LifecycleDisable(*c);

@@ -58,11 +58,11 @@ public:
 };
 
 struct EngineConfig {
-  std::string assetsDir;            // empty: the built-in assets directory
-  std::string dataDir;              // user data (preferences); empty: the user's data directory
+  std::string assetsDir; // empty: the built-in assets directory
+  std::string dataDir;   // user data (preferences); empty: the user's data directory
   std::string appId = "com.quorvel.wallbreak";
-  bool headless = true;             // fixed frame time
-  float frameTime = 1.0f / 60.0f;   // seconds per frame in headless runs
+  bool headless = true;           // fixed frame time
+  float frameTime = 1.0f / 60.0f; // seconds per frame in headless runs
   uint32_t seed = 12345;
   bool consoleLog = true;
 };
@@ -74,8 +74,8 @@ public:
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine& Get();      // raises InvalidOperationError when no engine exists
-  static Engine* Current();  // null when none exists
+  static Engine& Get();     // raises InvalidOperationError when no engine exists
+  static Engine* Current(); // null when none exists
 
   const EngineConfig& config() const { return config_; }
   const ProjectSettings& settings() const { return *settings_; }
@@ -237,8 +237,8 @@ Ref<GameObject> Instantiate(const Ref<Template>& tmpl, Vector3 position, Quatern
 Ref<GameObject> Instantiate(const Ref<Template>& tmpl);
 // The copy of a component: its whole object is copied, and the copy's matching component returned.
 template <typename T>
-  requires std::is_base_of_v<Component, T>
-Ref<T> Instantiate(const Ref<T>& original, Vector3 position, Quaternion rotation) {
+requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const Ref<T>& original, Vector3 position,
+                                                            Quaternion rotation) {
   GameObject& g = original->gameObject();
   size_t index = 0;
   for (size_t i = 0; i < g.components().size(); ++i)
@@ -247,8 +247,7 @@ Ref<T> Instantiate(const Ref<T>& original, Vector3 position, Quaternion rotation
   return Ref<T>(static_cast<T*>(copy->components()[index].get()));
 }
 template <typename T>
-  requires std::is_base_of_v<Component, T>
-Ref<T> Instantiate(const Ref<T>& original) {
+requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const Ref<T>& original) {
   return Instantiate(original, original->transform().position(), original->transform().rotation());
 }
 

@@ -27,7 +27,10 @@ std::string FormatList(std::string_view format, const std::vector<std::string>& 
       size_t index = 0;
       bool digits = close > i + 1;
       for (size_t k = i + 1; k < close; ++k) {
-        if (format[k] < '0' || format[k] > '9') { digits = false; break; }
+        if (format[k] < '0' || format[k] > '9') {
+          digits = false;
+          break;
+        }
         index = index * 10 + static_cast<size_t>(format[k] - '0');
       }
       if (!digits) throw FormatError("bad placeholder in \"" + std::string(format) + "\"");

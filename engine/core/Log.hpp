@@ -38,15 +38,12 @@ inline std::string Of(double v) {
   return std::string(buf, r.ptr);
 }
 template <typename T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-inline std::string Of(T v) {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) inline std::string Of(T v) {
   return std::to_string(v);
 }
 template <typename T>
-  requires std::is_enum_v<T>
-inline std::string Of(T v) {
-  return std::to_string(static_cast<std::underlying_type_t<T>>(v));
-}
+requires std::is_enum_v<T>
+inline std::string Of(T v) { return std::to_string(static_cast<std::underlying_type_t<T>>(v)); }
 std::string Of(Vector2 v);
 std::string Of(Vector3 v);
 
@@ -80,8 +77,8 @@ public:
   // Sinks receive every entry; the console sink is on by default. Returns an id for RemoveSink.
   static int AddSink(LogSink sink);
   static void RemoveSink(int id);
-  static void SetConsole(bool on);       // plain lines to stdout, errors to stderr
-  static void SetConsoleDebug(bool on);  // also debug-channel lines (off by default)
+  static void SetConsole(bool on);      // plain lines to stdout, errors to stderr
+  static void SetConsoleDebug(bool on); // also debug-channel lines (off by default)
 };
 
 // Collects log entries while alive (tests).

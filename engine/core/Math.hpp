@@ -2,12 +2,11 @@
 // Value types of the engine: vectors in world units, rotations as quaternions, colours as four
 // floats from 0 to 1. The coordinate conventions are those of a y-up, left-handed world: +z is
 // forward, +x right, +y up; a positive angle about +y turns +z toward +x.
+#include <cmath>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
-
-#include <cmath>
-#include <cstdint>
 #include <limits>
 
 namespace eng {

@@ -105,8 +105,8 @@ public:
   Ref(std::nullptr_t) {}
   // From a live object; T must be the object's class or one of its bases.
   template <typename U>
-    requires std::is_convertible_v<U*, T*> && std::is_base_of_v<Object, U>
-  Ref(U* p) : cb_(p ? p->ControlBlockOf() : nullptr), ptr_(p) {
+  requires std::is_convertible_v<U*, T*> && std::is_base_of_v<Object, U> Ref(U* p)
+      : cb_(p ? p->ControlBlockOf() : nullptr), ptr_(p) {
     detail::Retain(cb_);
   }
   // Any object with an interface pointer into it.
@@ -124,10 +124,7 @@ public:
     o.ptr_ = nullptr;
   }
   template <typename U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : cb_(o.cb_), ptr_(o.ptr_) {
-    detail::Retain(cb_);
-  }
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : cb_(o.cb_), ptr_(o.ptr_) { detail::Retain(cb_); }
   Ref& operator=(Ref o) noexcept {
     std::swap(cb_, o.cb_);
     std::swap(ptr_, o.ptr_);

@@ -9,10 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -58,10 +57,14 @@ void EnsureLoaded() {
     for (auto& [k, v] : j.items()) {
       if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry '" + k + "'");
       std::string t = v["t"].get<std::string>();
-      if (t == "i") s.values[k] = v["v"].get<int>();
-      else if (t == "f") s.values[k] = v["v"].get<float>();
-      else if (t == "s") s.values[k] = v["v"].get<std::string>();
-      else throw std::runtime_error("bad type of entry '" + k + "'");
+      if (t == "i")
+        s.values[k] = v["v"].get<int>();
+      else if (t == "f")
+        s.values[k] = v["v"].get<float>();
+      else if (t == "s")
+        s.values[k] = v["v"].get<std::string>();
+      else
+        throw std::runtime_error("bad type of entry '" + k + "'");
     }
   } catch (const std::exception& e) {
     s.values.clear();
@@ -136,9 +139,12 @@ bool Prefs::Save() {
   PrefsState& s = S();
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : s.values) {
-    if (auto* i = std::get_if<int>(&v)) j[k] = {{"t", "i"}, {"v", *i}};
-    else if (auto* f = std::get_if<float>(&v)) j[k] = {{"t", "f"}, {"v", *f}};
-    else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
+    if (auto* i = std::get_if<int>(&v))
+      j[k] = {{"t", "i"}, {"v", *i}};
+    else if (auto* f = std::get_if<float>(&v))
+      j[k] = {{"t", "f"}, {"v", *f}};
+    else
+      j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
   }
   std::string bytes = j.dump(1);
   std::string path = FilePath();
@@ -155,7 +161,8 @@ bool Prefs::Save() {
   bool ok = true;
   std::string why;
   try {
-    if (s.hook) s.hook(fd, bytes);
+    if (s.hook)
+      s.hook(fd, bytes);
     else if (!WriteAll(fd, bytes)) {
       ok = false;
       why = std::strerror(errno);

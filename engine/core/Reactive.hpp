@@ -90,7 +90,8 @@ public:
   template <typename F, typename R = std::invoke_result_t<F, const T&>>
   Observable<R> Select(F f) const {
     auto src = subscribe_;
-    return Observable<R>([src, f](typename Observable<R>::Observer fn) { return src([f, fn](const T& v) { fn(f(v)); }); });
+    return Observable<R>(
+        [src, f](typename Observable<R>::Observer fn) { return src([f, fn](const T& v) { fn(f(v)); }); });
   }
   // Drops the first n values (for a property: the current value handed over on subscription).
   Observable Skip(int n) const {
@@ -98,8 +99,10 @@ public:
     return Observable([src, n](Observer fn) {
       auto left = std::make_shared<int>(n);
       return src([left, fn](const T& v) {
-        if (*left > 0) --*left;
-        else fn(v);
+        if (*left > 0)
+          --*left;
+        else
+          fn(v);
       });
     });
   }

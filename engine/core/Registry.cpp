@@ -64,7 +64,8 @@ Quaternion ReadRotation(const Json& j, const LoadContext& ctx) {
   if (j.is_array()) return math::Euler(ReadVec3(j, ctx));
   if (j.is_object() && j.contains("quat") && j["quat"].is_array() && j["quat"].size() == 4) {
     auto& q = j["quat"];
-    return glm::normalize(Quaternion(ReadFloat(q[3], ctx), ReadFloat(q[0], ctx), ReadFloat(q[1], ctx), ReadFloat(q[2], ctx)));
+    return glm::normalize(
+        Quaternion(ReadFloat(q[3], ctx), ReadFloat(q[0], ctx), ReadFloat(q[1], ctx), ReadFloat(q[2], ctx)));
   }
   FieldTypeError(ctx, "[x, y, z] degrees or {\"quat\": [x, y, z, w]}", j);
 }
@@ -72,7 +73,8 @@ Quaternion ReadRotation(const Json& j, const LoadContext& ctx) {
 // [r, g, b] or [r, g, b, a] from 0 to 1, or "#rrggbb" / "#rrggbbaa".
 Color ReadColor(const Json& j, const LoadContext& ctx) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4))
-    return {ReadFloat(j[0], ctx), ReadFloat(j[1], ctx), ReadFloat(j[2], ctx), j.size() == 4 ? ReadFloat(j[3], ctx) : 1.0f};
+    return {ReadFloat(j[0], ctx), ReadFloat(j[1], ctx), ReadFloat(j[2], ctx),
+            j.size() == 4 ? ReadFloat(j[3], ctx) : 1.0f};
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {

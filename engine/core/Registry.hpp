@@ -12,12 +12,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Errors.hpp"
 #include "engine/core/Math.hpp"
@@ -209,15 +208,16 @@ template <typename T>
 struct FieldCodec<Ref<T>> {
   static void Read(const Json& j, Ref<T>& v, LoadContext& ctx) {
     Object* o = detail::ResolveRef(
-        j, ctx, typeid(T),
-        [](GameObject& g) -> Object* { return Pick(g); },
+        j, ctx, typeid(T), [](GameObject& g) -> Object* { return Pick(g); },
         [](Object* o) -> Object* { return dynamic_cast<T*>(o) ? o : nullptr; });
     v = o ? Ref<T>::FromParts(o->ControlBlockOf(), dynamic_cast<T*>(o)) : Ref<T>();
   }
   static void Copy(const Ref<T>& s, Ref<T>& d, const CloneMap& map) {
     Object* o = s.GetObject();
-    if (Object* c = map.Find(o)) d = Ref<T>::FromParts(c->ControlBlockOf(), dynamic_cast<T*>(c));
-    else d = s;
+    if (Object* c = map.Find(o))
+      d = Ref<T>::FromParts(c->ControlBlockOf(), dynamic_cast<T*>(c));
+    else
+      d = s;
   }
   static Object* Pick(GameObject& g);
 };

@@ -42,8 +42,10 @@ std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
 }
 
 void AsyncOperation::OnCompleted(std::function<void()> fn) {
-  if (done_) fn();
-  else continuations_.push_back(std::move(fn));
+  if (done_)
+    fn();
+  else
+    continuations_.push_back(std::move(fn));
 }
 
 void AsyncOperation::Complete(std::string error) {

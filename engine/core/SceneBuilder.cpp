@@ -9,7 +9,9 @@
 
 namespace eng {
 
-GameObject* SceneBuilder::NewObject(std::string name, SceneData* scene) { return new GameObject(std::move(name), scene); }
+GameObject* SceneBuilder::NewObject(std::string name, SceneData* scene) {
+  return new GameObject(std::move(name), scene);
+}
 
 void SceneBuilder::LinkChild(GameObject& child, GameObject& parent) {
   child.transform().parent_ = &parent.transform();
@@ -27,7 +29,8 @@ void SceneBuilder::SetActiveRaw(GameObject& g, bool on) { g.activeSelf_ = on; }
 
 namespace {
 
-const char* const kObjectKeys[] = {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
+const char* const kObjectKeys[] = {"name",     "id",       "tag",   "layer",      "active",
+                                   "position", "rotation", "scale", "components", "children"};
 
 class FileContext final : public LoadContext {
 public:
@@ -78,8 +81,10 @@ void BuildObject(const Json& j, FileContext& ctx, SceneData* scene, GameObject* 
 
   GameObject* g = SceneBuilder::NewObject(j["name"].get<std::string>(), scene);
   // Link before anything can throw, so that the caller's clean-up reaches the object.
-  if (parent) SceneBuilder::LinkChild(*g, *parent);
-  else ctx.roots.push_back(g);
+  if (parent)
+    SceneBuilder::LinkChild(*g, *parent);
+  else
+    ctx.roots.push_back(g);
 
   const ProjectSettings& settings = Engine::Get().settings();
   if (j.contains("id")) {
@@ -98,8 +103,10 @@ void BuildObject(const Json& j, FileContext& ctx, SceneData* scene, GameObject* 
     ctx.where = ctx.file + ": " + where + " layer";
     const Json& l = j["layer"];
     int layer = -1;
-    if (l.is_number_integer()) layer = l.get<int>();
-    else if (l.is_string()) layer = settings.LayerByName(l.get<std::string>());
+    if (l.is_number_integer())
+      layer = l.get<int>();
+    else if (l.is_string())
+      layer = settings.LayerByName(l.get<std::string>());
     if (layer < 0 || layer > 31) throw DataError(ctx.where + ": unknown layer " + l.dump());
     g->SetLayer(layer);
   }
@@ -213,7 +220,8 @@ GameObject* CloneTree(const GameObject& src, SceneData* scene, CloneMap& map,
     const TypeInfo* info = TypeRegistry::Get().FindFor(*c);
     if (!info || !info->make) {
       delete g;
-      throw InvalidOperationError("cannot copy component " + c->TypeName() + " of '" + src.name() + "': type not registered");
+      throw InvalidOperationError("cannot copy component " + c->TypeName() + " of '" + src.name() +
+                                  "': type not registered");
     }
     Component& copy = g->AddComponentRaw(info->make());
     SceneBuilder::SetEnabledRaw(copy, c->enabled());

@@ -15,7 +15,7 @@ class SceneData {
 public:
   int handle = 0;
   std::string name;
-  std::string path;       // file below the assets directory
+  std::string path; // file below the assets directory
   int buildIndex = -1;
   bool loaded = false;
   bool unloading = false;
@@ -27,14 +27,14 @@ public:
 };
 
 struct ProjectSettings {
-  std::vector<std::string> buildScenes;            // scene names, in build order
-  std::vector<std::string> tags;                   // known tags ("Untagged" first)
-  std::vector<std::string> layers;                 // up to 32 names; index = layer number
-  std::vector<uint32_t> collisionMask;             // per layer: bit j set when it collides with layer j
-  Json extra;                                      // other sections, for subsystems
+  std::vector<std::string> buildScenes; // scene names, in build order
+  std::vector<std::string> tags;        // known tags ("Untagged" first)
+  std::vector<std::string> layers;      // up to 32 names; index = layer number
+  std::vector<uint32_t> collisionMask;  // per layer: bit j set when it collides with layer j
+  Json extra;                           // other sections, for subsystems
 
   bool KnowsTag(std::string_view t) const;
-  int LayerByName(std::string_view n) const;       // -1 when unknown
+  int LayerByName(std::string_view n) const; // -1 when unknown
   bool LayersCollide(int a, int b) const;
   static ProjectSettings Load(const std::string& file); // raises DataError
   static ProjectSettings Defaults();

@@ -9,7 +9,7 @@ class Screen {
 public:
   static int width();
   static int height();
-  static Rect safeArea();  // pixels, origin bottom-left
+  static Rect safeArea(); // pixels, origin bottom-left
   static float dpi();
   // Set by the window, a device profile, or a test. A safe area of zero size means the whole screen.
   static void SetSize(int width, int height);

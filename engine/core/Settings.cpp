@@ -6,7 +6,9 @@
 
 namespace eng {
 
-bool ProjectSettings::KnowsTag(std::string_view t) const { return std::find(tags.begin(), tags.end(), t) != tags.end(); }
+bool ProjectSettings::KnowsTag(std::string_view t) const {
+  return std::find(tags.begin(), tags.end(), t) != tags.end();
+}
 
 int ProjectSettings::LayerByName(std::string_view n) const {
   for (size_t i = 0; i < layers.size(); ++i)
@@ -63,7 +65,8 @@ ProjectSettings ProjectSettings::Load(const std::string& file) {
         idx = std::stoi(k);
       } catch (const std::exception&) {
       }
-      if (idx < 0 || idx > 31 || !v.is_string()) throw DataError(file + ": layer '" + k + "' must be 0 to 31 with a name");
+      if (idx < 0 || idx > 31 || !v.is_string())
+        throw DataError(file + ": layer '" + k + "' must be 0 to 31 with a name");
       s.layers[static_cast<size_t>(idx)] = v.get<std::string>();
     }
   }

@@ -55,15 +55,9 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 }
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
-Vector3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 Vector3 Transform::eulerAngles() const {
   Transform tmp;
   tmp.localRotation_ = rotation();
@@ -85,12 +79,8 @@ Vector3 Transform::TransformVector(Vector3 local) const {
   return parent_ ? parent_->TransformVector(v) : v;
 }
 
-void Transform::SetPosition(Vector3 p) {
-  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
-void Transform::SetRotation(Quaternion q) {
-  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+void Transform::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
   SetPosition(p);
   SetRotation(q);
@@ -139,7 +129,8 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
-  if (parent && parent->IsChildOf(*this)) throw InvalidOperationError("cannot make an object a child of its own descendant");
+  if (parent && parent->IsChildOf(*this))
+    throw InvalidOperationError("cannot make an object a child of its own descendant");
   Vector3 wp = position();
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();
@@ -153,8 +144,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   SceneData* newScene = parent ? parent->gameObject().scene_ : go.scene_;
-  if (parent) parent->children_.push_back(this);
-  else if (newScene) newScene->roots.push_back(&go);
+  if (parent)
+    parent->children_.push_back(this);
+  else if (newScene)
+    newScene->roots.push_back(&go);
   if (newScene != go.scene_) go.Walk([&](GameObject& g) { g.scene_ = newScene; });
 
   if (worldPositionStays) {

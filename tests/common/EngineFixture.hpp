@@ -13,7 +13,7 @@
 namespace testing_support {
 
 struct EngineOptions {
-  std::string assetsDir;  // empty: the project's assets
+  std::string assetsDir; // empty: the project's assets
   uint32_t seed = 12345;
   float frameTime = 1.0f / 60.0f;
 };

@@ -1,6 +1,7 @@
+#include "engine/core/Log.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "tests/common/EngineFixture.hpp"
 
@@ -9,7 +10,8 @@ using namespace eng;
 namespace {
 
 TEST(LogFormat, NumberedPlaceholdersAndBooleans) {
-  EXPECT_EQ(text::Format("loaded:{0} Valid:{1} Loaded:{2}", "MainScene", true, false), "loaded:MainScene Valid:True Loaded:False");
+  EXPECT_EQ(text::Format("loaded:{0} Valid:{1} Loaded:{2}", "MainScene", true, false),
+            "loaded:MainScene Valid:True Loaded:False");
   EXPECT_EQ(text::Format("{1}{0}{1}", 1, "x"), "x1x");
   EXPECT_EQ(text::Format("{{literal}} {0}", 2.5f), "{literal} 2.5");
   EXPECT_THROW(text::Format("{1}", 1), FormatError);

@@ -1,9 +1,10 @@
+#include "engine/core/Prefs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/Prefs.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;

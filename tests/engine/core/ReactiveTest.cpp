@@ -1,6 +1,7 @@
+#include "engine/core/Reactive.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/Reactive.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;

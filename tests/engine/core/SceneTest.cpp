@@ -89,7 +89,8 @@ TEST_F(Scenes, ABrokenSceneFailsItsOperationAndTheGameGoesOn) {
   Step();
   ASSERT_TRUE(op->isDone());
   EXPECT_TRUE(op->failed());
-  EXPECT_NE(op->error().find("Broken.json: object 'X': unknown component type 'NoSuchThing'"), std::string::npos) << op->error();
+  EXPECT_NE(op->error().find("Broken.json: object 'X': unknown component type 'NoSuchThing'"), std::string::npos)
+      << op->error();
   EXPECT_EQ(SceneManager::sceneCount(), 1);
   Step();
 }
@@ -127,15 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "stage3.json: object 'Vase' component Recorder field Number: expected integer, got \"x\""},
         BadFile{"UnknownField", R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Numbr": 1}]}]})",
                 "stage3.json: object 'Vase' component Recorder: unknown field 'Numbr'"},
-        BadFile{"Dangling", R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Target": {"ref": "Nope"}}]}]})",
+        BadFile{"Dangling",
+                R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Target": {"ref": "Nope"}}]}]})",
                 "stage3.json: object 'Vase' component Recorder field Target: dangling reference 'Nope'"},
-        BadFile{"NestedObject",
-                R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Recorder", "Speed": true}]}]}]})",
-                "stage3.json: object 'A' / object 'B' component Recorder field Speed: expected number"},
-        BadFile{"UnknownTag", R"({"objects": [{"name": "Vase", "tag": "Vas"}]})", "stage3.json: object 'Vase' tag: unknown tag 'Vas'"},
-        BadFile{"MissingTemplate",
-                R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Target": {"template": "Gone"}}]}]})",
-                "templates/Gone.json: file not found"},
+        BadFile{
+            "NestedObject",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Recorder", "Speed": true}]}]}]})",
+            "stage3.json: object 'A' / object 'B' component Recorder field Speed: expected number"},
+        BadFile{"UnknownTag", R"({"objects": [{"name": "Vase", "tag": "Vas"}]})",
+                "stage3.json: object 'Vase' tag: unknown tag 'Vas'"},
+        BadFile{
+            "MissingTemplate",
+            R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Target": {"template": "Gone"}}]}]})",
+            "templates/Gone.json: file not found"},
         BadFile{"NotAList", R"({"objects": {}})", "stage3.json: expected {\"objects\": [...]}"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
+#include "engine/core/Task.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/Task.hpp"
 #include "engine/core/Time.hpp"
 #include "tests/common/EngineFixture.hpp"
 

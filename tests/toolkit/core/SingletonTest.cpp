@@ -1,9 +1,10 @@
+#include "toolkit/Singleton.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Registry.hpp"
 #include "tests/common/EngineFixture.hpp"
 #include "toolkit/ComponentExtension.hpp"
-#include "toolkit/Singleton.hpp"
 
 using namespace eng;
 using Quorvel::ComponentExtension;

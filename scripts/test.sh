@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite twice: a plain optimised build,
+# then an AddressSanitizer + UndefinedBehaviorSanitizer build. Exits non-zero on any failure.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+
+SETUP_ONLY_PACKAGES=1 "$here/scripts/setup.sh"
+
+echo "== plain build"
+cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$here/build/test" -j"$jobs"
+echo "== plain tests"
+ctest --test-dir "$here/build/test" -j"$jobs" --output-on-failure --timeout 600
+
+echo "== sanitizer build"
+cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON \
+  -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$here/build/sanitize" -j"$jobs"
+echo "== sanitizer tests"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+ctest --test-dir "$here/build/sanitize" -j"$jobs" --output-on-failure --timeout 900
