@@ -185,13 +185,23 @@ void Engine::QueueStart(Component& c) {
   pendingStarts_.emplace_back(&c);
 }
 
+namespace {
+// A component whose object (or an ancestor) is about to be destroyed does not start.
+bool DestroyPendingWithObject(Component& c) {
+  if (c.IsDestroyPending()) return true;
+  for (Transform* t = &c.transform(); t; t = t->parent())
+    if (t->gameObject().IsDestroyPending()) return true;
+  return false;
+}
+} // namespace
+
 void Engine::RunStarts() {
   // A start may create components that need starting too.
   for (int guard = 0; guard < 64 && !pendingStarts_.empty(); ++guard) {
     auto batch = std::move(pendingStarts_);
     pendingStarts_.clear();
     for (auto& r : batch)
-      if (Component* c = r.TryGet()) LifecycleStart(*c);
+      if (Component* c = r.TryGet(); c && !DestroyPendingWithObject(*c)) LifecycleStart(*c);
   }
 }
 

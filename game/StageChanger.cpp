@@ -1,0 +1,104 @@
+#include "game/StageChanger.hpp"
+
+#include <charconv>
+
+#include "engine/core/Log.hpp"
+#include "game/GameManager.hpp"
+
+using namespace eng;
+
+namespace {
+
+// Decimal integer with optional surrounding white space and sign; anything else is a format error.
+int ParseInt(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  size_t e = s.find_last_not_of(" \t\r\n");
+  if (b == std::string::npos) throw FormatError("Input string was not in a correct format.");
+  const char* first = s.data() + b;
+  const char* last = s.data() + e + 1;
+  if (*first == '+') ++first;
+  int value = 0;
+  auto r = std::from_chars(first, last, value);
+  if (r.ec == std::errc::result_out_of_range) throw FormatError("Value was either too large or too small for an Int32.");
+  if (r.ec != std::errc() || r.ptr != last || first == last) throw FormatError("Input string was not in a correct format.");
+  return value;
+}
+
+std::string RemoveAll(std::string s, const std::string& what) {
+  for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
+  return s;
+}
+
+std::string StageSceneName(int stageNo) { return text::Format("stage{0}", stageNo); }
+
+} // namespace
+
+void StageChanger::OnCreate() {
+  SingletonComponent::OnCreate();
+  if (!Instance().Is(this)) {
+    Object::Destroy(gameObjectRef());
+    return;
+  }
+  CheckLoadedStage();
+}
+
+void StageChanger::OnStart() { LoadStage(StageNo); }
+
+void StageChanger::OnNextStage() {
+  if (loading_) {
+    // A double tap must never skip a stage.
+    Log::InfoFormat("OnNextStage ignored: stage{0} is still loading", StageNo);
+    return;
+  }
+  StageNo += 1;
+  LoadStage(StageNo);
+}
+
+void StageChanger::OnRestartStage() {
+  if (loading_) {
+    Log::InfoFormat("OnRestartStage ignored: stage{0} is still loading", StageNo);
+    return;
+  }
+  LoadStage(StageNo);
+}
+
+void StageChanger::CheckLoadedStage() {
+  Log::Info("CheckLoadedStage");
+  for (int i = 0; i < SceneManager::sceneCount(); ++i) {
+    Scene scene = SceneManager::GetSceneAt(i);
+    Log::InfoFormat("loaded:{0} Valid:{1} Loaded:{2}", scene.name(), scene.IsValid(), scene.isLoaded());
+    std::string name = scene.name();
+    if (name != BaseSceneName && name.rfind("stage", 0) == 0) {
+      StageNo = ParseInt(RemoveAll(name, "stage"));
+      LoadedStage = SceneManager::GetSceneByName(StageSceneName(StageNo));
+      return;
+    }
+  }
+}
+
+void StageChanger::LoadStage(int stageNo) { LoadStageSequence(stageNo).Forget(); }
+
+Task<> StageChanger::LoadStageSequence(int stageNo) {
+  // The flag is lowered however the sequence ends (through a handle: the changer may be gone).
+  loading_ = true;
+  struct Lower {
+    Ref<StageChanger> self;
+    ~Lower() {
+      if (StageChanger* s = self.TryGet()) s->loading_ = false;
+    }
+  } lower{Ref<StageChanger>(this)};
+
+  Scene base = SceneManager::GetSceneByName(BaseSceneName);
+  if (!base.IsValid()) {
+    co_await SceneManager::LoadSceneAsync(BaseSceneName, LoadSceneMode::Additive);
+    SceneManager::SetActiveScene(SceneManager::GetSceneByName(BaseSceneName));
+  }
+  GameManager::Instance()->WillStopStage();
+  std::string newSceneName = StageSceneName(stageNo);
+  co_await SceneManager::LoadSceneAsync(newSceneName, LoadSceneMode::Additive);
+  if (LoadedStage.IsValid()) co_await SceneManager::UnloadSceneAsync(LoadedStage);
+  LoadedStage = SceneManager::GetSceneByName(newSceneName);
+  GameManager::Instance()->ClearStage();
+  GameManager::Instance()->InitialStage();
+  Log::Info("Loaded stage");
+}

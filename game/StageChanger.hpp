@@ -1,0 +1,34 @@
+#pragma once
+// Owns the stage number and the stage scene loaded at the moment; loads the first stage at
+// start, the next one or the same one again on request.
+#include <string>
+
+#include "engine/core/Scene.hpp"
+#include "engine/core/Task.hpp"
+#include "toolkit/Singleton.hpp"
+
+class StageChanger : public Quorvel::SingletonComponent<StageChanger> {
+public:
+  // Next-stage button: one stage further, then load it.
+  void OnNextStage();
+  // Restart button: the current stage again.
+  void OnRestartStage();
+
+  int stageNo() const { return StageNo; }
+  eng::Scene loadedStage() const { return LoadedStage; }
+  bool isLoading() const { return loading_; }
+
+protected:
+  void OnCreate() override;
+  void OnStart() override;
+
+private:
+  void CheckLoadedStage();
+  void LoadStage(int stageNo);
+  eng::Task<> LoadStageSequence(int stageNo);
+
+  int StageNo = 1;
+  eng::Scene LoadedStage;
+  static constexpr const char* BaseSceneName = "MainScene";
+  bool loading_ = false;
+};
