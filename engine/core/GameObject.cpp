@@ -61,6 +61,10 @@ void GameObject::Walk(const std::function<void(GameObject&)>& fn) {
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> c) {
+  if (auto* t = dynamic_cast<Transform*>(c.get())) {
+    c.release();
+    return ReplaceTransform(std::unique_ptr<Transform>(t));
+  }
   Component& ref = *c;
   c->owner_ = this;
   c->SetName(name());
@@ -71,6 +75,40 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
     LifecycleEnable(ref);
   }
   return ref;
+}
+
+// A specialised transform (a user-interface RectTransform) takes the place of the plain one that
+// every object starts with: it keeps the position, the parent and the children, and handles to
+// the plain one go dead. An object holds one specialised transform at most.
+Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
+  Transform* old = transform_;
+  if (typeid(*old) != typeid(Transform))
+    throw InvalidOperationError("'" + name() + "' already has a " + old->TypeName());
+  Transform& nt = *t;
+  nt.owner_ = this;
+  nt.SetName(name());
+  nt.localPosition_ = old->localPosition_;
+  nt.localRotation_ = old->localRotation_;
+  nt.localScale_ = old->localScale_;
+  nt.parent_ = old->parent_;
+  if (nt.parent_) std::replace(nt.parent_->children_.begin(), nt.parent_->children_.end(), old, &nt);
+  nt.children_ = std::move(old->children_);
+  old->children_.clear();
+  old->parent_ = nullptr;
+  for (Transform* k : nt.children_) k->parent_ = &nt;
+  auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == old; });
+  // Kept in memory until the object goes (the frame loop may be walking a list that holds it),
+  // but detached and dead to every handle.
+  it->release();
+  retiredTransform_.reset(old);
+  old->owner_ = nullptr;
+  old->cb_->obj = nullptr;
+  *it = std::move(t);
+  transform_ = &nt;
+  nt.Changed();
+  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (activeInHierarchy_) LifecycleCreate(nt);
+  return nt;
 }
 
 void GameObject::RemoveComponent(Component* c) {

@@ -96,6 +96,7 @@ private:
   friend class Component;
   explicit GameObject(std::string name, SceneData* scene);
   Component& Attach(std::unique_ptr<Component> c);
+  Component& ReplaceTransform(std::unique_ptr<Transform> t);
   void RefreshActive(bool parentActive);
   static void ActivateRoots(const std::vector<GameObject*>& roots);
   static void RunActivationCalls(const std::vector<GameObject*>& woke, const std::vector<GameObject*>& slept);
@@ -103,6 +104,7 @@ private:
   void RemoveComponent(Component* c);
 
   Transform* transform_ = nullptr;
+  std::unique_ptr<Transform> retiredTransform_; // replaced plain transform; the frame loop may still list it
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<Ref<Object>> ownedAssets_;
   std::vector<DisposablePtr> disposables_;

@@ -216,7 +216,8 @@ GameObject* CloneTree(const GameObject& src, SceneData* scene, CloneMap& map,
   SceneBuilder::SetActiveRaw(*g, src.activeSelf());
   SceneBuilder::CopyTransform(src.transform(), g->transform());
   for (auto& c : src.components()) {
-    if (dynamic_cast<const Transform*>(c.get())) continue;
+    // The plain transform was copied above; a specialised one is copied like any component.
+    if (typeid(*c) == typeid(Transform)) continue;
     const TypeInfo* info = TypeRegistry::Get().FindFor(*c);
     if (!info || !info->make) {
       delete g;
