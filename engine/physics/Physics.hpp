@@ -67,6 +67,7 @@ public:
   void MarkShapeDirty();
 
 protected:
+  Collider() = default; // only its shapes are placed on objects
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroyed() override;

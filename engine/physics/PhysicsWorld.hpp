@@ -1,0 +1,116 @@
+#pragma once
+// The Bullet world behind the physics components. Components talk to it; game code uses
+// Physics.hpp only.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.hpp"
+#include "engine/physics/Physics.hpp"
+
+namespace eng {
+
+// One Bullet collision object: a static or trigger collider of its own, or a rigid body with the
+// colliders that move with it.
+struct PhysicsShape {
+  uint64_t id = 0;
+  Collider* collider = nullptr;   // a collider entry
+  Rigidbody* rigidbody = nullptr; // a body entry; also the body a trigger entry follows
+  bool isBody = false;
+  std::unique_ptr<btCollisionShape> shape;    // a collider's own shape
+  std::unique_ptr<btCompoundShape> compound;  // a body with several colliders
+  std::unique_ptr<btCollisionShape> aux;      // a shape that `shape` places (a plane's slab)
+  std::unique_ptr<btTriangleIndexVertexArray> meshData;
+  std::vector<int> meshIndices;
+  std::vector<btScalar> meshVertices;
+  std::unique_ptr<btCollisionObject> object; // btRigidBody for bodies
+  btTransform offset = btTransform::getIdentity(); // collision object pose relative to its object
+  std::vector<Collider*> parts;                    // a body's colliders, in child order
+  PhysicsShape* owner = nullptr;                   // a non-trigger collider inside a body
+  Vector3 builtScale{1};
+  uint32_t seenChange = ~0u;
+  bool inWorld = false;
+
+  Collider* ColliderAt(int childIndex) const;
+};
+
+class PhysicsWorld final : public EngineSystem {
+public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  static PhysicsWorld* Find(); // the running engine's world, if it has one
+  static PhysicsWorld& Get();  // made on first use
+
+  void FixedStep(float dt) override;
+  void SceneUnloading(Scene) override {}
+  int Order() const override { return -100; }
+
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void AddBody(Rigidbody& rb);
+  void RemoveBody(Rigidbody& rb);
+  void RebuildCollider(Collider& c); // a shape setting changed
+  void BodySettingsChanged(Rigidbody& rb);
+
+  // Pushes moved transforms into Bullet and refreshes the broadphase.
+  void SyncTransforms();
+  bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool hitTriggers);
+  std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers);
+  Vector3 gravity() const { return gravity_; }
+  void SetGravity(Vector3 g);
+  btDiscreteDynamicsWorld& bullet() { return *world_; }
+  int64_t stepCount() const { return steps_; }
+
+private:
+  struct PairKey {
+    uint64_t a, b; // collider ids, a < b
+    friend bool operator<(const PairKey& x, const PairKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+  };
+  struct PairData {
+    Ref<Collider> a, b;
+    bool trigger = false;
+    std::vector<ContactPoint> points; // as seen from a
+  };
+
+  void ApplySettings();
+  std::unique_ptr<btCollisionShape> MakeShape(Collider& c, PhysicsShape& s, Vector3 scale);
+  void Insert(PhysicsShape& s);
+  void Extract(PhysicsShape& s);
+  void RebuildBody(PhysicsShape& body);
+  void PlaceStandalone(PhysicsShape& s, bool force);
+  void PlaceBody(PhysicsShape& s, bool force);
+  void WriteBack(PhysicsShape& s);
+  void CollectContacts(std::map<PairKey, PairData>& out);
+  void Deliver(const std::map<PairKey, PairData>& now);
+  bool Pairable(const PhysicsShape& a, const PhysicsShape& b) const;
+  uint64_t ColliderId(const Collider& c);
+  friend struct PhysicsFilter;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+  std::vector<std::unique_ptr<PhysicsShape>> entries_; // in creation order: keeps runs repeatable
+  std::unordered_map<const Collider*, uint64_t> colliderIds_;
+  std::map<PairKey, PairData> previous_;
+  std::vector<uint32_t> layerMasks_;
+  Vector3 gravity_{0, -9.81f, 0};
+  uint64_t nextId_ = 1;
+  int64_t steps_ = 0;
+  bool delivering_ = false;
+};
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+} // namespace eng
