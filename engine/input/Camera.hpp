@@ -8,14 +8,9 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/physics/Physics.hpp" // Ray
 
 namespace eng {
-
-struct Ray {
-  Vector3 origin{0};
-  Vector3 direction{0, 0, 1}; // unit length
-  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 enum class CameraClearFlags : int32_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
@@ -47,7 +42,8 @@ public:
   Matrix4x4 worldToCameraMatrix() const; // view matrix: world to a right-handed eye space (looks along -z)
   Matrix4x4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
 
-  // The ray from the camera through a screen point (for perspective, from the camera position).
+  // The ray from the camera through a screen point (perspective: from the camera position), with
+  // a unit direction.
   Ray ScreenPointToRay(Vector2 screen) const;
   Ray ScreenPointToRay(Vector3 screen) const { return ScreenPointToRay(Vector2(screen)); }
   // Pixels x, y and the distance z in front of the camera (negative: behind it).
