@@ -1,0 +1,107 @@
+#include "engine/ui/Selectable.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Graphic.hpp"
+
+namespace eng {
+
+namespace {
+Ref<Selectable>& Selected() {
+  static Ref<Selectable> s;
+  return s;
+}
+} // namespace
+
+Ref<Selectable> Selectable::currentSelected() { return Selected().IsAlive() ? Selected() : Ref<Selectable>(); }
+
+void Selectable::SetInteractable(bool on) {
+  if (on == interactable_) return;
+  interactable_ = on;
+  if (!on) {
+    pointerDown_ = false;
+    if (selected_) Deselect();
+  }
+  Evaluate();
+}
+
+SelectionState Selectable::currentSelectionState() const {
+  if (!IsInteractable()) return SelectionState::Disabled;
+  if (pointerDown_ && pointerInside_) return SelectionState::Pressed;
+  if (selected_) return SelectionState::Selected;
+  if (pointerInside_) return SelectionState::Highlighted;
+  return SelectionState::Normal;
+}
+
+void Selectable::Evaluate(bool instant) {
+  if (!isActiveAndEnabled()) return;
+  DoStateTransition(currentSelectionState(), instant);
+}
+
+void Selectable::DoStateTransition(SelectionState state, bool instant) {
+  if (transition != SelectableTransition::ColorTint) return;
+  Graphic* g = targetGraphic.TryGet();
+  if (!g) return;
+  Color c;
+  switch (state) {
+  case SelectionState::Normal: c = colors.normalColor; break;
+  case SelectionState::Highlighted: c = colors.highlightedColor; break;
+  case SelectionState::Pressed: c = colors.pressedColor; break;
+  case SelectionState::Selected: c = colors.selectedColor; break;
+  case SelectionState::Disabled: c = colors.disabledColor; break;
+  default: c = Color::White(); break;
+  }
+  g->CrossFadeColor(c * colors.colorMultiplier, instant ? 0 : colors.fadeDuration, true, true);
+}
+
+void Selectable::OnCreate() {
+  // The usual set-up: the graphic on the same object is the one tinted.
+  if (targetGraphic.IsNull()) targetGraphic = GetComponent<Graphic>();
+}
+void Selectable::OnEnable() { Evaluate(true); }
+void Selectable::OnDisable() {
+  pointerInside_ = pointerDown_ = false;
+  if (selected_) Deselect();
+  if (transition == SelectableTransition::ColorTint)
+    if (Graphic* g = targetGraphic.TryGet()) g->CrossFadeColor(colors.normalColor * colors.colorMultiplier, 0, true, true);
+}
+
+void Selectable::OnPointerDown(PointerEventData&) {
+  if (!IsInteractable()) return;
+  pointerDown_ = true;
+  Select();
+  Evaluate();
+}
+void Selectable::OnPointerUp(PointerEventData&) {
+  pointerDown_ = false;
+  Evaluate();
+}
+void Selectable::OnPointerEnter(PointerEventData&) {
+  pointerInside_ = true;
+  Evaluate();
+}
+void Selectable::OnPointerExit(PointerEventData&) {
+  pointerInside_ = false;
+  Evaluate();
+}
+
+void Selectable::Select() {
+  if (!IsInteractable() || selected_) return;
+  if (Selectable* prev = Selected().TryGet(); prev && prev != this) prev->Deselect();
+  Selected() = Ref<Selectable>(this);
+  selected_ = true;
+  Evaluate();
+}
+void Selectable::Deselect() {
+  if (!selected_) return;
+  selected_ = false;
+  if (Selected().Is(this)) Selected() = {};
+  Evaluate();
+}
+
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::Press() {
+  if (!IsInteractable()) return;
+  onClick.OnNext(Unit{});
+}
+
+} // namespace eng
