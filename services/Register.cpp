@@ -1,9 +1,18 @@
 #include "services/Register.hpp"
 
 #include "engine/core/Registry.hpp"
+#include "services/PreferencesSaver.hpp"
+#include "services/RuntimeInitializer.hpp"
+#include "services/SocialShare.hpp"
 
 namespace services_module {
 
-void RegisterTypes() {}
+void RegisterTypes() {
+  auto& reg = eng::TypeRegistry::Get();
+  reg.Add<RuntimeInitializer>("RuntimeInitializer");
+  reg.Add<PreferencesSaver>("PreferencesSaver");
+  reg.Add<Quorvel::SocialShareCallbackAndroid>("SocialShareCallbackAndroid");
+  RuntimeInitializer::RegisterStartupHook();
+}
 
 } // namespace services_module

@@ -1,0 +1,36 @@
+#include "engine/platform/Application.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Errors.hpp"
+
+namespace eng {
+
+std::string Application::identifier() {
+  if (Engine* e = Engine::Current()) return e->config().appId;
+  return EngineConfig{}.appId;
+}
+
+std::string Application::temporaryCachePath() {
+  std::filesystem::path dir;
+  if (Engine* e = Engine::Current(); e && !e->config().dataDir.empty())
+    dir = std::filesystem::path(e->config().dataDir) / "cache";
+  else if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x)
+    dir = std::filesystem::path(x) / identifier();
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    dir = std::filesystem::path(h) / ".cache" / identifier();
+  else
+    dir = std::filesystem::temp_directory_path() / identifier();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw IOError("temporary cache directory " + dir.string() + ": " + ec.message());
+  return dir.string();
+}
+
+std::string Application::streamingAssetsPath() { return Assets::Dir(); }
+
+} // namespace eng

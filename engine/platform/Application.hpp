@@ -1,0 +1,19 @@
+#pragma once
+// Where the application lives: its identifier and its directories.
+#include <string>
+
+namespace eng {
+
+class Application {
+public:
+  // The application identifier (the Android package name), e.g. "com.quorvel.wallbreak".
+  static std::string identifier();
+  // A directory for files the system may delete at any time (screenshots to share). Made on
+  // first use: <data dir>/cache when the engine has a data directory, else the user's cache
+  // directory ($XDG_CACHE_HOME or ~/.cache) followed by the identifier.
+  static std::string temporaryCachePath();
+  // The read-only data files shipped with the application; on the desktop the assets directory.
+  static std::string streamingAssetsPath();
+};
+
+} // namespace eng

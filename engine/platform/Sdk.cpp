@@ -1,0 +1,98 @@
+#include "engine/platform/Sdk.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+
+namespace eng::sdk {
+
+namespace {
+constexpr const char* kChannel = "sdk";
+
+std::shared_ptr<IFacebookSdk>& FacebookSlot() {
+  static std::shared_ptr<IFacebookSdk> s = std::make_shared<DesktopFacebookSdk>();
+  return s;
+}
+std::shared_ptr<IGameAnalyticsSdk>& AnalyticsSlot() {
+  static std::shared_ptr<IGameAnalyticsSdk> s = std::make_shared<DesktopGameAnalytics>();
+  return s;
+}
+} // namespace
+
+bool FB::IsInitialized() { return Current().IsInitialized(); }
+void FB::Init(IFacebookSdk::InitDelegate onInitComplete, IFacebookSdk::HideDelegate onHideUnity,
+              const std::string& authResponse) {
+  Current().Init(std::move(onInitComplete), std::move(onHideUnity), authResponse);
+}
+void FB::ActivateApp() { Current().ActivateApp(); }
+IFacebookSdk& FB::Use(std::shared_ptr<IFacebookSdk> sdk) {
+  FacebookSlot() = sdk ? std::move(sdk) : std::make_shared<DesktopFacebookSdk>();
+  return *FacebookSlot();
+}
+IFacebookSdk& FB::Current() { return *FacebookSlot(); }
+
+void GameAnalytics::Initialize() { Current().Initialize(); }
+IGameAnalyticsSdk& GameAnalytics::Use(std::shared_ptr<IGameAnalyticsSdk> sdk) {
+  AnalyticsSlot() = sdk ? std::move(sdk) : std::make_shared<DesktopGameAnalytics>();
+  return *AnalyticsSlot();
+}
+IGameAnalyticsSdk& GameAnalytics::Current() { return *AnalyticsSlot(); }
+
+void DesktopFacebookSdk::Init(InitDelegate onInitComplete, HideDelegate, const std::string&) {
+  Log::Debug(kChannel, "FB.Init");
+  Engine* e = Engine::Current();
+  if (!e || e->shuttingDown()) {
+    Finish(true, onInitComplete);
+    return;
+  }
+  // The real SDK answers from its own thread some time later; a frame later keeps callers honest
+  // about not waiting for it.
+  e->ScheduleCall(
+      [weak = weak_from_this(), cb = std::move(onInitComplete)] {
+        if (auto self = weak.lock()) self->Finish(true, cb);
+      },
+      1);
+}
+
+void DesktopFacebookSdk::Finish(bool success, const InitDelegate& onInitComplete) {
+  initialized_ = success;
+  Log::Debug(kChannel, success ? "FB.Init complete" : "FB.Init failed");
+  if (onInitComplete) onInitComplete();
+}
+
+void DesktopFacebookSdk::ActivateApp() { Log::Debug(kChannel, "FB.ActivateApp"); }
+
+void DesktopGameAnalytics::Initialize() { Log::Debug(kChannel, "GameAnalytics.Initialize"); }
+
+bool FacebookSdkDouble::IsInitialized() const {
+  const_cast<FacebookSdkDouble*>(this)->calls.push_back("IsInitialized");
+  return initializedSet_ ? initialized_ : startsInitialized;
+}
+
+void FacebookSdkDouble::Init(InitDelegate onInitComplete, HideDelegate onHideUnity, const std::string&) {
+  calls.push_back("Init");
+  ++initCalls;
+  pendingInit = std::move(onInitComplete);
+  hide = std::move(onHideUnity);
+  if (finishByHand) return;
+  if (Engine* e = Engine::Current(); e && !e->shuttingDown())
+    e->ScheduleCall(
+        [weak = weak_from_this()] {
+          if (auto self = weak.lock()) self->FinishInit();
+        },
+        1);
+  else
+    FinishInit();
+}
+
+void FacebookSdkDouble::FinishInit() {
+  initializedSet_ = true;
+  initialized_ = outcome == Outcome::Succeed;
+  if (auto cb = std::exchange(pendingInit, nullptr)) cb();
+}
+
+void FacebookSdkDouble::ActivateApp() {
+  calls.push_back("ActivateApp");
+  ++activateCalls;
+}
+
+} // namespace eng::sdk
