@@ -6,6 +6,10 @@
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/anim/ParticleSystem.hpp"
+#include "engine/navigation/Navigation.hpp"
+#include "engine/physics/Physics.hpp"
+#include "game/StageObjects.hpp"
 #include "game/Register.hpp"
 #include "services/Register.hpp"
 #include "toolkit/Register.hpp"
@@ -14,6 +18,10 @@ namespace app {
 
 void RegisterAllTypes() {
   eng::RegisterCoreTypes();
+  eng::RegisterPhysicsTypes();
+  eng::RegisterNavigationTypes();
+  eng::RegisterAnimTypes();
+  RegisterStageObjectTypes();
   toolkit_module::RegisterTypes();
   services_module::RegisterTypes();
   game_module::RegisterTypes();

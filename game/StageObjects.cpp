@@ -1,0 +1,24 @@
+#include "game/StageObjects.hpp"
+
+#include "engine/core/Registry.hpp"
+#include "game/BreakableObject.hpp"
+#include "game/MoveObject.hpp"
+
+void RegisterStageObjectTypes() {
+  auto& reg = eng::TypeRegistry::Get();
+  reg.Add<MoveObject>("MoveObject")
+      .Field("IsStop", &MoveObject::IsStop)
+      .Field("Accel", &MoveObject::Accel)
+      .Field("MinMove", &MoveObject::MinMove)
+      .Field("CanStop", &MoveObject::CanStop);
+  reg.Add<BreakableObject>("BreakableObject")
+      .Field("StartPosition", &BreakableObject::StartPosition)
+      .Field("OriginalObject", &BreakableObject::OriginalObject)
+      .Field("RubbleCenter", &BreakableObject::RubbleCenter)
+      .Field("RubbleArea", &BreakableObject::RubbleArea)
+      .Field("RubbleTemplate", &BreakableObject::RubbleTemplate)
+      .Field("RubbleCount", &BreakableObject::RubbleCount)
+      .Field("SmokeTemplate", &BreakableObject::SmokeTemplate)
+      .Field("SmokeCount", &BreakableObject::SmokeCount)
+      .Field("BangTemplate", &BreakableObject::BangTemplate);
+}
