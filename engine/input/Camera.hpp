@@ -42,8 +42,7 @@ public:
   Matrix4x4 worldToCameraMatrix() const; // view matrix: world to a right-handed eye space (looks along -z)
   Matrix4x4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
 
-  // The ray from the camera through a screen point (perspective: from the camera position), with
-  // a unit direction.
+  // The ray through a screen point, starting on the near clip plane, with a unit direction.
   Ray ScreenPointToRay(Vector2 screen) const;
   Ray ScreenPointToRay(Vector3 screen) const { return ScreenPointToRay(Vector2(screen)); }
   // Pixels x, y and the distance z in front of the camera (negative: behind it).

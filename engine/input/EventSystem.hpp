@@ -8,8 +8,8 @@
 // and sends enter/exit, down, begin-drag/drag/end-drag, up and click events to the handlers
 // (PointerEvents.hpp).
 //
-// Raycasters are the extension point: the physics one (PhysicsRaycaster, ray from the main
-// camera against colliders) has sort order 0; the user interface adds its own in front.
+// Raycasters are the extension point: the physics one (PhysicsRaycaster, a component on the
+// camera) has sort order 0; the user interface adds its own in front.
 #include <deque>
 #include <functional>
 #include <map>
@@ -32,16 +32,23 @@ public:
   virtual int SortOrder() const = 0;
 };
 
-// The ray from the main camera through the screen point against colliders (Physics::Raycast),
-// limited to the camera's culling mask and the layers of `eventMask`.
-class PhysicsRaycaster final : public Raycaster {
+// The physics raycaster: a component on a camera's object (or anywhere, with the main camera
+// then) that casts the ray through the screen point against colliders (Physics::Raycast), limited
+// to the camera's culling mask and `eventMask`. It takes part while it is enabled and active.
+// File fields: "EventMask" (layer bits; -1: all), "MaxDistance" (0: the camera's far clip).
+class PhysicsRaycaster final : public Component, public Raycaster {
 public:
+  int32_t eventMask = -1;
+  float maxDistance = 0;
+
   bool Raycast(Vector2 screenPoint, RaycastResult& hit) override;
   int SortOrder() const override { return 0; }
-  int32_t eventMask = -1;
-  float maxDistance = 0; // 0: the camera's far clip distance
-  // The camera whose rays are cast; empty: Camera::main() at each cast.
-  Ref<Camera> camera;
+  // Its object's camera, else the main camera (null when there is none).
+  Camera* eventCamera() const;
+
+protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 struct PointerSample {
@@ -71,7 +78,6 @@ public:
   void AddRaycaster(Raycaster* r);
   void RemoveRaycaster(Raycaster* r);
   const std::vector<Raycaster*>& raycasters() const { return raycasters_; }
-  PhysicsRaycaster& physicsRaycaster() { return *physics_; }
 
   // Every hit under the point, front first.
   void RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& out);
@@ -102,7 +108,6 @@ private:
   std::deque<PointerSample> queue_;
   std::map<int, Pointer> pointers_;
   std::vector<Raycaster*> raycasters_;
-  std::unique_ptr<PhysicsRaycaster> physics_;
   bool processing_ = false;
 };
 

@@ -1,0 +1,316 @@
+#include "engine/input/EventSystem.hpp"
+
+#include <algorithm>
+
+#include "engine/core/Registry.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+
+namespace eng {
+
+// ---- PhysicsRaycaster
+
+Camera* PhysicsRaycaster::eventCamera() const {
+  if (Ref<Camera> own = GetComponent<Camera>(); own.IsAlive() && own->isActiveAndEnabled()) return own.Get();
+  return Camera::main();
+}
+
+bool PhysicsRaycaster::Raycast(Vector2 screenPoint, RaycastResult& hit) {
+  Camera* cam = eventCamera();
+  if (!cam) return false;
+  if (!cam->pixelRect().Contains(screenPoint)) return false;
+  const Ray ray = cam->ScreenPointToRay(screenPoint);
+  const float dist = maxDistance > 0 ? maxDistance : cam->farClipPlane - cam->nearClipPlane;
+  RaycastHit h;
+  if (!Physics::Raycast(ray, h, dist, cam->cullingMask & eventMask)) return false;
+  Collider* c = h.collider.TryGet();
+  if (!c) return false;
+  hit.gameObject = c->gameObjectRef();
+  hit.distance = h.distance;
+  hit.worldPosition = h.point;
+  hit.worldNormal = h.normal;
+  hit.screenPosition = screenPoint;
+  return true;
+}
+
+void PhysicsRaycaster::OnEnable() { EventSystem::Get().AddRaycaster(this); }
+
+void PhysicsRaycaster::OnDisable() {
+  if (EventSystem* es = EventSystem::Find()) es->RemoveRaycaster(this);
+}
+
+// ---- EventSystem
+
+EventSystem::EventSystem() {
+  // Handlers create colliders (and so the physics world) while the frame loop walks its systems
+  // in the input phase; the world must exist before then, not come into being in the middle.
+  if (Engine::Current()) PhysicsWorld::Get();
+}
+EventSystem::~EventSystem() = default;
+
+EventSystem& EventSystem::Get() { return Engine::Get().System<EventSystem>(); }
+
+EventSystem* EventSystem::Find() {
+  Engine* e = Engine::Current();
+  return e ? e->FindSystem<EventSystem>() : nullptr;
+}
+
+void EventSystem::Input() { ProcessQueued(); }
+
+void EventSystem::Shutdown() {
+  queue_.clear();
+  pointers_.clear();
+}
+
+void EventSystem::Feed(const PointerSample& s) { queue_.push_back(s); }
+
+void EventSystem::ProcessQueued() {
+  if (processing_) return; // a handler feeding more: the running loop picks it up
+  processing_ = true;
+  struct Reset {
+    bool& b;
+    ~Reset() { b = false; }
+  } reset{processing_};
+  while (!queue_.empty()) {
+    PointerSample s = queue_.front();
+    queue_.pop_front();
+    if (sendPointerEvents) Process(s);
+  }
+}
+
+void EventSystem::AddRaycaster(Raycaster* r) {
+  if (r && std::find(raycasters_.begin(), raycasters_.end(), r) == raycasters_.end()) raycasters_.push_back(r);
+}
+
+void EventSystem::RemoveRaycaster(Raycaster* r) { std::erase(raycasters_, r); }
+
+void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& out) {
+  out.clear();
+  // A raycaster may remove itself while casting (its object destroyed by a handler): walk a copy.
+  const std::vector<Raycaster*> casters = raycasters_;
+  for (Raycaster* r : casters) {
+    if (std::find(raycasters_.begin(), raycasters_.end(), r) == raycasters_.end()) continue;
+    RaycastResult hit;
+    bool found = false;
+    Guarded("pointer raycast", [&] { found = r->Raycast(screenPoint, hit); });
+    if (!found || !hit.isValid()) continue;
+    hit.module = r;
+    hit.sortOrder = r->SortOrder();
+    hit.screenPosition = screenPoint;
+    out.push_back(hit);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const RaycastResult& a, const RaycastResult& b) {
+    if (a.sortOrder != b.sortOrder) return a.sortOrder > b.sortOrder;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.distance < b.distance;
+  });
+}
+
+RaycastResult EventSystem::Front(Vector2 screen) {
+  std::vector<RaycastResult> hits;
+  RaycastAll(screen, hits);
+  if (hits.empty()) {
+    RaycastResult none;
+    none.screenPosition = screen;
+    return none;
+  }
+  return hits.front();
+}
+
+Ref<GameObject> EventSystem::CurrentObjectUnder(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it == pointers_.end() ? Ref<GameObject>() : it->second.data.pointerCurrentRaycast.gameObject;
+}
+
+bool EventSystem::IsPointerDown(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it != pointers_.end() && it->second.down;
+}
+
+int EventSystem::pointersDown() const {
+  int n = 0;
+  for (auto& [id, p] : pointers_) n += p.down;
+  return n;
+}
+
+void EventSystem::Process(const PointerSample& s) {
+  auto [it, added] = pointers_.try_emplace(s.pointerId);
+  Pointer& p = it->second;
+  PointerEventData& e = p.data;
+  if (added) {
+    e.pointerId = s.pointerId;
+    e.position = s.position;
+  }
+  e.delta = s.position - e.position;
+  e.position = s.position;
+  e.used = false;
+  e.pointerCurrentRaycast = Front(s.position);
+  switch (s.phase) {
+  case PointerSample::Phase::Down:
+    if (p.down) Up(p, true); // a down without an up: end the old press first
+    UpdateEnter(p, e.pointerCurrentRaycast.gameObject);
+    Down(p);
+    break;
+  case PointerSample::Phase::Move:
+    UpdateEnter(p, e.pointerCurrentRaycast.gameObject);
+    if (p.down) Move(p);
+    break;
+  case PointerSample::Phase::Up:
+  case PointerSample::Phase::Cancel:
+    if (p.down) Up(p, s.phase == PointerSample::Phase::Cancel);
+    // A finger that lifts leaves: nothing stays under it. The mouse stays where it is.
+    if (s.pointerId >= 0) {
+      UpdateEnter(p, {});
+      pointers_.erase(s.pointerId);
+    }
+    break;
+  }
+}
+
+void EventSystem::UpdateEnter(Pointer& p, const Ref<GameObject>& now) {
+  PointerEventData& e = p.data;
+  if (now == e.pointerEnter && (now.IsAlive() || e.pointerEnter.IsNull())) return;
+  Ref<GameObject> old = e.pointerEnter;
+  e.pointerEnter = now;
+  if (old.IsAlive()) ExecuteHierarchy<IPointerExitHandler>(old, e, &IPointerExitHandler::OnPointerExit);
+  if (now.IsAlive()) ExecuteHierarchy<IPointerEnterHandler>(now, e, &IPointerEnterHandler::OnPointerEnter);
+}
+
+void EventSystem::Down(Pointer& p) {
+  PointerEventData& e = p.data;
+  p.down = true;
+  e.delta = Vector2(0);
+  e.pressPosition = e.position;
+  e.pointerPressRaycast = e.pointerCurrentRaycast;
+  e.eligibleForClick = true;
+  e.dragging = false;
+  const Ref<GameObject> hit = e.pointerCurrentRaycast.gameObject;
+  e.rawPointerPress = hit;
+  Ref<GameObject> press = ExecuteHierarchy<IPointerDownHandler>(hit, e, &IPointerDownHandler::OnPointerDown);
+  if (press.IsNull()) press = GetEventHandler<IPointerClickHandler>(hit);
+  const float now = Time::unscaledTime();
+  if (press.IsAlive() && press == e.pointerPress && now - e.clickTime < doubleClickTime)
+    ++e.clickCount;
+  else
+    e.clickCount = 1;
+  e.clickTime = now;
+  e.pointerPress = press;
+  e.pointerDrag = GetEventHandler<IDragHandler>(hit);
+}
+
+void EventSystem::Move(Pointer& p) {
+  PointerEventData& e = p.data;
+  if (!e.pointerDrag.IsAlive()) return;
+  if (!e.dragging) {
+    const Vector2 moved = e.position - e.pressPosition;
+    if (glm::dot(moved, moved) < pixelDragThreshold * pixelDragThreshold) return;
+    ExecuteHierarchy<IBeginDragHandler>(e.pointerDrag, e, &IBeginDragHandler::OnBeginDrag);
+    e.dragging = true;
+  }
+  if (e.delta == Vector2(0)) return;
+  // Dragging something other than what was pressed releases the press without a click.
+  if (!(e.pointerPress == e.pointerDrag)) {
+    if (e.pointerPress.IsAlive()) ExecuteHierarchy<IPointerUpHandler>(e.pointerPress, e, &IPointerUpHandler::OnPointerUp);
+    e.eligibleForClick = false;
+    e.pointerPress = {};
+    e.rawPointerPress = {};
+  }
+  if (e.pointerDrag.IsAlive()) ExecuteHierarchy<IDragHandler>(e.pointerDrag, e, &IDragHandler::OnDrag);
+}
+
+void EventSystem::Up(Pointer& p, bool cancelled) {
+  PointerEventData& e = p.data;
+  p.down = false;
+  if (e.pointerPress.IsAlive()) ExecuteHierarchy<IPointerUpHandler>(e.pointerPress, e, &IPointerUpHandler::OnPointerUp);
+  const Ref<GameObject> clickHandler = GetEventHandler<IPointerClickHandler>(e.pointerCurrentRaycast.gameObject);
+  if (!cancelled && e.eligibleForClick && e.pointerPress.IsAlive() && e.pointerPress == clickHandler)
+    ExecuteHierarchy<IPointerClickHandler>(e.pointerPress, e, &IPointerClickHandler::OnPointerClick);
+  if (e.dragging && e.pointerDrag.IsAlive())
+    ExecuteHierarchy<IEndDragHandler>(e.pointerDrag, e, &IEndDragHandler::OnEndDrag);
+  e.eligibleForClick = false;
+  e.dragging = false;
+  e.pointerPress = {};
+  e.rawPointerPress = {};
+  e.pointerDrag = {};
+}
+
+// ---- ScriptedPointerInput
+
+ScriptedPointerInput& ScriptedPointerInput::Get() {
+  EventSystem::Get(); // fed from our input step: it must not be made while systems are walked
+  return Engine::Get().System<ScriptedPointerInput>();
+}
+
+namespace {
+int64_t NextInputFrame() { return Engine::Get().clock.frame + 1; }
+} // namespace
+
+void ScriptedPointerInput::At(int frame, PointerSample s) {
+  pending_.push_back({NextInputFrame() + frame, s, false, Vector3(0), {}});
+}
+
+int ScriptedPointerInput::Stroke(int pointerId, const std::vector<Vector2>& points, int startFrame, int framesPerPoint) {
+  if (points.empty()) return startFrame;
+  int f = startFrame;
+  for (size_t i = 0; i < points.size(); ++i, f += framesPerPoint)
+    At(f, {i == 0 ? PointerSample::Phase::Down : PointerSample::Phase::Move, pointerId, points[i]});
+  At(f, {PointerSample::Phase::Up, pointerId, points.back()});
+  return f;
+}
+
+int ScriptedPointerInput::StrokeWorld(int pointerId, const std::vector<Vector3>& points, int startFrame,
+                                      int framesPerPoint, Ref<Camera> camera) {
+  if (points.empty()) return startFrame;
+  const int64_t base = NextInputFrame();
+  int f = startFrame;
+  for (size_t i = 0; i < points.size(); ++i, f += framesPerPoint)
+    pending_.push_back({base + f, {i == 0 ? PointerSample::Phase::Down : PointerSample::Phase::Move, pointerId, {}},
+                        true, points[i], camera});
+  pending_.push_back({base + f, {PointerSample::Phase::Up, pointerId, {}}, true, points.back(), camera});
+  return f;
+}
+
+void ScriptedPointerInput::Input() {
+  if (pending_.empty()) return;
+  const int64_t now = Engine::Get().clock.frame;
+  // Stable: samples of the same frame keep the order in which they were scripted.
+  std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) { return a.frame < b.frame; });
+  size_t used = 0;
+  for (; used < pending_.size() && pending_[used].frame <= now; ++used) {
+    Pending& p = pending_[used];
+    if (p.world) {
+      Camera* cam = p.camera.IsNull() ? Camera::main() : p.camera.TryGet();
+      if (!cam) {
+        Log::Error("scripted pointer input: no camera to project a world point through; sample dropped");
+        continue;
+      }
+      p.sample.position = Vector2(cam->WorldToScreenPoint(p.worldPoint));
+    }
+    EventSystem::Get().Feed(p.sample);
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+// ---- registration
+
+void RegisterInputTypes() {
+  auto& reg = TypeRegistry::Get();
+  EnumNames::Register<CameraClearFlags>({{"Skybox", 1}, {"SolidColor", 2}, {"Depth", 3}, {"Nothing", 4}});
+  reg.Add<Camera>("Camera")
+      .Field("FieldOfView", &Camera::fieldOfView)
+      .Field("Orthographic", &Camera::orthographic)
+      .Field("OrthographicSize", &Camera::orthographicSize)
+      .Field("NearClipPlane", &Camera::nearClipPlane)
+      .Field("FarClipPlane", &Camera::farClipPlane)
+      .Field("Depth", &Camera::depth)
+      .Field("BackgroundColor", &Camera::backgroundColor)
+      .Field("ClearFlags", &Camera::clearFlags)
+      .Field("Rect", &Camera::rect)
+      .Field("CullingMask", &Camera::cullingMask);
+  reg.Add<PhysicsRaycaster>("PhysicsRaycaster")
+      .Field("EventMask", &PhysicsRaycaster::eventMask)
+      .Field("MaxDistance", &PhysicsRaycaster::maxDistance);
+}
+
+} // namespace eng
