@@ -3,6 +3,8 @@
 #include "engine/core/Registry.hpp"
 #include "services/PreferencesSaver.hpp"
 #include "services/RuntimeInitializer.hpp"
+#include "services/SampleButtonShare.hpp"
+#include "services/ChangeRectTransformDimensionsComponent.hpp"
 #include "services/SocialShare.hpp"
 
 namespace services_module {
@@ -12,6 +14,8 @@ void RegisterTypes() {
   reg.Add<RuntimeInitializer>("RuntimeInitializer");
   reg.Add<PreferencesSaver>("PreferencesSaver");
   reg.Add<Quorvel::SocialShareCallbackAndroid>("SocialShareCallbackAndroid");
+  reg.Add<Quorvel::SampleButtonShare>("SampleButtonShare");
+  reg.Add<Quorvel::ChangeRectTransformDimensionsComponent>("ChangeRectTransformDimensionsComponent");
   RuntimeInitializer::RegisterStartupHook();
 }
 

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/Assets.hpp"
+#include "services/Texture2DUtil.hpp"
+#include "tests/common/EngineFixture.hpp"
+#include "tests/engine/platform/LoopbackServer.hpp"
+
+using eng::Ref;
+using eng::Texture2D;
+using Quorvel::Texture2DUtil;
+using Quorvel::Texture2DUtilAsync;
+
+namespace {
+
+class TextureUtilTest : public testing_support::EngineFixture {
+protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    Texture2D image(2, 3);
+    image.SetPixel(1, 2, eng::Color(1, 0, 0, 1));
+    Write("image.png", image.EncodeToPNG());
+    Write("garbage.png", std::vector<uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'});
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(dir.path() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // Frames in real time until the task is done (network transfers take wall-clock time).
+  template <typename T>
+  bool Finish(eng::Task<T>& task) {
+    for (int i = 0; i < 10000 && !task.IsDone(); ++i) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return task.IsDone();
+  }
+  testing_support::TempDir dir;
+};
+
+TEST_F(TextureUtilTest, WebRequestDecodesFileAndLoopbackImages) {
+  testing_support::LoopbackServer server(dir.path());
+  for (auto [url, nonReadable] : {std::pair{"file://" + (dir.path() / "image.png").string(), false},
+                                  std::pair{server.Url("image.png"), true}}) {
+    SCOPED_TRACE(url);
+    auto task = Texture2DUtilAsync::WebRequest(url, nonReadable, eng::CancellationToken::None());
+    ASSERT_TRUE(Finish(task));
+    Ref<Texture2D> tex = task.Result();
+    ASSERT_TRUE(tex.IsAlive());
+    EXPECT_EQ(tex->width(), 2);
+    EXPECT_EQ(tex->height(), 3);
+    EXPECT_EQ(tex->isReadable(), !nonReadable);
+    if (!nonReadable) {
+      EXPECT_EQ(tex->GetPixel32(1, 2), (eng::Color32{255, 0, 0, 255}));
+    }
+  }
+  EXPECT_TRUE(log->ErrorLines().empty());
+}
+
+TEST_F(TextureUtilTest, CancelledDuringTheDownloadGivesNothingAndSaysNothing) {
+  testing_support::LoopbackServer server(dir.path());
+  eng::CancellationTokenSource cts;
+  auto task = Texture2DUtilAsync::WebRequest(server.Url("image.png"), false, cts.Token());
+  ASSERT_FALSE(task.IsDone());
+  cts.Cancel();
+  ASSERT_TRUE(Finish(task));
+  EXPECT_TRUE(task.Result().IsNull());
+  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_TRUE(log->InfoLines().empty());
+}
+
+TEST_F(TextureUtilTest, FailuresGiveNothingAndOneErrorLineNamingTheAddress) {
+  testing_support::LoopbackServer server(dir.path());
+  for (std::string url : {server.Url("missing.png"), server.Url("garbage.png"), std::string("nowhere/x.png")}) {
+    SCOPED_TRACE(url);
+    log->Clear();
+    auto task = Texture2DUtilAsync::WebRequest(url, false, eng::CancellationToken::None());
+    ASSERT_TRUE(Finish(task));
+    EXPECT_TRUE(task.Result().IsNull());
+    auto errors = log->ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("LoadTexture:" + url + "  is Error: ", 0), 0u) << errors[0];
+  }
+}
+
+TEST_F(TextureUtilTest, LoadFromPathDecodesAndKeepsATextureForUndecodableBytes) {
+  Ref<Texture2D> tex = Texture2DUtil::LoadFromPath((dir.path() / "image.png").string());
+  EXPECT_EQ(tex->width(), 2);
+  EXPECT_EQ(tex->height(), 3);
+  Ref<Texture2D> garbage = Texture2DUtil::LoadFromPath((dir.path() / "garbage.png").string());
+  EXPECT_TRUE(garbage.IsAlive());
+  EXPECT_EQ(garbage->width(), 1);
+  EXPECT_THROW(Texture2DUtil::LoadFromPath((dir.path() / "absent.png").string()), eng::IOError);
+}
+
+} // namespace
