@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ImageTestSupport.hpp"
+#include "LiteralImage.hpp"
+#include "engine/core/Errors.hpp"
+#include "engine/core/Log.hpp"
+#include "toolkit/image/ColorUtil.hpp"
+
+using Quorvel::BoolArray;
+using Quorvel::ColorUtil;
+using AreaType = ColorUtil::AreaType;
+using eng::Vector2Int;
+using image_test::Draw;
+
+namespace {
+
+TEST(AlphaMask, PartlyTransparentIsTrueInBothMasks) {
+  const std::vector<eng::Color> px = {{1, 1, 1, 0}, {1, 1, 1, 0.5f}, {1, 1, 1, 1}, {0, 0, 0, 1e-7f}};
+  EXPECT_EQ(ColorUtil::GetAlphaBinary(px), (BoolArray{false, true, true, true}));
+  EXPECT_EQ(ColorUtil::GetInverseAlphasBinary(px), (BoolArray{true, true, false, true}));
+}
+
+struct LabelCase {
+  const char* name;
+  AreaType type;
+  std::vector<std::string> mask; // top row first
+  std::vector<uint16_t> labels;  // in index order (bottom row first)
+};
+
+class Labelling : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(Labelling, MatchesTheTwoPassRule) {
+  const LabelCase& c = GetParam();
+  auto m = Draw(c.mask);
+  EXPECT_EQ(ColorUtil::CreateGroupArea(c.type, m.cells, m.size), c.labels);
+  EXPECT_EQ(literal::CreateGroupArea(c.type, m.cells.data(), m.size), c.labels) << "the reference disagrees";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Labelling,
+    ::testing::Values(
+        LabelCase{"AllFalse", AreaType::Near8, {"...", "..."}, {0, 0, 0, 0, 0, 0}},
+        // Label 2, given to (2, 0), is merged into 1 by the row above.
+        LabelCase{"Near4MergedLabel", AreaType::Near4, {"###", "#.#"}, {1, 0, 1, 1, 1, 1}},
+        // Label 2 is absorbed and leaves a gap: the right region keeps 3.
+        LabelCase{"Near4GapInLabels", AreaType::Near4, {"###.#", "#.#.#"}, {1, 0, 1, 0, 3, 1, 1, 1, 0, 3}},
+        // (1, 0) and (0, 1) touch at the corner that Near8 does not consult.
+        LabelCase{"Near8AntiDiagonalStaysApart", AreaType::Near8, {"#.", ".#"}, {0, 1, 2, 0}},
+        LabelCase{"Near8DiagonalJoins", AreaType::Near8, {".#", "#."}, {1, 0, 0, 1}},
+        LabelCase{"Near4DiagonalStaysApart", AreaType::Near4, {".#", "#."}, {1, 0, 0, 2}},
+        LabelCase{"UnknownTypeLabelsNothing", static_cast<AreaType>(7), {"##", "##"}, {0, 0, 0, 0}},
+        // A U shape: its two arms get 1 and 2 and join at the top row; a later region gets 3.
+        LabelCase{"ArmsJoinLate", AreaType::Near4, {"###.#", "#.#..", "#.#.."}, {1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1, 0, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Labelling, EmptyGridGivesNoCells) {
+  EXPECT_TRUE(ColorUtil::CreateGroupArea(AreaType::Near8, {}, {0, 5}).empty());
+}
+
+TEST(Labelling, BadGridsAreRefusedWithTheirSizes) {
+  BoolArray three(3);
+  try {
+    ColorUtil::CreateGroupArea(AreaType::Near4, three, {2, 2});
+    FAIL() << "a short mask was accepted";
+  } catch (const eng::ArgumentError& e) {
+    EXPECT_NE(std::string(e.what()).find("has 3 cells, a 2 x 2 grid needs 4"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(ColorUtil::CreateGroupArea(AreaType::Near4, three, {-1, 3}), eng::ArgumentError);
+  EXPECT_THROW(ColorUtil::GetOutLine(three, {4, 1}), eng::ArgumentError);
+}
+
+// One row of isolated cells: every true cell takes a fresh label.
+BoolArray Dotted(int trueCells) {
+  BoolArray m(static_cast<size_t>(2 * trueCells));
+  for (int i = 0; i < trueCells; ++i) m[static_cast<size_t>(2 * i)] = true;
+  return m;
+}
+
+TEST(Labelling, SixteenBitLabelsRunOutWithAClearError) {
+  BoolArray fits = Dotted(0xFFFE);
+  auto labels = ColorUtil::CreateGroupArea(AreaType::Near4, fits, {2 * 0xFFFE, 1});
+  EXPECT_EQ(labels[2 * (0xFFFE - 1)], 0xFFFE);
+
+  BoolArray tooMany = Dotted(0xFFFF);
+  try {
+    ColorUtil::CreateGroupArea(AreaType::Near8, tooMany, {2 * 0xFFFF, 1});
+    FAIL() << "65535 labels were accepted";
+  } catch (const eng::ArgumentError& e) {
+    EXPECT_NE(std::string(e.what()).find("needs 65535 provisional labels"), std::string::npos) << e.what();
+  }
+}
+
+struct OutlineCase {
+  const char* name;
+  std::vector<std::string> mask;
+  std::vector<Vector2Int> outline;
+  const char* error; // the error line, or null
+};
+
+class Outline : public ::testing::TestWithParam<OutlineCase> {};
+
+TEST_P(Outline, WalksClockwiseFromTheFirstCell) {
+  const OutlineCase& c = GetParam();
+  auto m = Draw(c.mask);
+  eng::LogCapture log;
+  EXPECT_EQ(ColorUtil::GetOutLine(m.cells, m.size), c.outline);
+  if (c.error)
+    EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{c.error});
+  else
+    EXPECT_TRUE(log.Entries().empty());
+  log.Clear();
+  EXPECT_EQ(literal::GetOutLine(m.cells.data(), m.size), c.outline) << "the reference disagrees";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Outline,
+    ::testing::Values(OutlineCase{"Empty", {"...", "..."}, {}, "Out of Check"},
+                      OutlineCase{"SingleCell", {"...", ".#."}, {}, "Out of Check"},
+                      // The first search never looks right of the start cell.
+                      OutlineCase{"Row", {"###"}, {}, "Out of Check"},
+                      OutlineCase{"Square2", {"##", "##"}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, nullptr},
+                      OutlineCase{"Square3",
+                                  {"###", "###", "###"},
+                                  {{0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}, {0, 0}},
+                                  nullptr},
+                      // Up the left column into a dead end at (0, 2): the way back is never tried.
+                      OutlineCase{"DeadEnd", {"#..", "#..", "###"}, {{0, 1}, {0, 2}}, "Out of Check"},
+                      // A ring whose walk crosses itself: the 13th step would close it, but the
+                      // step count is checked first.
+                      OutlineCase{"StepLimitBeforeClosing",
+                                  {"####", "#..#", "#.##"},
+                                  {{0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {3, 1}, {3, 0}, {2, 0}, {3, 1}, {2, 2}, {1, 2}, {0, 1}, {0, 0}},
+                                  "Out of Check2"},
+                      OutlineCase{"DiagonalStepBack", {"#.", "##"}, {{0, 1}, {1, 0}, {0, 0}}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Outline, FirstPositionScansRowsFromTheBottom) {
+  auto m = Draw({"#...", "..#.", "...."});
+  EXPECT_EQ(ColorUtil::GetFirstPosition(m.cells, m.size), Vector2Int(2, 1));
+  EXPECT_EQ(ColorUtil::GetFirstPosition(BoolArray(6), {3, 2}), Vector2Int(-1, -1));
+}
+
+// Random masks of many densities and shapes against the literal rules: labels for both
+// neighbourhoods, first positions and outlines with their log lines.
+TEST(ImageProperty, RandomMasksMatchTheLiteralRules) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 4000; ++round) {
+    const int W = std::uniform_int_distribution<int>(1, round % 10 == 0 ? 150 : 14)(rng);
+    const int H = std::uniform_int_distribution<int>(1, 14)(rng);
+    const double density = std::uniform_real_distribution<double>(0.05, 0.95)(rng);
+    std::bernoulli_distribution on(density);
+    BoolArray m(static_cast<size_t>(W * H));
+    for (auto& c : m) c = on(rng);
+    // Whole-row runs cross the 64-cell blocks of the fast scan.
+    if (round % 7 == 0)
+      for (int x = 0; x < W; ++x) m[static_cast<size_t>(x)] = true;
+    const Vector2Int size{W, H};
+    for (AreaType type : {AreaType::Near8, AreaType::Near4})
+      ASSERT_EQ(ColorUtil::CreateGroupArea(type, m, size), literal::CreateGroupArea(type, m.data(), size))
+          << "round " << round << " type " << static_cast<int>(type);
+    ASSERT_EQ(ColorUtil::GetFirstPosition(m, size), literal::GetFirstPosition(m.data(), size));
+    eng::LogCapture fast;
+    auto got = ColorUtil::GetOutLine(m, size);
+    auto fastLog = fast.ErrorLines();
+    fast.Clear();
+    eng::LogCapture slow;
+    auto want = literal::GetOutLine(m.data(), size);
+    ASSERT_EQ(got, want) << "round " << round;
+    ASSERT_EQ(fastLog, slow.ErrorLines()) << "round " << round;
+  }
+}
+
+} // namespace
