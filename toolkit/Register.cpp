@@ -1,9 +1,19 @@
 #include "toolkit/Register.hpp"
 
 #include "engine/core/Registry.hpp"
+#include "engine/ui/UiTypes.hpp"
+#include "toolkit/ButtonMultiGraphic.hpp"
+#include "toolkit/RoundRect.hpp"
+#include "toolkit/SafeArea.hpp"
 
 namespace toolkit_module {
 
-void RegisterTypes() {}
+void RegisterTypes() {
+  // The toolkit's graphics and buttons take over the fields of the engine's.
+  eng::RegisterUiTypes();
+  Quorvel::RegisterSafeAreaTypes();
+  Quorvel::RegisterRoundRectTypes();
+  Quorvel::RegisterButtonMultiGraphicTypes();
+}
 
 } // namespace toolkit_module

@@ -10,9 +10,9 @@
 namespace eng {
 
 RectTransform& Canvas::rectTransform() const {
-  auto* r = dynamic_cast<RectTransform*>(&transform());
-  if (!r) throw InvalidOperationError("canvas '" + name() + "' has no RectTransform");
-  return *r;
+  // A canvas is always laid out as a rectangle (also before its object first becomes active).
+  if (auto* r = dynamic_cast<RectTransform*>(&transform())) return *r;
+  return *gameObject().AddComponent<RectTransform>();
 }
 
 bool Canvas::isRootCanvas() const {
@@ -40,10 +40,7 @@ Camera* Canvas::eventCamera() const {
   return cam;
 }
 
-void Canvas::OnCreate() {
-  // A canvas is always laid out as a rectangle.
-  if (!dynamic_cast<RectTransform*>(&transform())) gameObject().AddComponent<RectTransform>();
-}
+void Canvas::OnCreate() { rectTransform(); }
 
 void Canvas::OnEnable() {
   if (UiSystem* s = &UiSystem::Get()) s->Add(*this);
@@ -57,7 +54,7 @@ void Canvas::OnDisable() {
 namespace {
 // Placing a canvas every frame must not mark its tree changed when nothing moved.
 void SetIfChanged(RectTransform& rt, Vector3 position, Quaternion rotation, Vector3 scale) {
-  if (rt.rotation() != rotation) rt.SetRotation(rotation);
+  if (std::fabs(glm::dot(rt.rotation(), rotation)) < 1 - 1e-6f) rt.SetRotation(rotation);
   if (rt.localScale() != scale) rt.SetLocalScale(scale);
   if (glm::length(rt.position() - position) > 1e-4f * (1 + glm::length(position))) rt.SetPosition(position);
 }

@@ -61,8 +61,7 @@ void Selectable::OnEnable() { Evaluate(true); }
 void Selectable::OnDisable() {
   pointerInside_ = pointerDown_ = false;
   if (selected_) Deselect();
-  if (transition == SelectableTransition::ColorTint)
-    if (Graphic* g = targetGraphic.TryGet()) g->CrossFadeColor(colors.normalColor * colors.colorMultiplier, 0, true, true);
+  DoStateTransition(SelectionState::Normal, true);
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {
