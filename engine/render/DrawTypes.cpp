@@ -2,6 +2,7 @@
 
 #include "engine/core/Assets.hpp"
 #include "engine/render/Light.hpp"
+#include "engine/render/ParticleRenderer.hpp"
 #include "engine/render/ProceduralTextures.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/Texture2D.hpp"
@@ -11,6 +12,7 @@ namespace eng {
 void RegisterDrawTypes() {
   RegisterLightTypes();
   RegisterSpriteTypes();
+  RegisterParticleRendererType();
   Assets::RegisterLoader("gen:", [](const std::string& relative, const std::string&) -> std::unique_ptr<Object> {
     return ProceduralTextures::Make(relative.substr(relative.find(':') + 1));
   });
