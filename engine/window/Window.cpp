@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/EventSystem.hpp"
+#include "engine/window/SceneRenderer.hpp"
 
 namespace eng {
 
@@ -15,6 +16,8 @@ bool WindowSystem::Open(const GlDeviceOptions& options, std::string* error) {
   if (device_) return true;
   device_ = GlDevice::Create(options, error);
   if (!device_) return false;
+  // A window is there to be drawn into: the engine's draw phase comes with it.
+  if (Engine* e = Engine::Current()) e->System<SceneRenderer>();
   UpdateScreenSize();
   lastPresent_ = SDL_GetPerformanceCounter();
   return true;

@@ -32,7 +32,8 @@ public:
   WindowSystem();
   ~WindowSystem() override;
 
-  // Opens the window (hidden with the offscreen driver); false with `error` when it cannot.
+  // Opens the window (hidden with the offscreen driver) and installs the scene drawing in the
+  // running engine; false with `error` when it cannot.
   bool Open(const GlDeviceOptions& options, std::string* error = nullptr);
   void Close();
   bool isOpen() const { return device_ != nullptr; }

@@ -1,0 +1,139 @@
+#include "app/WindowRun.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/render/Screenshot.hpp"
+#include "engine/ui/DeviceProfiles.hpp"
+#include "engine/window/Window.hpp"
+
+namespace app {
+namespace {
+int PositiveInt(const std::string& flag, const std::string& value, int max) {
+  size_t used = 0;
+  int v = 0;
+  try {
+    v = std::stoi(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != value.size() || v <= 0 || v > max)
+    throw std::runtime_error(flag + ": expected a whole number from 1 to " + std::to_string(max) + ", got '" + value + "'");
+  return v;
+}
+} // namespace
+
+WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
+  WindowOptions o;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--width") o.width = PositiveInt(a, next(), 16384);
+    else if (a == "--height") o.height = PositiveInt(a, next(), 16384);
+    else if (a == "--frames") o.frames = PositiveInt(a, next(), 1 << 30);
+    else if (a == "--seed") o.seed = static_cast<uint32_t>(PositiveInt(a, next(), 1 << 30));
+    else if (a == "--offscreen") o.offscreen = true;
+    else if (a == "--screenshot") o.screenshot = next();
+    else if (a == "--device") {
+      o.device = next();
+      if (!eng::DeviceProfiles::Find(o.device))
+        throw std::runtime_error("--device: no profile '" + o.device + "' (known: " + eng::DeviceProfiles::Names() + ")");
+    }
+  }
+  return o;
+}
+
+int RunWindow(const WindowOptions& options) {
+  eng::EngineConfig config;
+  config.headless = options.offscreen; // a hidden window keeps the fixed frame time: repeatable runs
+  config.seed = options.seed;
+  eng::Engine engine(config);
+  eng::GlDeviceOptions gl;
+  gl.width = options.width;
+  gl.height = options.height;
+  gl.offscreen = options.offscreen;
+  std::optional<eng::DeviceProfile> profile;
+  if (!options.device.empty()) {
+    profile = eng::DeviceProfiles::Find(options.device);
+    if (!profile) {
+      eng::Log::Error("no device profile '" + options.device + "' (known: " + eng::DeviceProfiles::Names() + ")");
+      return 2;
+    }
+    // The phone's proportions at a size that fits a desktop screen.
+    const float k = std::min(1.0f, 900.0f / static_cast<float>(std::max(profile->width, profile->height)));
+    gl.width = std::max(1, static_cast<int>(static_cast<float>(profile->width) * k));
+    gl.height = std::max(1, static_cast<int>(static_cast<float>(profile->height) * k));
+  }
+  auto& window = engine.System<eng::WindowSystem>();
+  std::string error;
+  if (!window.Open(gl, &error)) {
+    eng::Log::Error("cannot open the game window: " + error);
+    return 1;
+  }
+  if (profile) {
+    // The profile's safe area, scaled to the window's pixels.
+    const float sx = static_cast<float>(eng::Screen::width()) / static_cast<float>(profile->width);
+    const float sy = static_cast<float>(eng::Screen::height()) / static_cast<float>(profile->height);
+    const eng::Rect s = profile->safeArea;
+    eng::Screen::SetSafeArea(eng::Rect(s.x * sx, s.y * sy, s.width * sx, s.height * sy));
+  }
+  engine.RunStartupHooks();
+  auto& scenes = engine.settings().buildScenes;
+  if (scenes.empty()) {
+    eng::Log::Error("the build list has no scenes (assets/project.json)");
+    return 1;
+  }
+  try {
+    eng::SceneManager::LoadScene(scenes.front());
+  } catch (const std::exception& e) {
+    eng::Log::Error(e.what());
+    return 1;
+  }
+  uint64_t last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  int frame = 0;
+  while (!engine.quitRequested()) {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    float dt = static_cast<float>(static_cast<double>(now - last) / freq);
+    last = now;
+    // A long stall (a breakpoint, the window dragged) must not become one huge step.
+    dt = std::min(dt, 0.1f);
+    engine.Step(dt);
+    ++frame;
+    if (options.frames > 0 && frame >= options.frames) {
+      if (!options.screenshot.empty()) {
+        if (eng::Screenshot::WritePng(options.screenshot, &error)) eng::Log::Info("screenshot " + options.screenshot);
+        else eng::Log::Error("screenshot failed: " + error);
+      }
+      break;
+    }
+    window.Present();
+  }
+  return 0;
+}
+
+bool OpenHeadlessDrawing(int width, int height, std::string* error) {
+  eng::Engine* engine = eng::Engine::Current();
+  if (!engine) {
+    if (error) *error = "no engine is running";
+    return false;
+  }
+  eng::GlDeviceOptions gl;
+  gl.width = width;
+  gl.height = height;
+  gl.offscreen = true;
+  gl.vsync = false;
+  return engine->System<eng::WindowSystem>().Open(gl, error);
+}
+
+bool SaveScreenshot(const std::string& path, std::string* error) { return eng::Screenshot::WritePng(path, error); }
+
+} // namespace app

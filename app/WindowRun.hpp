@@ -1,0 +1,33 @@
+#pragma once
+// The game in a window, and real frames for headless runs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct WindowOptions {
+  int width = 540; // window size; a phone-like portrait by default
+  int height = 960;
+  std::string device;     // a device profile ("phone-portrait", ...): its proportions and safe area
+  bool offscreen = false; // hidden window through the offscreen driver (no display needed)
+  int frames = 0;         // stop after this many frames; 0: until the window is closed
+  uint32_t seed = 12345;
+  std::string screenshot; // with frames: a PNG of the last frame
+};
+
+// Reads --width N, --height N, --device NAME, --offscreen, --frames N, --seed N, --screenshot FILE
+// (other arguments are left alone). Raises std::runtime_error naming a bad value.
+WindowOptions ParseWindowOptions(const std::vector<std::string>& args);
+
+// Runs the game in a window until it is closed (or `frames` have run). The caller registers the
+// types first. Returns the process exit code.
+int RunWindow(const WindowOptions& options);
+
+// In the running engine: a hidden GL window of this size so headless runs draw real frames
+// (the screenshot path of autoplay). False with `error` when no GL context can be made.
+bool OpenHeadlessDrawing(int width, int height, std::string* error = nullptr);
+// The current frame as a PNG file; false with `error` when there is no frame or no file.
+bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+
+} // namespace app
