@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Writes the stage scenes (assets/scenes/stageN.json) from the short layouts below.
+
+Each stage is a ground board with walkers, breakable targets and obstacles; everything a stage
+needs (navigation sources, the fireworks under the StageSceneManager, the physics layers) is
+filled in here so that the layouts stay readable. Run it after editing a layout:
+
+    python3 tools/make_stages.py
+
+The camera of MainScene looks down at the board from -z, so a stage reads from the bottom of
+the screen (small z) to the top (large z); the board is 12 wide (x -6..6) and 22 deep.
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCENES = os.path.join(ROOT, "assets", "scenes")
+MAT = "templates/materials/"
+
+BOARD = {"size": [12, 22], "center": [0, 1]}
+
+# Walker speeds are in units per second; walking must move more than MinMove (0.1) per frame at
+# 60 frames per second, so every walker is faster than 6.
+STAGES = {
+    # One walker straight below one target: any wall across the middle holds it.
+    1: {
+        "walkers": [{"at": [0, -6], "speed": 8}],
+        "targets": [{"at": [0, 7]}],
+        "obstacles": [],
+    },
+    # The target sits behind a block: the walker comes round its left side, so the wall has to
+    # close the gap between the block and the board's edge (or catch it below the block).
+    2: {
+        "walkers": [{"at": [3, -7], "speed": 9}],
+        "targets": [{"at": [2, 8]}],
+        "obstacles": [{"at": [2.5, 3], "size": [7, 1.5]}],
+    },
+    # Two walkers from the lower corners, one target: one bent stroke must hold both.
+    3: {
+        "walkers": [{"at": [-4.5, -7], "speed": 8}, {"at": [4.5, -7], "speed": 11}],
+        "targets": [{"at": [0, 6]}],
+        "obstacles": [],
+    },
+    # A walker between two targets: it heads for the nearer one, which stands close above it;
+    # the farther one is right behind the walker's start.
+    4: {
+        "walkers": [{"at": [-1, -1], "speed": 10}],
+        "targets": [{"at": [2, 5]}, {"at": [-2, -8]}],
+        "obstacles": [{"at": [-3.5, 3], "size": [5, 1.5]}],
+    },
+    # Two walkers from opposite sides of the board toward one target in the middle.
+    5: {
+        "walkers": [{"at": [0, -8], "speed": 9}, {"at": [0, 10], "speed": 12}],
+        "targets": [{"at": [0, 1]}],
+        "obstacles": [{"at": [-4, 1], "size": [3, 1.5]}, {"at": [4, 1], "size": [3, 1.5]}],
+    },
+    # Three walkers of three speeds, two targets near where the wall has to go.
+    6: {
+        "walkers": [{"at": [-4, -8], "speed": 7}, {"at": [0, -8], "speed": 10}, {"at": [4, -8], "speed": 13}],
+        "targets": [{"at": [-3, 4]}, {"at": [3, 4]}],
+        "obstacles": [{"at": [0, 4], "size": [2, 2]}],
+    },
+    # Walkers from three sides around a target in the middle.
+    7: {
+        "walkers": [{"at": [-5, 0], "speed": 8}, {"at": [5, 1], "speed": 10}, {"at": [0, -8], "speed": 12}],
+        "targets": [{"at": [0, 3]}],
+        "obstacles": [{"at": [0, 9], "size": [6, 1.5]}],
+    },
+    # Corridors: blocks split the board, walkers in three lanes, three targets at the top.
+    8: {
+        "walkers": [{"at": [-4, -8], "speed": 8}, {"at": [0, -6], "speed": 11}, {"at": [4, -8], "speed": 14}],
+        "targets": [{"at": [-4, 8]}, {"at": [0, 10]}, {"at": [4, 8]}],
+        "obstacles": [{"at": [-2, 2], "size": [1.2, 6]}, {"at": [2, 2], "size": [1.2, 6]}],
+    },
+}
+
+
+def look(name, mesh, material, position=(0, 0, 0), scale=(1, 1, 1)):
+    return {
+        "name": name,
+        "position": list(position),
+        "scale": list(scale),
+        "components": [
+            {"type": "MeshFilter", "Mesh": {"asset": "builtin:" + mesh}},
+            {"type": "MeshRenderer", "Material": {"asset": MAT + material}},
+        ],
+    }
+
+
+def ground(board):
+    w, d = board["size"]
+    cx, cz = board["center"]
+    return {
+        "name": "Ground",
+        "tag": "Ground",
+        "layer": "Ground",
+        "position": [cx, 0, cz],
+        "components": [
+            {"type": "PlaneCollider", "size": [w, d], "thickness": 1},
+            {"type": "NavMeshSource"},
+        ],
+        "children": [look("Look", "cube", "ground.mat.json", (0, -0.5, 0), (w, 1, d))],
+    }
+
+
+def obstacle(i, o):
+    w, d = o["size"]
+    h = o.get("height", 1.5)
+    return {
+        "name": "Block%d" % i,
+        "layer": "Ground",
+        "position": [o["at"][0], 0, o["at"][1]],
+        "components": [
+            {"type": "BoxCollider", "center": [0, h / 2, 0], "size": [w, h, d]},
+            {"type": "NavMeshSource"},
+            # Taller than the block so that its top is cut out too.
+            {"type": "NavMeshObstacle", "center": [0, h / 2, 0], "size": [w, h + 1, d]},
+        ],
+        "children": [look("Look", "cube", "block.mat.json", (0, h / 2, 0), (w, h, d))],
+    }
+
+
+def walker(i, w):
+    return {
+        "name": "Walker%d" % i,
+        "tag": "Movable",
+        "layer": "Walker",
+        "position": [w["at"][0], 0, w["at"][1]],
+        "components": [
+            # Carried by its body only: no gravity and no height change, so that it never rubs
+            # on the ground and walks at the speed its agent plans. 116 = rotation and y frozen.
+            {"type": "Rigidbody", "mass": 1, "useGravity": False, "constraints": 116},
+            {"type": "CapsuleCollider", "center": [0, 1.05, 0], "radius": 0.5, "height": 2},
+            {"type": "NavMeshAgent", "speed": w["speed"], "acceleration": 60, "angularSpeed": 720,
+             "radius": 0.5, "height": 2},
+            {"type": "MoveObject", "Accel": 1, "MinMove": w.get("minMove", 0.1)},
+            {"type": "Animator", "BoolParameters": ["Walk"]},
+        ],
+        "children": [
+            look("Body", "capsule", "walker.mat.json", (0, 1.05, 0)),
+            look("Nose", "cube", "nose.mat.json", (0, 1.5, 0.45), (0.3, 0.2, 0.3)),
+        ],
+    }
+
+
+def target(i, t):
+    name = "Vase%d" % i
+    return {
+        "name": name,
+        "tag": "Target",
+        "layer": "Target",
+        "position": [t["at"][0], 0, t["at"][1]],
+        "components": [
+            {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.2, 1.5, 1.2]},
+            {"type": "BreakableObject",
+             "OriginalObject": {"ref": name + "/Look"},
+             "RubbleCenter": [0, 0], "RubbleArea": [0.6, 0.6], "RubbleCount": 6,
+             "RubbleTemplate": {"template": "Rubble"},
+             "SmokeTemplate": {"template": "Smoke"}, "SmokeCount": 1,
+             "BangTemplate": {"template": "Bang"}},
+        ],
+        "children": [look("Look", "cylinder", "target.mat.json", (0, 0.75, 0), (1.2, 0.75, 1.2))],
+    }
+
+
+def fireworks():
+    return {
+        "name": "StageSceneManager",
+        "components": [{"type": "StageSceneManager", "Hanabi": {"ref": "StageSceneManager/Hanabi"}}],
+        "children": [{
+            "name": "Hanabi",
+            "active": False,
+            "position": [0, 6, 6],
+            "components": [{
+                "type": "ParticleSystem", "duration": 1.5, "looping": True, "playOnAwake": True,
+                "startLifetime": 1.6, "startSpeed": 9, "startSize": 0.35,
+                "startColor": [1, 0.85, 0.2, 1], "endColor": [1, 0.2, 0.4, 0],
+                "gravityModifier": 0.4, "rateOverTime": 0, "shapeAngle": 80, "shapeRadius": 0.5,
+                "bursts": [{"time": 0, "count": 60}, {"time": 0.75, "count": 60}], "maxParticles": 400,
+            }],
+        }],
+    }
+
+
+def stage(n, s):
+    board = s.get("board", BOARD)
+    objects = [ground(board)]
+    objects += [obstacle(i + 1, o) for i, o in enumerate(s["obstacles"])]
+    objects += [walker(i + 1, w) for i, w in enumerate(s["walkers"])]
+    objects += [target(i + 1, t) for i, t in enumerate(s["targets"])]
+    objects.append(fireworks())
+    return {"objects": objects}
+
+
+def main():
+    only = {int(a) for a in sys.argv[1:]}
+    for n, s in sorted(STAGES.items()):
+        if only and n not in only:
+            continue
+        with open(os.path.join(SCENES, "stage%d.json" % n), "w") as f:
+            json.dump(stage(n, s), f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

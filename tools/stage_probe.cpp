@@ -1,0 +1,176 @@
+// Tries strokes on one stage, quickly, to find its solution: loads the stage scene on its own,
+// draws the stroke straight into a wall manager, starts the walkers as the game does, and steers
+// them to the nearest whole target every frame until every walker rests (Win) or a target breaks
+// (Lose). It prints the outcome and where each walker ended, so that a stroke can be adjusted.
+//
+// This is a search aid, not the proof: the solution a stage ships with is checked by the real
+// game flow (the autoplay and tests/game/stages).
+//
+//   stage_probe N "x,z x,z ..."   a stroke of ground points
+//   stage_probe N --solution      the stroke of assets/scenes/stageN.solution.json
+//   stage_probe N --tap           one point, no wall
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.hpp"
+#include "engine/core/Assets.hpp"
+#include "engine/core/CoreTypes.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/mesh/MeshComponents.hpp"
+#include "engine/navigation/Navigation.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/spline/Spline.hpp"
+#include "game/BreakableObject.hpp"
+#include "game/GameManager.hpp"
+#include "game/MoveObject.hpp"
+#include "game/StageObjects.hpp"
+#include "game/wall/WallManager.hpp"
+#include "game/wall/WallTypes.hpp"
+
+using namespace eng;
+
+namespace {
+
+std::vector<Vector3> ReadSolution(int stage) {
+  std::ifstream in(Assets::PathOf("scenes/stage" + std::to_string(stage) + ".solution.json"));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::vector<Vector3> pts;
+  for (auto& p : Json::parse(ss.str())["points"]) pts.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+  return pts;
+}
+
+std::vector<Vector3> ParseStroke(const std::string& s) {
+  std::vector<Vector3> pts;
+  std::istringstream in(s);
+  std::string tok;
+  while (in >> tok) {
+    float x = 0, z = 0;
+    if (std::sscanf(tok.c_str(), "%f,%f", &x, &z) == 2) pts.emplace_back(x, 0, z);
+  }
+  return pts;
+}
+
+void Register() {
+  RegisterCoreTypes();
+  RegisterPhysicsTypes();
+  RegisterNavigationTypes();
+  RegisterMeshTypes();
+  RegisterSplineTypes();
+  RegisterAnimTypes();
+  RegisterWallTypes();
+  RegisterStageObjectTypes();
+  if (!TypeRegistry::Get().Find("StageSceneManager"))
+    TypeRegistry::Get().Add<StageSceneManager>("StageSceneManager").Field("Hanabi", &StageSceneManager::Hanabi);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: stage_probe N (\"x,z x,z ...\" | --solution | --tap) [--quiet]\n");
+    return 2;
+  }
+  int stage = std::atoi(argv[1]);
+  std::string mode = argv[2];
+  bool quiet = argc > 3 && std::string(argv[3]) == "--quiet";
+  Register();
+  EngineConfig config;
+  config.consoleLog = !quiet;
+  Engine engine(config);
+  LogCapture capture;
+  Scene scene = SceneManager::LoadScene("stage" + std::to_string(stage));
+  // The game loads stages asynchronously, which builds their navigation meshes on arrival; a
+  // scene loaded at once here gets its mesh built explicitly.
+  if (std::getenv("PROBE_TRACE"))
+    for (auto& src : FindObjectsOfType<NavMeshSource>())
+      std::fprintf(stderr, "source %s enabled %d active %d colliders %zu scene ok %d\n", src->gameObject().name().c_str(), src->enabled() ? 1 : 0,
+                   src->gameObject().activeInHierarchy() ? 1 : 0, src->gameObject().GetComponentsInChildren<Collider>().size(), scene.IsValid() ? 1 : 0);
+  if (!NavMesh::SceneHasMesh(scene) && !NavMesh::Rebuild(scene)) {
+    std::fprintf(stderr, "stage%d: no navigation mesh\n", stage);
+    for (auto& l : capture.ErrorLines()) std::fprintf(stderr, "  %s\n", l.c_str());
+  }
+
+  Ref<GameObject> sys = GameObject::Create("WallSystem");
+  Ref<Spline> spline = sys->AddComponent<Spline>();
+  spline->AddNode(std::make_shared<SplineNode>(Vector3(0), Vector3(0.001f, 0, 0)));
+  spline->AddNode(std::make_shared<SplineNode>(Vector3(0), Vector3(0.001f, 0, 0)));
+  Ref<WallManager> wm = sys->AddComponent<WallManager>();
+  wm->Sprine = spline;
+  wm->WallTemplate = Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>();
+  engine.RunFrames(2);
+
+  std::vector<Vector3> pts = mode == "--solution" ? ReadSolution(stage) : mode == "--tap" ? ReadSolution(stage) : ParseStroke(mode);
+  if (mode == "--tap") pts.resize(1);
+  auto walkers = FindObjectsOfType<MoveObject>();
+  auto targets = FindObjectsOfType<BreakableObject>();
+  auto steer = [&] {
+    for (auto& m : walkers) {
+      Ref<BreakableObject> best;
+      float bestD = std::numeric_limits<float>::max();
+      for (auto& b : targets) {
+        if (b->IsBreak()) continue;
+        Vector3 d = m->transform().position() - b->transform().position();
+        float sq = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (sq < bestD) bestD = sq, best = b;
+      }
+      if (best) m->SetTargetPosition(best->transform().position());
+      else m->SetNoTarget();
+    }
+  };
+  wm->ResetPath();
+  for (auto& p : pts) {
+    wm->AddPath(p);
+    steer();
+    engine.RunFrames(2);
+  }
+  wm->EndPath();
+  for (auto& m : walkers) m->StartMove();
+  for (auto& b : targets) b->InitStartPosition();
+  int64_t start = Time::frameCount();
+  std::string result = "Undecided";
+  for (int f = 0; f < 60 * 60; ++f) {
+    steer();
+    bool all = true;
+    for (auto& m : walkers) all = all && m->IsStop;
+    bool broke = false;
+    for (auto& b : targets) broke = broke || b->IsBreak();
+    if (broke) {
+      result = "Lose";
+      break;
+    }
+    if (all) {
+      result = "Win";
+      break;
+    }
+    engine.Step();
+    if (std::getenv("PROBE_TRACE") && f % 30 == 0)
+      for (auto& m : walkers) {
+        Ref<NavMeshAgent> a = m->GetComponent<NavMeshAgent>();
+        Vector3 p = m->transform().position(), v = a->velocity();
+        std::printf("  f%d %s (%.2f, %.2f) v (%.2f, %.2f) mesh %d on %d path %d move %d\n", f, m->gameObject().name().c_str(), p.x,
+                    p.z, v.x, v.z, NavMesh::Exists() ? 1 : 0, a->isOnNavMesh() ? 1 : 0, a->hasPath() ? 1 : 0, m->IsMove() ? 1 : 0);
+      }
+  }
+  std::printf("stage%d %s frames %lld wall %s colliders %zu\n", stage, result.c_str(),
+              static_cast<long long>(Time::frameCount() - start), wm->WallMesh ? "yes" : "no",
+              wm->WallMesh ? wm->WallMesh->Colliders.size() : size_t(0));
+  for (auto& m : walkers) {
+    Vector3 p = m->transform().position();
+    std::printf("  %s at (%.2f, %.2f) stop %d\n", m->gameObject().name().c_str(), p.x, p.z, m->IsStop ? 1 : 0);
+  }
+  for (auto& b : targets) {
+    Vector3 p = b->transform().position();
+    std::printf("  %s at (%.2f, %.2f) broken %d\n", b->gameObject().name().c_str(), p.x, p.z, b->IsBreak() ? 1 : 0);
+  }
+  return result == "Win" ? 0 : 1;
+}
