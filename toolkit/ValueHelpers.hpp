@@ -114,3 +114,23 @@ struct NonEditableAttribute {
 };
 
 } // namespace Quorvel
+
+namespace eng {
+// {"Min": 1, "Max": 2} or [min, max].
+template <>
+struct FieldCodec<Quorvel::RangeFloat> {
+  static void Read(const Json& j, Quorvel::RangeFloat& v, LoadContext& ctx) {
+    if (j.is_array() && j.size() == 2) {
+      v = {detail::ReadFloat(j[0], ctx), detail::ReadFloat(j[1], ctx)};
+      return;
+    }
+    if (!j.is_object()) detail::FieldTypeError(ctx, "{\"Min\": ..., \"Max\": ...} or [min, max]", j);
+    for (auto& [k, x] : j.items()) {
+      if (k == "Min") v.Min = detail::ReadFloat(x, ctx);
+      else if (k == "Max") v.Max = detail::ReadFloat(x, ctx);
+      else throw DataError(ctx.where + ": unknown key '" + k + "'");
+    }
+  }
+  static void Copy(const Quorvel::RangeFloat& s, Quorvel::RangeFloat& d, const CloneMap&) { d = s; }
+};
+} // namespace eng

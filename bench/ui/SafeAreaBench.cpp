@@ -72,7 +72,7 @@ void BM_SafeAreaAddUnchanged(benchmark::State& state) {
     for (Quorvel::SafeAreaAdd* a : raw) a->ApplySafeArea();
   state.counters["allocs_per_iter"] =
       benchmark::Counter(static_cast<double>(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
-  state.counters["ns_per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * kElements * 1e-9,
+  state.counters["per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * kElements,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SafeAreaAddUnchanged);
@@ -95,7 +95,7 @@ void BM_BaselineReadInputs(benchmark::State& state) {
       bool same = eng::Screen::width() == p.w && eng::Screen::height() == p.h && a == p.area && c == p.c;
       benchmark::DoNotOptimize(same);
     }
-  state.counters["ns_per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * kElements * 1e-9,
+  state.counters["per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * kElements,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BaselineReadInputs);

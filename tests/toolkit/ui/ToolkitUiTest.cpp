@@ -547,6 +547,26 @@ TEST(ValueHelpers, FloatVectorAndRangeHelpers) {
   EXPECT_EQ(static_cast<FieldFlags>(NonEditableAttribute{}), FieldFlags::NonEditable);
 }
 
+// A tuning component with a float range and a field the scene tools must not edit.
+class Spawner : public Component {
+public:
+  RangeFloat Delay;
+  int Seen = 0;
+};
+
+TEST_F(ToolkitUiTest, RangeFloatAndNonEditableFieldsInFiles) {
+  TypeRegistry::Get().Add<Spawner>("Spawner").Field("Delay", &Spawner::Delay).Field("Seen", &Spawner::Seen, NonEditableAttribute{});
+  EXPECT_EQ(TypeRegistry::Get().Find("Spawner")->FindField("Seen")->flags, FieldFlags::NonEditable);
+  LoadScene("range", R"({"objects": [{"name": "S", "components": [{"type": "Spawner", "Delay": {"Min": 1.5, "Max": 2}}]},
+                                      {"name": "T", "components": [{"type": "Spawner", "Delay": [3, 3]}]}]})");
+  auto s = engine->FindGameObject("S")->GetComponent<Spawner>();
+  EXPECT_FLOAT_EQ(s->Delay.Min, 1.5f);
+  EXPECT_FLOAT_EQ(s->Delay.Max, 2);
+  EXPECT_EQ(engine->FindGameObject("T")->GetComponent<Spawner>()->Delay.RandomValue(), 3);
+  AddScene("bad", R"({"objects": [{"name": "S", "components": [{"type": "Spawner", "Delay": {"Low": 1}}]}]})");
+  EXPECT_THROW(SceneManager::LoadScene("bad"), DataError);
+}
+
 TEST(ValueHelpers, IdentifierListsAndTheirCaches) {
   Named a(1, "a"), b(2, "b"), dup(1, "dup");
   std::vector<Named*> list{&a, &b};
