@@ -3,13 +3,19 @@
 #include <cstdio>
 #include <string>
 
+#include "app/Autoplay.hpp"
+#include "engine/anim/Animator.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/anim/ParticleSystem.hpp"
+#include "engine/input/Camera.hpp"
+#include "engine/mesh/MeshComponents.hpp"
 #include "engine/navigation/Navigation.hpp"
 #include "engine/physics/Physics.hpp"
-#include "game/StageObjects.hpp"
+#include "engine/render/DrawTypes.hpp"
+#include "engine/render/RenderTypes.hpp"
+#include "engine/spline/Spline.hpp"
+#include "engine/ui/UiTypes.hpp"
 #include "game/Register.hpp"
 #include "services/Register.hpp"
 #include "toolkit/Register.hpp"
@@ -17,11 +23,17 @@
 namespace app {
 
 void RegisterAllTypes() {
+  // Engine parts first (later parts and the modules build on their types), then the modules.
   eng::RegisterCoreTypes();
+  eng::RegisterRenderTypes();
+  eng::RegisterDrawTypes();
+  eng::RegisterMeshTypes();
+  eng::RegisterSplineTypes();
   eng::RegisterPhysicsTypes();
   eng::RegisterNavigationTypes();
   eng::RegisterAnimTypes();
-  RegisterStageObjectTypes();
+  eng::RegisterInputTypes();
+  eng::RegisterUiTypes();
   toolkit_module::RegisterTypes();
   services_module::RegisterTypes();
   game_module::RegisterTypes();
@@ -29,27 +41,44 @@ void RegisterAllTypes() {
 
 namespace {
 void Usage() {
-  std::printf("usage: wallbreak [--headless] [--frames N] [--seed N]\n"
-              "  --headless   run without a window, fixed frame time\n"
-              "  --frames N   stop after N frames (headless)\n"
-              "  --seed N     seed of the engine's random numbers\n");
+  std::printf("usage: wallbreak [--window | --autoplay | --headless] [options]\n"
+              "  --window          play in a window (the default where there is a display)\n"
+              "  --autoplay        play every stage headless with its solution stroke; print the log and a table\n"
+              "  --tap             with --autoplay: a tap (no wall) instead of the solution: every stage is lost\n"
+              "  --stage N         with --autoplay: stage N only\n"
+              "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
+              "  --headless        run the first scene of the build list without a window\n"
+              "  --frames N        with --headless: stop after N frames (default 600)\n"
+              "  --seed N          seed of the engine's random numbers (default 12345)\n");
 }
 } // namespace
 
 int Main(const std::vector<std::string>& args) {
+  enum class Mode { Autoplay, Window, Headless } mode = Mode::Autoplay;
   int frames = 600;
-  uint32_t seed = 12345;
+  AutoplayOptions autoplay;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto next = [&]() -> std::string {
       if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
       return args[++i];
     };
-    if (a == "--headless") {
-    } else if (a == "--frames")
+    if (a == "--headless")
+      mode = Mode::Headless;
+    else if (a == "--autoplay")
+      mode = Mode::Autoplay;
+    else if (a == "--window")
+      mode = Mode::Window;
+    else if (a == "--tap")
+      autoplay.tap = true;
+    else if (a == "--stage")
+      autoplay.onlyStage = std::stoi(next());
+    else if (a == "--screenshots")
+      autoplay.screenshotDir = next();
+    else if (a == "--frames")
       frames = std::stoi(next());
     else if (a == "--seed")
-      seed = static_cast<uint32_t>(std::stoul(next()));
+      autoplay.seed = static_cast<uint32_t>(std::stoul(next()));
     else if (a == "--help" || a == "-h") {
       Usage();
       return 0;
@@ -60,8 +89,13 @@ int Main(const std::vector<std::string>& args) {
     }
   }
   RegisterAllTypes();
+  if (mode == Mode::Window) return RunWindowMode(args);
+  if (mode == Mode::Autoplay) {
+    auto outcomes = RunAutoplay(autoplay);
+    return outcomes.empty() ? 1 : 0;
+  }
   eng::EngineConfig config;
-  config.seed = seed;
+  config.seed = autoplay.seed;
   eng::Engine engine(config);
   engine.RunStartupHooks();
   auto& scenes = engine.settings().buildScenes;

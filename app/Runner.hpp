@@ -10,4 +10,7 @@ void RegisterAllTypes();
 
 int Main(const std::vector<std::string>& args);
 
+// The window run (app/WindowRun.cpp).
+int RunWindowMode(const std::vector<std::string>& args);
+
 } // namespace app

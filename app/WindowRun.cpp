@@ -23,7 +23,8 @@ int PositiveInt(const std::string& flag, const std::string& value, int max) {
     used = 0;
   }
   if (used != value.size() || v <= 0 || v > max)
-    throw std::runtime_error(flag + ": expected a whole number from 1 to " + std::to_string(max) + ", got '" + value + "'");
+    throw std::runtime_error(flag + ": expected a whole number from 1 to " + std::to_string(max) + ", got '" + value +
+                             "'");
   return v;
 }
 } // namespace
@@ -36,16 +37,23 @@ WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
       return args[++i];
     };
-    if (a == "--width") o.width = PositiveInt(a, next(), 16384);
-    else if (a == "--height") o.height = PositiveInt(a, next(), 16384);
-    else if (a == "--frames") o.frames = PositiveInt(a, next(), 1 << 30);
-    else if (a == "--seed") o.seed = static_cast<uint32_t>(PositiveInt(a, next(), 1 << 30));
-    else if (a == "--offscreen") o.offscreen = true;
-    else if (a == "--screenshot") o.screenshot = next();
+    if (a == "--width")
+      o.width = PositiveInt(a, next(), 16384);
+    else if (a == "--height")
+      o.height = PositiveInt(a, next(), 16384);
+    else if (a == "--frames")
+      o.frames = PositiveInt(a, next(), 1 << 30);
+    else if (a == "--seed")
+      o.seed = static_cast<uint32_t>(PositiveInt(a, next(), 1 << 30));
+    else if (a == "--offscreen")
+      o.offscreen = true;
+    else if (a == "--screenshot")
+      o.screenshot = next();
     else if (a == "--device") {
       o.device = next();
       if (!eng::DeviceProfiles::Find(o.device))
-        throw std::runtime_error("--device: no profile '" + o.device + "' (known: " + eng::DeviceProfiles::Names() + ")");
+        throw std::runtime_error("--device: no profile '" + o.device + "' (known: " + eng::DeviceProfiles::Names() +
+                                 ")");
     }
   }
   return o;
@@ -110,8 +118,10 @@ int RunWindow(const WindowOptions& options) {
     ++frame;
     if (options.frames > 0 && frame >= options.frames) {
       if (!options.screenshot.empty()) {
-        if (eng::Screenshot::WritePng(options.screenshot, &error)) eng::Log::Info("screenshot " + options.screenshot);
-        else eng::Log::Error("screenshot failed: " + error);
+        if (eng::Screenshot::WritePng(options.screenshot, &error))
+          eng::Log::Info("screenshot " + options.screenshot);
+        else
+          eng::Log::Error("screenshot failed: " + error);
       }
       break;
     }

@@ -19,8 +19,10 @@ int ParseInt(const std::string& s) {
   if (*first == '+') ++first;
   int value = 0;
   auto r = std::from_chars(first, last, value);
-  if (r.ec == std::errc::result_out_of_range) throw FormatError("Value was either too large or too small for an Int32.");
-  if (r.ec != std::errc() || r.ptr != last || first == last) throw FormatError("Input string was not in a correct format.");
+  if (r.ec == std::errc::result_out_of_range)
+    throw FormatError("Value was either too large or too small for an Int32.");
+  if (r.ec != std::errc() || r.ptr != last || first == last)
+    throw FormatError("Input string was not in a correct format.");
   return value;
 }
 

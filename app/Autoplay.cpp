@@ -1,0 +1,207 @@
+#include "app/Autoplay.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/input/Camera.hpp"
+#include "engine/input/EventSystem.hpp"
+#include "engine/render/Screenshot.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/RectTransformUtility.hpp"
+#include "game/GameManager.hpp"
+#include "game/StageChanger.hpp"
+#include "game/StageResult.hpp"
+
+using namespace eng;
+
+namespace app {
+namespace {
+
+const char* StateName(GameManager::State s) {
+  switch (s) {
+  case GameManager::State::Init:
+    return "Init";
+  case GameManager::State::Play:
+    return "Play";
+  case GameManager::State::Win:
+    return "Win";
+  case GameManager::State::Lose:
+    return "Lose";
+  }
+  return "?";
+}
+
+// Registered instances without the accessor's error line when they are not there (yet).
+Ref<StageChanger> Changer() { return FindObjectOfType<StageChanger>(); }
+Ref<GameManager> Manager() { return FindObjectOfType<GameManager>(); }
+
+bool StageReady(int stage) {
+  Ref<StageChanger> c = Changer();
+  Ref<GameManager> g = Manager();
+  if (!c || !g || c->isLoading()) return false;
+  Scene s = c->loadedStage();
+  return s.IsValid() && s.name() == "stage" + std::to_string(stage) && g->StateType() == GameManager::State::Init;
+}
+
+// The screen point of the middle of a user-interface element.
+Vector2 ScreenCenterOf(const GameObject& g) {
+  auto* rt = dynamic_cast<const RectTransform*>(&g.transform());
+  if (!rt) {
+    Vector3 p = Camera::main() ? Camera::main()->WorldToScreenPoint(g.transform().position()) : Vector3(0);
+    return {p.x, p.y};
+  }
+  Vector3 c[4];
+  rt->GetWorldCorners(c);
+  Vector3 mid = (c[0] + c[2]) * 0.5f;
+  Vector3 s = RectTransformUtility::WorldToScreenPoint(nullptr, mid);
+  return {s.x, s.y};
+}
+
+// A click on the next-stage button through the pointer path.
+bool ClickNextStage() {
+  Ref<ShowNextStage> show = FindObjectOfType<ShowNextStage>();
+  if (!show || !show->ButtonNextStage || !show->ButtonNextStage->gameObject().activeInHierarchy()) return false;
+  Vector2 at = ScreenCenterOf(show->ButtonNextStage->gameObject());
+  auto& script = ScriptedPointerInput::Get();
+  script.At(0, {PointerSample::Phase::Down, 0, at});
+  script.At(1, {PointerSample::Phase::Up, 0, at});
+  return true;
+}
+
+} // namespace
+
+std::vector<int> StagesInBuild() {
+  std::vector<int> out;
+  for (auto& name : Engine::Get().settings().buildScenes) {
+    if (name.rfind("stage", 0) != 0) continue;
+    try {
+      size_t used = 0;
+      int n = std::stoi(name.substr(5), &used);
+      if (used == name.size() - 5) out.push_back(n);
+    } catch (const std::exception&) {
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::vector<float>> LoadSolution(int stage) {
+  std::string rel = "scenes/stage" + std::to_string(stage) + ".solution.json";
+  std::ifstream in(Assets::PathOf(rel));
+  if (!in) throw DataError(rel + ": no solution stroke for this stage");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Json j;
+  try {
+    j = Json::parse(ss.str());
+  } catch (const Json::parse_error& e) {
+    throw DataError(rel + ": not valid JSON (" + e.what() + ")");
+  }
+  if (!j.contains("points") || !j["points"].is_array())
+    throw DataError(rel + ": expected {\"points\": [[x, y, z], ...]}");
+  std::vector<std::vector<float>> pts;
+  for (auto& p : j["points"]) {
+    if (!p.is_array() || p.size() != 3) throw DataError(rel + ": every point is [x, y, z]");
+    pts.push_back({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
+  }
+  if (pts.empty()) throw DataError(rel + ": the stroke has no points");
+  return pts;
+}
+
+std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
+  EngineConfig config;
+  config.seed = o.seed;
+  Engine engine(config);
+  engine.RunStartupHooks();
+  std::vector<StageOutcome> out;
+  auto& scenes = engine.settings().buildScenes;
+  if (scenes.empty()) {
+    Log::Error("the build list has no scenes (assets/project.json)");
+    return out;
+  }
+  SceneManager::LoadScene(scenes.front());
+
+  std::vector<int> stages = StagesInBuild();
+  if (o.onlyStage) stages = {o.onlyStage};
+  const int maxFrames = static_cast<int>(o.maxStageSeconds * 60);
+  for (size_t i = 0; i < stages.size(); ++i) {
+    int stage = stages[i];
+    StageOutcome oc;
+    oc.stage = stage;
+    if (!engine.RunUntil([&] { return StageReady(stage); }, 600)) {
+      oc.result = "NotLoaded";
+      out.push_back(oc);
+      break;
+    }
+    // The stroke: each solution point one frame after the other, two frames apart.
+    std::vector<Vector3> pts;
+    if (o.tap) {
+      std::vector<std::vector<float>> sol;
+      try {
+        sol = LoadSolution(stage);
+      } catch (const DataError&) {
+        sol = {{0, 0, 0}};
+      }
+      pts.push_back({sol[0][0], sol[0][1], sol[0][2]});
+    } else {
+      for (auto& p : LoadSolution(stage)) pts.emplace_back(p[0], p[1], p[2]);
+    }
+    int64_t startFrame = Time::frameCount();
+    double startTime = Time::time();
+    ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 2);
+    engine.RunUntil(
+        [&] {
+          Ref<GameManager> g = Manager();
+          return g && (g->StateType() == GameManager::State::Win || g->StateType() == GameManager::State::Lose);
+        },
+        maxFrames);
+    Ref<GameManager> g = Manager();
+    oc.result = g ? StateName(g->StateType()) : "NotLoaded";
+    if (oc.result == "Play" || oc.result == "Init") oc.result = "Undecided";
+    oc.frames = Time::frameCount() - startFrame;
+    oc.seconds = Time::time() - startTime;
+    out.push_back(oc);
+
+    // Let the result show for a moment (and the debris fly) before the screenshot.
+    engine.RunFrames(30);
+    if (!o.screenshotDir.empty()) {
+      std::filesystem::create_directories(o.screenshotDir);
+      std::string file = o.screenshotDir + "/stage" + std::to_string(stage) + ".png";
+      std::string error;
+      if (Screenshot::WritePng(file, &error)) Log::Info("screenshot " + file);
+    }
+    if (i + 1 == stages.size()) break;
+    // On to the next stage: the next-stage button after a win; after a loss there is none to
+    // press, so the autoplay asks the stage changer itself.
+    if (oc.result == "Win" && ClickNextStage()) continue;
+    if (Ref<StageChanger> c = Changer()) c->OnNextStage();
+  }
+  // Let the last frame's destruction and pending loads settle.
+  engine.RunFrames(2);
+  if (o.printTable) std::fputs(FormatOutcomeTable(out).c_str(), stdout);
+  return out;
+}
+
+std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes) {
+  std::string s = "\nstage     result      frames   seconds\n";
+  char line[128];
+  int wins = 0;
+  for (auto& o : outcomes) {
+    std::snprintf(line, sizeof line, "stage%-4d %-10s %7lld %9.2f\n", o.stage, o.result.c_str(),
+                  static_cast<long long>(o.frames), o.seconds);
+    s += line;
+    wins += o.result == "Win";
+  }
+  std::snprintf(line, sizeof line, "%d of %zu stages won\n", wins, outcomes.size());
+  s += line;
+  return s;
+}
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// Plays every stage in order through the real game flow: a scripted stroke through the pointer
+// path, physics, navigation, the win check, and the next-stage button's click.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AutoplayOptions {
+  bool tap = false; // a tap (no wall) instead of each stage's solution stroke
+  uint32_t seed = 12345;
+  float maxStageSeconds = 90; // game seconds a stage may take before it counts as undecided
+  int onlyStage = 0;          // 0: every stage; n: stage n only
+  std::string screenshotDir;  // empty: none; else a PNG of each stage's last frame
+  bool printTable = true;
+};
+
+struct StageOutcome {
+  int stage = 0;
+  std::string result; // "Win", "Lose", "Undecided", "NotLoaded"
+  int64_t frames = 0; // frames from the stroke's first point to the result
+  double seconds = 0; // game time from the stroke's first point to the result
+};
+
+// The solution stroke of a stage: world points from assets/scenes/stageN.solution.json.
+std::vector<std::vector<float>> LoadSolution(int stage);
+
+// Runs the whole autoplay in a fresh engine; the caller registers the types first.
+std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& options);
+std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes);
+
+// The stage numbers of the build list ("stage1", "stage2", ...), ascending.
+std::vector<int> StagesInBuild();
+
+} // namespace app

@@ -1,0 +1,186 @@
+// The game flow on small scenes named like the real ones: stage loading and reloading, the
+// start of play, the clear and game-over checks, and the result display.
+#include <gtest/gtest.h>
+
+#include "app/Runner.hpp"
+#include "engine/core/Engine.hpp"
+#include "game/BreakableObject.hpp"
+#include "game/GameManager.hpp"
+#include "game/MoveObject.hpp"
+#include "game/StageChanger.hpp"
+#include "game/StageResult.hpp"
+#include "game/wall/WallManager.hpp"
+#include "tests/common/EngineFixture.hpp"
+
+using namespace eng;
+
+namespace {
+
+// The base scene: the game manager with its wall manager, the stage changer, a spline, and the
+// game-over object with its display.
+const char* kMain = R"({"objects": [
+  {"name": "Sprine", "components": [{"type": "Spline"}]},
+  {"name": "GameManager", "components": [{"type": "GameManager", "WallManager": {"ref": "GameManager/WallManager"}}],
+   "children": [{"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"}}]}]},
+  {"name": "StageChanger", "components": [{"type": "StageChanger"}]},
+  {"name": "Result", "components": [{"type": "ShowGameOver", "Target": {"ref": "GameOver"}}]},
+  {"name": "GameOver", "active": false}
+]})";
+
+// A stage with one target and its fireworks; no walkers, so play is won at once.
+std::string Stage(int n) {
+  return R"({"objects": [
+    {"name": "Stage)" +
+         std::to_string(n) + R"(", "components": [{"type": "StageSceneManager", "Hanabi": {"ref": "Hanabi"}}]},
+    {"name": "Hanabi", "active": false},
+    {"name": "Target", "position": [3, 0, 0], "components": [{"type": "BreakableObject", "OriginalObject": {"ref": "Target/Look"}, "RubbleCount": 0, "SmokeCount": 0}],
+     "children": [{"name": "Look"}]}
+  ]})";
+}
+
+class Flow : public testing_support::EngineFixture {
+protected:
+  void SetUp() override {
+    app::RegisterAllTypes();
+    // Its own assets: only the stages these tests make exist.
+    testing_support::EngineOptions o;
+    o.assetsDir = QUORVEL_TEST_DATA_DIR "/flow_assets";
+    StartEngine(o);
+    AddScene("stage1", Stage(1));
+    AddScene("stage2", Stage(2));
+  }
+  void StartGame() { LoadScene("MainScene", kMain); }
+  bool Loaded(int n) {
+    return engine->RunUntil(
+        [&] {
+          Ref<StageChanger> c = FindObjectOfType<StageChanger>();
+          return c && !c->isLoading() && c->loadedStage().name() == "stage" + std::to_string(n);
+        },
+        30);
+  }
+  int CopiesOf(const std::string& name) {
+    int n = 0;
+    for (int i = 0; i < SceneManager::sceneCount(); ++i) n += SceneManager::GetSceneAt(i).name() == name;
+    return n;
+  }
+  Ref<GameManager> gm() { return GameManager::Instance(); }
+};
+
+TEST_F(Flow, ColdStartLogsTheScenesAndLoadsTheFirstStage) {
+  StartGame();
+  ASSERT_TRUE(Loaded(1));
+  auto lines = log->InfoLines();
+  auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+  ASSERT_LT(at("CheckLoadedStage"), static_cast<long>(lines.size()));
+  EXPECT_EQ(at("loaded:MainScene Valid:True Loaded:True"), at("CheckLoadedStage") + 1);
+  EXPECT_LT(at("loaded:MainScene Valid:True Loaded:True"), at("Loaded stage"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Loaded stage"), 1);
+  EXPECT_EQ(FindObjectOfType<StageChanger>()->stageNo(), 1);
+  EXPECT_EQ(CopiesOf("stage1"), 1);
+  EXPECT_TRUE(log->ErrorLines().empty()) << log->ErrorLines().front();
+}
+
+TEST_F(Flow, AStageAlreadyLoadedBesideTheBaseIsTakenOver) {
+  AddScene("stage3", Stage(3));
+  StartGame();
+  SceneManager::LoadScene("stage3", LoadSceneMode::Additive);
+  // The changer looked when it was created: only the base was there. A fresh changer sees stage3.
+  Object::Destroy(FindObjectOfType<StageChanger>()->gameObjectRef());
+  Step();
+  Ref<GameObject> again = GameObject::Create("Changer2");
+  again->AddComponent<StageChanger>();
+  EXPECT_EQ(again->GetComponent<StageChanger>()->stageNo(), 3);
+  ASSERT_TRUE(Loaded(3));
+  EXPECT_EQ(CopiesOf("stage3"), 1) << "the start step loaded a second copy and unloaded the first";
+}
+
+TEST_F(Flow, RestartLoadsASecondCopyBeforeUnloadingTheFirst) {
+  StartGame();
+  ASSERT_TRUE(Loaded(1));
+  Scene first = FindObjectOfType<StageChanger>()->loadedStage();
+  int maxCopies = 0;
+  FindObjectOfType<StageChanger>()->OnRestartStage();
+  for (int i = 0; i < 10; ++i) {
+    Step();
+    maxCopies = std::max(maxCopies, CopiesOf("stage1"));
+  }
+  EXPECT_EQ(maxCopies, 2);
+  Ref<StageChanger> c = FindObjectOfType<StageChanger>();
+  EXPECT_EQ(c->stageNo(), 1);
+  EXPECT_NE(c->loadedStage(), first);
+  EXPECT_EQ(CopiesOf("stage1"), 1);
+  EXPECT_EQ(gm()->StateType(), GameManager::State::Init);
+}
+
+TEST_F(Flow, ARequestWhileLoadingIsIgnored) {
+  StartGame();
+  ASSERT_TRUE(Loaded(1));
+  Ref<StageChanger> c = FindObjectOfType<StageChanger>();
+  c->OnNextStage();
+  c->OnNextStage(); // a double tap
+  ASSERT_TRUE(Loaded(2));
+  EXPECT_EQ(c->stageNo(), 2);
+  EXPECT_TRUE(log->Contains("OnNextStage ignored: stage2 is still loading"));
+}
+
+TEST_F(Flow, NextStageAfterTheLastFailsAndTheGameGoesOn) {
+  StartGame();
+  ASSERT_TRUE(Loaded(1));
+  Ref<StageChanger> c = FindObjectOfType<StageChanger>();
+  c->OnNextStage();
+  ASSERT_TRUE(Loaded(2));
+  Scene two = c->loadedStage();
+  FindObjectOfType<WallManager>()->EndPath(); // play: no walkers, so the stage is won
+  Step();
+  ASSERT_EQ(gm()->StateType(), GameManager::State::Win);
+  log->Clear();
+  c->OnNextStage();
+  Step(5);
+  EXPECT_EQ(c->stageNo(), 3);
+  EXPECT_EQ(c->loadedStage(), two) << "the old stage stays";
+  EXPECT_EQ(gm()->StateType(), GameManager::State::Win) << "neither cleared nor re-initialised";
+  ASSERT_EQ(log->ErrorLines().size(), 1u);
+  EXPECT_NE(log->ErrorLines()[0].find("Unhandled"), std::string::npos);
+  // Further requests fail the same way; a restart still works.
+  c->OnNextStage();
+  Step(3);
+  EXPECT_EQ(log->ErrorLines().size(), 2u);
+  EXPECT_FALSE(log->Contains("Loaded stage"));
+}
+
+TEST_F(Flow, ClearAndGameOverInOneFrameEndInLoseWithFireworks) {
+  StartGame();
+  ASSERT_TRUE(Loaded(1));
+  Ref<GameObject> hanabi;
+  for (auto& r : FindObjectOfType<StageChanger>()->loadedStage().GetRootGameObjects())
+    if (r->name() == "Hanabi") hanabi = r;
+  ASSERT_FALSE(hanabi.IsNull());
+  FindObjectOfType<WallManager>()->EndPath();
+  EXPECT_EQ(gm()->StateType(), GameManager::State::Play) << "play starts inside the lift";
+  FindObjectOfType<BreakableObject>()->SetIsBreak(true);
+  log->Clear();
+  Step();
+  EXPECT_EQ(log->InfoLines(), (std::vector<std::string>{"Stage Clear!", "Stage Game Over!"}));
+  EXPECT_EQ(gm()->StateType(), GameManager::State::Lose);
+  EXPECT_TRUE(hanabi->activeSelf());
+  Step();
+  bool shown = false;
+  for (auto& r : SceneManager::GetSceneByName("MainScene").GetRootGameObjects())
+    if (r->name() == "GameOver") shown = r->activeSelf();
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(Flow, TheEndOfTheStrokeStartsPlayOncePerStage) {
+  StartGame();
+  ASSERT_TRUE(Loaded(1));
+  Ref<WallManager> wm = FindObjectOfType<WallManager>();
+  wm->EndPath();
+  Step();
+  ASSERT_EQ(gm()->StateType(), GameManager::State::Win);
+  wm->EndPath(); // the flag is still up: nothing starts again
+  Step();
+  EXPECT_EQ(gm()->StateType(), GameManager::State::Win);
+  EXPECT_EQ(log->Count("Stage Clear!"), 1);
+}
+
+} // namespace
