@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -631,11 +632,13 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
   // the farthest object.
   btVector3 mn, mx;
   broadphase_->getBroadphaseAabb(mn, mx);
-  float reach = glm::length(ray.origin - FromBt((mn + mx) * 0.5f)) + FromBt(mx - mn).length() * 0.5f + 1.0f;
+  float reach = glm::length(ray.origin - FromBt((mn + mx) * 0.5f)) + glm::length(FromBt(mx - mn)) * 0.5f + 1.0f;
   if (!std::isfinite(reach)) reach = 1e6f;
   float dist = std::min(maxDistance, reach);
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * dist);
   RayFilter cb(layerMask, hitTriggers, true, from, to);
+  // The default sub-simplex cast misses boxes from a few units away; GJK does not.
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   world_->rayTest(from, to, cb);
   for (auto& h : cb.hits) {
     RaycastHit hit;
