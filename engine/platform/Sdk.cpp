@@ -37,6 +37,11 @@ IGameAnalyticsSdk& GameAnalytics::Use(std::shared_ptr<IGameAnalyticsSdk> sdk) {
 }
 IGameAnalyticsSdk& GameAnalytics::Current() { return *AnalyticsSlot(); }
 
+bool DesktopFacebookSdk::IsInitialized() const {
+  Log::Debug(kChannel, std::string("FB.IsInitialized: ") + text::Of(initialized_));
+  return initialized_;
+}
+
 void DesktopFacebookSdk::Init(InitDelegate onInitComplete, HideDelegate, const std::string&) {
   Log::Debug(kChannel, "FB.Init");
   Engine* e = Engine::Current();
@@ -64,7 +69,7 @@ void DesktopFacebookSdk::ActivateApp() { Log::Debug(kChannel, "FB.ActivateApp");
 void DesktopGameAnalytics::Initialize() { Log::Debug(kChannel, "GameAnalytics.Initialize"); }
 
 bool FacebookSdkDouble::IsInitialized() const {
-  const_cast<FacebookSdkDouble*>(this)->calls.push_back("IsInitialized");
+  calls.push_back("IsInitialized");
   return initializedSet_ ? initialized_ : startsInitialized;
 }
 

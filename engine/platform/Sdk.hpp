@@ -53,7 +53,7 @@ public:
 // finishes only while its SDK object is still alive.
 class DesktopFacebookSdk : public IFacebookSdk, public std::enable_shared_from_this<DesktopFacebookSdk> {
 public:
-  bool IsInitialized() const override { return initialized_; }
+  bool IsInitialized() const override;
   void Init(InitDelegate onInitComplete, HideDelegate onHideUnity, const std::string& authResponse) override;
   void ActivateApp() override;
 
@@ -77,7 +77,7 @@ public:
   Outcome outcome = Outcome::Succeed;
   bool finishByHand = false; // true: nothing finishes until FinishInit()
 
-  std::vector<std::string> calls; // "IsInitialized", "Init", "ActivateApp"
+  mutable std::vector<std::string> calls; // "IsInitialized", "Init", "ActivateApp"
   int initCalls = 0, activateCalls = 0;
   InitDelegate pendingInit;
   HideDelegate hide;

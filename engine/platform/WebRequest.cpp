@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #include "engine/core/Errors.hpp"
@@ -38,7 +39,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
 }
 
 WebRequest::~WebRequest() {
-  if (system_) system_->Remove(*this);
+  // A transfer in flight is owned by its system, so only finished or never-started requests end here.
   if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
 }
 
@@ -56,6 +57,7 @@ AsyncOperationPtr WebRequest::SendWebRequest() {
 
 void WebRequest::Abort() {
   if (isDone()) return;
+  std::shared_ptr<WebRequest> self = shared_from_this(); // the system may hold the last reference
   if (system_) system_->Remove(*this);
   Finish(Result::Aborted, url_ + ": request aborted");
 }
@@ -111,12 +113,8 @@ void WebRequestSystem::Start(const std::shared_ptr<WebRequest>& r) {
 void WebRequestSystem::Remove(WebRequest& r) {
   if (r.easy_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r.easy_));
   r.system_ = nullptr;
-  // The request may be inside its own destructor: only drop our reference, never the last one here.
   auto it = std::find_if(active_.begin(), active_.end(), [&](auto& p) { return p.get() == &r; });
-  if (it != active_.end()) {
-    std::shared_ptr<WebRequest> keep = std::move(*it);
-    active_.erase(it);
-  }
+  if (it != active_.end()) active_.erase(it);
 }
 
 void WebRequestSystem::PollAsync() {

@@ -28,7 +28,8 @@ TEST_F(SdkTest, DesktopInitialisationSucceedsInALaterFrameAndLogsEveryCall) {
   FB::ActivateApp();
   eng::sdk::GameAnalytics::Initialize();
   EXPECT_EQ(log->ChannelLines("sdk"),
-            (std::vector<std::string>{"FB.Init", "FB.Init complete", "FB.ActivateApp", "GameAnalytics.Initialize"}));
+            (std::vector<std::string>{"FB.Init", "FB.IsInitialized: False", "FB.Init complete", "FB.IsInitialized: True",
+                                      "FB.ActivateApp", "GameAnalytics.Initialize"}));
   EXPECT_TRUE(log->InfoLines().empty());
 }
 
