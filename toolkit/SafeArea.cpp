@@ -59,6 +59,7 @@ RectTransform* ResolveCanvas(eng::Component& self, Ref<RectTransform>& rect, Ref
   }
   canvasRect = {};
   ComponentExtension::GetComponentInstance<RectTransform>(Ref<eng::Component>(canvas), canvasRect);
+  if (!canvasRect.IsAlive()) canvasRect = Ref<RectTransform>(&canvas->rectTransform()); // not yet laid out
   reported = false;
   return canvasRect.TryGet();
 }

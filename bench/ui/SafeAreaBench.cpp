@@ -15,6 +15,9 @@
 #include "engine/ui/RectTransform.hpp"
 #include "toolkit/SafeArea.hpp"
 
+// Every allocation of the process is counted, so the benchmark can show that the check allocates
+// nothing. (The replaced pair is malloc/free; GCC cannot see that new and delete match here.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long> g_allocs{0};
 }
@@ -39,6 +42,8 @@ struct Scene {
     eng::EngineConfig c;
     c.consoleLog = false;
     engine = std::make_unique<eng::Engine>(c);
+    engine->AddInlineScene("bench", R"({"objects": []})");
+    eng::SceneManager::LoadScene("bench"); // an active scene: the objects below come to life
     eng::Screen::SetSize(1080, 2340);
     eng::Screen::SetSafeArea({0, 63, 1080, 2187});
     auto root = eng::GameObject::Create("Canvas");
@@ -53,6 +58,7 @@ struct Scene {
                        {P::Bottom, Quorvel::SafeAreaAdd::Operate::Add, Quorvel::SafeAreaAdd::Area::Bottom, 0}};
       add->PrevScreenSize = {0, 0};
       add->ApplySafeArea(); // fitted once; from now on nothing changes
+      if (add->Elements[0].PrevValue == 0) std::abort(); // the fitting must really have run
       adds.push_back(add);
     }
   }
