@@ -19,38 +19,37 @@ struct Run {
 };
 
 // Bit i of the result is cell i of the 8 bools at p (bools are stored as bytes 0 and 1).
-inline uint32_t PackBools8(const bool* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
+inline uint64_t PackBools8(uint64_t w) {
   if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
-  return static_cast<uint32_t>((w * 0x0102040810204080ULL) >> 56);
+  return (w * 0x0102040810204080ULL) >> 56;
 }
 
-inline uint64_t PackBools64(const bool* p) {
-  uint64_t m = 0;
-  for (int k = 0; k < 8; ++k) m |= static_cast<uint64_t>(PackBools8(p + 8 * k)) << (8 * k);
-  return m;
-}
-
-// Appends the runs of one row. Works 64 cells at a time: empty and full stretches cost one
-// compare, and the run ends of mixed stretches come from the bit transitions.
-void ExtractRuns(const bool* row, int32_t width, std::vector<Run>& out) {
+// Writes the runs of one row to `out` and returns how many. Works 64 cells at a time: empty
+// and full stretches cost a few loads, and the run ends of mixed stretches come from the bit
+// transitions, which alternate start, end, start...
+size_t ExtractRuns(const bool* row, int32_t width, Run* out) {
+  Run* o = out;
   int32_t x = 0;
   uint64_t prev = 0; // the cell left of the current block
   int32_t start = 0;
   for (; x + 64 <= width; x += 64) {
-    const uint64_t m = PackBools64(row + x);
-    if (m == (prev ? ~0ULL : 0ULL)) continue;
+    uint64_t w[8];
+    std::memcpy(w, row + x, 64);
+    const uint64_t any = w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7];
+    if (!prev && !any) continue;
+    uint64_t m = 0;
+    for (int k = 0; k < 8; ++k) m |= PackBools8(w[k]) << (8 * k);
     uint64_t t = m ^ ((m << 1) | prev);
+    prev = m >> 63;
     while (t) {
       const int i = std::countr_zero(t);
-      if ((m >> i) & 1)
-        start = x + i;
-      else
-        out.push_back({start, x + i});
       t &= t - 1;
+      if ((m >> i) & 1) {
+        start = x + i;
+      } else {
+        *o++ = {start, x + i};
+      }
     }
-    prev = m >> 63;
   }
   for (; x < width; ++x) {
     const uint64_t c = row[x] ? 1 : 0;
@@ -58,31 +57,47 @@ void ExtractRuns(const bool* row, int32_t width, std::vector<Run>& out) {
       if (c)
         start = x;
       else
-        out.push_back({start, x});
+        *o++ = {start, x};
       prev = c;
     }
   }
-  if (prev) out.push_back({start, width});
+  if (prev) *o++ = {start, width};
+  return static_cast<size_t>(o - out);
 }
 
-// Union-find over runs; the root of a set is its earliest run in scan order.
-inline uint32_t Find(std::vector<uint32_t>& parent, uint32_t i) {
-  while (parent[i] != i) {
-    parent[i] = parent[parent[i]]; // path halving: changes no root
-    i = parent[i];
+// Union-find over provisional labels. A label's parent is never larger than the label, so the
+// root of a set is the smallest label it ever received.
+struct Labels {
+  std::vector<uint16_t> parent = std::vector<uint16_t>(ColorUtil::kMaxLabels + 1);
+  uint32_t next = 0;
+
+  uint16_t Fresh(eng::Vector2Int size) {
+    if (next == ColorUtil::kMaxLabels)
+      throw eng::ArgumentError("ColorUtil.CreateGroupArea: the " + std::to_string(size.x) + " x " + std::to_string(size.y) +
+                               " mask needs more than " + std::to_string(ColorUtil::kMaxLabels) +
+                               " provisional labels (labels are 16-bit)");
+    ++next;
+    parent[next] = static_cast<uint16_t>(next);
+    return static_cast<uint16_t>(next);
   }
-  return i;
-}
-
-inline void Union(std::vector<uint32_t>& parent, uint32_t a, uint32_t b) {
-  a = Find(parent, a);
-  b = Find(parent, b);
-  if (a == b) return;
-  if (a < b)
-    parent[b] = a;
-  else
+  uint16_t Find(uint16_t i) {
+    while (parent[i] != i) {
+      parent[i] = parent[parent[i]]; // path halving: changes no root
+      i = parent[i];
+    }
+    return i;
+  }
+  // Joins two roots; returns the new root.
+  uint16_t Join(uint16_t a, uint16_t b) {
+    if (a == b) return a;
+    if (a < b) {
+      parent[b] = a;
+      return a;
+    }
     parent[a] = b;
-}
+    return b;
+  }
+};
 
 std::string SizeText(eng::Vector2Int s) { return std::to_string(s.x) + " x " + std::to_string(s.y); }
 
@@ -110,56 +125,55 @@ BoolArray ColorUtil::GetInverseAlphasBinary(std::span<const eng::Color> pixels) 
   return out;
 }
 
-std::vector<uint16_t> ColorUtil::CreateGroupArea(AreaType type, std::span<const bool> alphaArea, eng::Vector2Int size) {
+LabelArray ColorUtil::CreateGroupArea(AreaType type, std::span<const bool> alphaArea, eng::Vector2Int size) {
   CheckGrid("CreateGroupArea", alphaArea.size(), size);
   const int32_t W = size.x, H = size.y;
-  std::vector<uint16_t> labels(static_cast<size_t>(W) * static_cast<size_t>(H), 0);
+  const auto stride = static_cast<size_t>(W);
+  LabelArray labels(stride * static_cast<size_t>(H));
   if (type != AreaType::Near8 && type != AreaType::Near4) return labels;
+  if (W == 0 || H == 0) return labels;
   // Near8 reaches back to x - 1 in the row below; Near4 only straight down.
   const int32_t reach = type == AreaType::Near8 ? 1 : 0;
 
-  std::vector<Run> runs;
+  // At most (W + 1) / 2 runs per row. The arrays are left uninitialised: pages that no run
+  // reaches are never touched.
+  const size_t maxRuns = (stride + 1) / 2 * static_cast<size_t>(H);
+  std::unique_ptr<Run[]> runs(new Run[maxRuns]);
+  std::unique_ptr<uint16_t[]> runLabel(new uint16_t[maxRuns]);
   std::vector<uint32_t> rowStart(static_cast<size_t>(H) + 1, 0);
-  std::vector<uint32_t> parent;
-  std::vector<uint32_t> provisional; // the run's provisional label, 0 when it took a neighbour's
-  uint32_t next = 0;
+  Labels set;
 
+  size_t count = 0;
   for (int32_t y = 0; y < H; ++y) {
-    const size_t first = runs.size();
+    const size_t first = count;
     rowStart[static_cast<size_t>(y)] = static_cast<uint32_t>(first);
-    ExtractRuns(alphaArea.data() + static_cast<size_t>(y) * static_cast<size_t>(W), W, runs);
-    const size_t last = runs.size();
-    for (size_t r = first; r < last; ++r) parent.push_back(static_cast<uint32_t>(r));
-    provisional.resize(last, 0);
-
-    size_t j = y > 0 ? rowStart[static_cast<size_t>(y) - 1] : first; // runs of the row below
+    count += ExtractRuns(alphaArea.data() + static_cast<size_t>(y) * stride, W, runs.get() + first);
     const size_t prevEnd = first;
-    for (size_t r = first; r < last; ++r) {
-      const int32_t x0 = runs[r].x0, x1 = runs[r].x1, lo = x0 - reach;
-      while (j < prevEnd && runs[j].x1 <= lo) ++j;
-      // Only the run's first cell can lack a labelled earlier neighbour: every later cell has
-      // its left neighbour. It has one when the first connected run below starts at or before x0.
-      bool fresh = true;
-      for (size_t k = j; k < prevEnd && runs[k].x0 < x1; ++k) {
-        if (k == j && runs[k].x0 <= x0) fresh = false;
-        Union(parent, static_cast<uint32_t>(r), static_cast<uint32_t>(k));
-      }
-      if (fresh) provisional[r] = ++next;
+    size_t j = y > 0 ? rowStart[static_cast<size_t>(y) - 1] : first; // runs of the row below
+    for (size_t r = first; r < count; ++r) {
+      const int32_t x0 = runs[r].x0, x1 = runs[r].x1;
+      while (j < prevEnd && runs[j].x1 <= x0 - reach) ++j;
+      size_t k = j;
+      uint16_t node;
+      // Only the run's first cell can lack a labelled earlier neighbour (every later cell has
+      // its left one): it has one when the first connected run below starts at or before x0.
+      if (k < prevEnd && runs[k].x0 < x1 && runs[k].x0 <= x0)
+        node = set.Find(runLabel[k++]);
+      else
+        node = set.Fresh(size);
+      for (; k < prevEnd && runs[k].x0 < x1; ++k) node = set.Join(node, set.Find(runLabel[k]));
+      runLabel[r] = node;
     }
   }
-  rowStart[static_cast<size_t>(H)] = static_cast<uint32_t>(runs.size());
-  if (next > kMaxLabels)
-    throw eng::ArgumentError("ColorUtil.CreateGroupArea: the " + SizeText(size) + " mask needs " +
-                             std::to_string(next) + " provisional labels; 16-bit labels allow at most " +
-                             std::to_string(kMaxLabels));
+  rowStart[static_cast<size_t>(H)] = static_cast<uint32_t>(count);
 
-  // The root of each region is its first run in scan order, which always took a fresh label:
-  // the smallest label the region ever received.
+  // Parents are smaller than their labels: in increasing order every parent is already a root.
+  for (uint32_t l = 1; l <= set.next; ++l) set.parent[l] = set.parent[set.parent[l]];
   for (int32_t y = 0; y < H; ++y) {
-    uint16_t* row = labels.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+    uint16_t* row = labels.data() + static_cast<size_t>(y) * stride;
     for (uint32_t r = rowStart[static_cast<size_t>(y)]; r < rowStart[static_cast<size_t>(y) + 1]; ++r) {
-      const auto label = static_cast<uint16_t>(provisional[Find(parent, r)]);
-      std::fill(row + runs[r].x0, row + runs[r].x1, label);
+      const uint16_t label = set.parent[runLabel[r]];
+      for (int32_t x = runs[r].x0; x < runs[r].x1; ++x) row[x] = label;
     }
   }
   return labels;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Math.hpp"
-#include "toolkit/image/BoolArray.hpp"
+#include "toolkit/image/PlainArray.hpp"
 
 namespace Quorvel {
 
@@ -30,8 +30,8 @@ public:
   // has no earlier neighbour in the shape. Near8 consults (x - 1, y - 1), (x, y - 1), (x - 1, y),
   // so cells touching only at the (x + 1, y - 1) corner stay apart. A type other than Near8 and
   // Near4 labels nothing. Raises ArgumentError when the mask is shorter than the grid, a side is
-  // negative, or the mask needs more than 65534 labels (labels are 16-bit).
-  static std::vector<uint16_t> CreateGroupArea(AreaType type, std::span<const bool> alphaArea, eng::Vector2Int size);
+  // negative, or the mask needs more than 65534 provisional labels (labels are 16-bit).
+  static LabelArray CreateGroupArea(AreaType type, std::span<const bool> alphaArea, eng::Vector2Int size);
 
   // The first true cell in scan order, or (-1, -1) when there is none.
   static eng::Vector2Int GetFirstPosition(std::span<const bool> binalies, eng::Vector2Int size);

@@ -7,7 +7,7 @@
 
 #include "engine/core/Math.hpp"
 #include "engine/render/Texture2D.hpp"
-#include "toolkit/image/BoolArray.hpp"
+#include "toolkit/image/PlainArray.hpp"
 
 namespace Quorvel::Texture2DExtension {
 

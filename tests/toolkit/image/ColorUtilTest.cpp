@@ -88,7 +88,7 @@ TEST(Labelling, SixteenBitLabelsRunOutWithAClearError) {
     ColorUtil::CreateGroupArea(AreaType::Near8, tooMany, {2 * 0xFFFF, 1});
     FAIL() << "65535 labels were accepted";
   } catch (const eng::ArgumentError& e) {
-    EXPECT_NE(std::string(e.what()).find("needs 65535 provisional labels"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("needs more than 65534 provisional labels"), std::string::npos) << e.what();
   }
 }
 

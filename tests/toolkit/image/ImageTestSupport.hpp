@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.hpp"
-#include "toolkit/image/BoolArray.hpp"
+#include "toolkit/image/PlainArray.hpp"
 
 namespace image_test {
 
