@@ -55,9 +55,10 @@ STAGES = {
         "targets": [{"at": [0, 1]}],
         "obstacles": [{"at": [-4, 1], "size": [3, 1.5]}, {"at": [4, 1], "size": [3, 1.5]}],
     },
-    # Three walkers of three speeds, two targets near where the wall has to go.
+    # Two walkers from below and one from above, two targets beside a block: the stroke has to
+    # bend up the side of the board to hold the one from above as well.
     6: {
-        "walkers": [{"at": [-4, -8], "speed": 7}, {"at": [0, -8], "speed": 10}, {"at": [4, -8], "speed": 13}],
+        "walkers": [{"at": [-4, -8], "speed": 7}, {"at": [4, -8], "speed": 13}, {"at": [0, 10], "speed": 10}],
         "targets": [{"at": [-3, 4]}, {"at": [3, 4]}],
         "obstacles": [{"at": [0, 4], "size": [2, 2]}],
     },
@@ -67,10 +68,12 @@ STAGES = {
         "targets": [{"at": [0, 3]}],
         "obstacles": [{"at": [0, 9], "size": [6, 1.5]}],
     },
-    # Corridors: blocks split the board, walkers in three lanes, three targets at the top.
+    # Lanes: two blocks split the board. The walkers from below head up the middle lane for the
+    # target inside it, the one from above for the corner target on the left; one stroke has to
+    # close the lane's mouth and hook round the top of the board.
     8: {
-        "walkers": [{"at": [-4, -8], "speed": 8}, {"at": [0, -6], "speed": 11}, {"at": [4, -8], "speed": 14}],
-        "targets": [{"at": [-4, 8]}, {"at": [0, 10]}, {"at": [4, 8]}],
+        "walkers": [{"at": [-4, -8], "speed": 8}, {"at": [4, -8], "speed": 14}, {"at": [0, 11], "speed": 11}],
+        "targets": [{"at": [-4, 8]}, {"at": [0, 2]}, {"at": [4, 8]}],
         "obstacles": [{"at": [-2, 2], "size": [1.2, 6]}, {"at": [2, 2], "size": [1.2, 6]}],
     },
 }

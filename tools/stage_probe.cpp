@@ -45,7 +45,8 @@ std::vector<Vector3> ReadSolution(int stage) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::vector<Vector3> pts;
-  for (auto& p : Json::parse(ss.str())["points"]) pts.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+  Json doc = Json::parse(ss.str());
+  for (auto& p : doc["points"]) pts.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
   return pts;
 }
 

@@ -35,7 +35,8 @@ std::vector<Vector3> SolutionOf(int stage) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::vector<Vector3> pts;
-  for (auto& p : Json::parse(ss.str()).at("points")) pts.emplace_back(p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>());
+  Json doc = Json::parse(ss.str());
+  for (auto& p : doc.at("points")) pts.emplace_back(p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>());
   return pts;
 }
 
