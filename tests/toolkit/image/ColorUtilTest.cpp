@@ -173,3 +173,39 @@ TEST(ImageProperty, RandomMasksMatchTheLiteralRules) {
 }
 
 } // namespace
+
+#ifdef QUORVEL_HAVE_OPENCV
+#include <map>
+
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// Near4 regions are plain 4-connected components: they must be OpenCV's, label for label up to
+// renaming (Near8 leaves out one diagonal, so only Near4 compares).
+TEST(ImageProperty, Near4RegionsAreOpenCvsFourWayComponents) {
+  std::mt19937 rng(4);
+  for (int round = 0; round < 300; ++round) {
+    const int W = std::uniform_int_distribution<int>(1, 130)(rng), H = std::uniform_int_distribution<int>(1, 60)(rng);
+    std::bernoulli_distribution on(std::uniform_real_distribution<double>(0.2, 0.8)(rng));
+    BoolArray m(static_cast<size_t>(W * H));
+    for (auto& c : m) c = on(rng);
+    auto ours = ColorUtil::CreateGroupArea(AreaType::Near4, m, {W, H});
+    cv::Mat img(H, W, CV_8U, m.data()), theirs;
+    cv::connectedComponents(img, theirs, 4, CV_32S);
+    std::map<uint16_t, int> toTheirs;
+    std::map<int, uint16_t> toOurs;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const uint16_t a = ours[static_cast<size_t>(x + y * W)];
+        const int b = theirs.at<int>(y, x);
+        ASSERT_EQ(a == 0, b == 0) << "round " << round;
+        if (a == 0) continue;
+        ASSERT_EQ(toTheirs.emplace(a, b).first->second, b) << "round " << round << " cell " << x << "," << y;
+        ASSERT_EQ(toOurs.emplace(b, a).first->second, a) << "round " << round << " cell " << x << "," << y;
+      }
+  }
+}
+
+} // namespace
+#endif
