@@ -1,0 +1,105 @@
+#pragma once
+// Fills its object's mesh by bending a source mesh along an interval of a spline, or along one
+// curve: each source vertex goes to the point of the spline at the distance given by its x, and
+// its y and z are laid across the spline there. The mesh is recomputed at most once per frame,
+// in the late step, when something it depends on has changed.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/mesh/Mesh.hpp"
+#include "engine/spline/SourceMesh.hpp"
+#include "engine/spline/Spline.hpp"
+
+class MeshBenderCustom : public eng::Component {
+public:
+  enum class FillingMode : int32_t {
+    Once = 0,              // one copy at its own length from the interval's start
+    Repeat = 1,            // whole copies end to end, then one squeezed copy in the remainder
+    StretchToInterval = 2, // one copy stretched or squeezed over the whole interval
+  };
+
+  const eng::SourceMesh& Source() const { return source; }
+  // An equal record changes nothing; another marks the bender dirty.
+  void SetSource(const eng::SourceMesh& value);
+  FillingMode Mode() const { return mode; }
+  void SetMode(FillingMode value);
+
+  // Bends along one curve. ArgumentNullError "curve" for none.
+  void SetInterval(const eng::CurvePtr& curve);
+  // Bends along [intervalStart, intervalEnd] of the spline; intervalEnd 0 means the spline's end.
+  // ArgumentNullError "spline"; ArgumentOutOfRangeError for an interval outside the spline.
+  void SetInterval(const eng::Ref<eng::Spline>& spline, float intervalStart, float intervalEnd = 0);
+
+  void ComputeIfNeeded();
+
+  bool IsDirty() const { return isDirty; }
+  const eng::Ref<eng::Mesh>& Result() const { return result; }
+  // Fills run so far (each rewrites Result in place).
+  int computeCount() const { return computeCount_; }
+
+  // One bent vertex per source vertex and tile, in the order the mesh receives them; exposed so
+  // that benchmarks can time the bend without the mesh upload.
+  void Bend(std::vector<eng::Vector3>& positions, std::vector<eng::Vector3>& normals);
+
+protected:
+  void OnEnable() override;
+  void OnLateFrame() override;
+  void OnDestroyed() override;
+
+private:
+  // A sample turned into what a vertex needs: P + across * y + out * z, normal = rot * n.
+  struct Frame {
+    eng::Vector3 location;
+    eng::Vector3 across; // q * roll * (0, sy, 0)
+    eng::Vector3 out;    // q * roll * (0, 0, sx)
+    eng::Vector3 m0, m1, m2; // columns of q * roll
+  };
+  // The source record rearranged for bending: one entry per distinct x, and per vertex the
+  // index of its x with its y, z and normal in separate arrays.
+  struct Prepared {
+    std::vector<float> xs; // distinct x, in order of first appearance
+    std::vector<uint32_t> xIndex;
+    std::vector<float> y, z, nx, ny, nz;
+  };
+  enum class Walk { Distance, Clamp, WrapOrClamp };
+
+  void SetDirty();
+  void Compute();
+  void FillOnce();
+  void FillRepeat();
+  void FillStretch();
+  void Unlisten();
+  const Prepared& Prepare();
+  static Frame MakeFrame(const eng::CurveSample& s);
+  eng::CurveSample SampleSpline(float s) const;
+  eng::CurveSample SampleCurve(float d) const;
+  float SplineEnd() const;
+  // Samples for every distinct x of one tile into sampleCache, then the tile's vertices.
+  template <typename KeyToSample>
+  void BendTile(const Prepared& p, KeyToSample&& sampleAt, eng::Vector3* pos, eng::Vector3* nrm);
+  void BendAll(std::vector<eng::Vector3>& positions, std::vector<eng::Vector3>& normals);
+  void Rewrite(const std::vector<int>& triangles, const std::vector<eng::Vector2>* uvs);
+
+  // Fields in declaration order.
+  bool isDirty = false;
+  eng::Ref<eng::Mesh> result;
+  bool useSpline = false;
+  eng::Ref<eng::Spline> spline;
+  float intervalStart = 0;
+  float intervalEnd = 0;
+  eng::CurvePtr curve;
+  std::vector<Frame> sampleCache; // per distinct x of the tile being bent
+  eng::SourceMesh source;
+  FillingMode mode = FillingMode::StretchToInterval;
+
+  eng::ChangeEvent::Id listener_ = 0;
+  eng::Spline* listenedSpline_ = nullptr;
+  Prepared prepared_;
+  eng::SourceMesh preparedFor_;
+  bool preparedValid_ = false;
+  std::vector<eng::Vector3> positions_, normals_;
+  std::vector<int> triangles_;
+  std::vector<eng::Vector2> uvs_[eng::Mesh::kUVChannels];
+  int computeCount_ = 0;
+};

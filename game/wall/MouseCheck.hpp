@@ -1,0 +1,20 @@
+#pragma once
+// On the drawing surface: lets exactly one pointer draw at a time and hands that pointer's
+// world positions to the wall manager.
+#include <cstdint>
+#include <set>
+
+#include "engine/core/Component.hpp"
+#include "engine/input/PointerEvents.hpp"
+
+class MouseCheck : public eng::Component,
+                   public eng::IPointerDownHandler,
+                   public eng::IDragHandler,
+                   public eng::IPointerUpHandler {
+public:
+  std::set<int32_t> PointerIDs; // the drawing pointer; never more than one
+
+  void OnPointerDown(eng::PointerEventData& e) override;
+  void OnDrag(eng::PointerEventData& e) override;
+  void OnPointerUp(eng::PointerEventData& e) override;
+};

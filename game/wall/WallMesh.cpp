@@ -1,0 +1,46 @@
+#include "game/wall/WallMesh.hpp"
+
+#include "engine/core/Errors.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/mesh/MeshComponents.hpp"
+
+using namespace eng;
+
+void WallMesh::OnStart() {
+  Ref<MeshRenderer> renderer = GetComponent<MeshRenderer>();
+  if (renderer.IsNull()) throw InvalidOperationError("WallMesh on '" + gameObject().name() + "': no MeshRenderer");
+  renderer->SetMaterial(eng::Material::CreateCopy(*Material));
+  MeshBender->SetSource(eng::SourceMesh::Build(SourceMesh).Scale(Vector3(1, 1, 1)));
+  MeshBender->SetMode(MeshBenderCustom::FillingMode::Repeat);
+}
+
+void WallMesh::UpdateSpline(const Ref<Spline>& spline) {
+  MeshBender->SetInterval(spline, 0, 0);
+  if (!isInit) {
+    isInit = true;
+    CreateCollider(spline->GetSampleAtDistance(0).location);
+  }
+  if (!(ColliderRadius > 0))
+    throw InvalidOperationError("WallMesh on '" + gameObject().name() + "': ColliderRadius must be greater than 0 (was " +
+                                text::Of(ColliderRadius) + ")");
+  for (float d = lastLength + ColliderRadius; d <= spline->length(); d += ColliderRadius) {
+    lastLength = d;
+    CreateCollider(spline->GetSampleAtDistance(d).location);
+  }
+}
+
+Ref<CapsuleCollider> WallMesh::CreateCollider(Vector3 position) {
+  Ref<GameObject> obj = GameObject::Create("WallCollider");
+  obj->SetTag("Wall");
+  // The wall's layer, so that the project's collision matrix treats its capsules as wall.
+  obj->SetLayer(gameObject().layer());
+  obj->transform().SetParent(&transform(), true);
+  obj->transform().SetLocalPosition(position);
+  Ref<CapsuleCollider> capsule = obj->AddComponent<CapsuleCollider>();
+  capsule->SetRadius(ColliderRadius);
+  capsule->SetHeight(ColliderHeight);
+  capsule->SetCenter(ColliderOffset);
+  Colliders.push_back(capsule);
+  return capsule;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The wall object's own component: gives the renderer its own copy of the wall material, hands
+// the source mesh to the bender (repeated along the spline), and lays upright capsule colliders
+// along each new stretch of the spline, one every ColliderRadius units, on children tagged "Wall".
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/mesh/Material.hpp"
+#include "engine/mesh/Mesh.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/spline/Spline.hpp"
+#include "game/wall/MeshBenderCustom.hpp"
+
+class WallMesh : public eng::Component {
+public:
+  // Fields in declaration order; file names as written.
+  eng::Ref<MeshBenderCustom> MeshBender; // "MeshBender"
+  eng::Ref<eng::Mesh> SourceMesh;        // "SourceMesh": one tile of wall along local x
+  eng::Ref<eng::Material> Material;      // "Material": the renderer gets a copy
+  std::vector<eng::Ref<eng::Collider>> Colliders;
+  float ColliderRadius = 2;                   // also the spline distance between capsules; > 0
+  float ColliderHeight = 10;
+  eng::Vector3 ColliderSize{3, 6, 3};         // kept for the template; no collider reads it
+  eng::Vector3 ColliderOffset{0, 5, 0};       // capsule centre in its own object's space
+
+  // Points the bender at the whole spline and lays colliders beyond the last one laid.
+  void UpdateSpline(const eng::Ref<eng::Spline>& spline);
+
+  bool IsInit() const { return isInit; }
+  float LastLength() const { return lastLength; }
+
+protected:
+  void OnStart() override;
+
+private:
+  eng::Ref<eng::CapsuleCollider> CreateCollider(eng::Vector3 position);
+
+  bool isInit = false;
+  float lastLength = 0;
+};

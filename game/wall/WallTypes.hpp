@@ -1,0 +1,3 @@
+#pragma once
+// Registers the wall-drawing components (MouseCheck, WallManager, WallMesh, MeshBenderCustom).
+void RegisterWallTypes();

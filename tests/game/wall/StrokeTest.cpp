@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/EventSystem.hpp"
+#include "engine/mesh/MeshComponents.hpp"
+#include "engine/physics/Physics.hpp"
+#include "game/wall/MouseCheck.hpp"
+#include "game/wall/WallManager.hpp"
+#include "tests/game/wall/WallTestSupport.hpp"
+
+using namespace eng;
+using wall_test::ExpectNear;
+
+namespace {
+
+// A camera 30 units above the ground looking straight down (screen up is world +z), the drawing
+// surface on the ground, the spline with two nodes of an earlier stroke, and the wall manager.
+const char* kStage = R"({"objects": [
+  {"name": "Camera", "tag": "MainCamera", "position": [0, 30, 0], "rotation": [90, 0, 0],
+   "components": [{"type": "Camera"}, {"type": "PhysicsRaycaster", "EventMask": 8192}]},
+  {"name": "Surface", "layer": "DrawSurface", "components": [{"type": "PlaneCollider", "size": [100, 100]}, {"type": "MouseCheck"}]},
+  {"name": "Ground", "layer": "Ground", "components": [{"type": "PlaneCollider", "size": [100, 100]}]},
+  {"name": "Sprine", "components": [{"type": "Spline", "Nodes": [
+     {"position": [0, 0, 20], "direction": [1, 0, 20]}, {"position": [5, 0, 20], "direction": [6, 0, 20]}]}]},
+  {"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"},
+     "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]}
+]})";
+const char* kWall = R"({"objects": [{"name": "Wall", "id": "w", "components": [
+  {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
+  {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})";
+
+class StrokeTest : public wall_test::WallFixture {
+protected:
+  void SetUp() override {
+    WallFixture::SetUp();
+    AddTemplate("Wall", kWall);
+    LoadScene("stage", kStage);
+    Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
+    manager = engine->FindGameObject("WallManager")->GetComponent<WallManager>();
+    spline = manager->Sprine;
+    endDraw.clear();
+    manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); });
+  }
+  int Walls() { return static_cast<int>(FindObjectsOfType<WallMesh>().size()); }
+  Ref<WallManager> manager;
+  Ref<Spline> spline;
+  std::vector<bool> endDraw; // the flag's values as its subscriber heard them
+};
+
+} // namespace
+
+TEST_F(StrokeTest, PointsCloserThanMinIntervalAreDropped) {
+  manager->AddPath({0, 0, 0});
+  manager->AddPath({0.5f, 0, 0});  // too close
+  manager->AddPath({0, 0, 1});     // exactly MinInterval: accepted
+  manager->AddPath({0.75f, 0, 1.5f}); // 0.8125 by its squares
+  manager->AddPath({0.75f, 0, 2});    // 1.5625
+  ASSERT_EQ(manager->PointerPathes.size(), 3u);
+  EXPECT_EQ(manager->PointerPathes[2]->position(), Vector3(0.75f, 0, 2));
+  EXPECT_EQ(manager->PointerPathes[2]->direction(), Vector3(0.75f + 0.001f, 0, 2));
+}
+
+TEST_F(StrokeTest, TheSecondPointSwitchesTheSplineAndMakesTheWallOnce) {
+  const auto oldNodes = spline->nodes();
+  manager->AddPath({0, 0, 0});
+  EXPECT_EQ(spline->nodes(), oldNodes); // the first point changes nothing
+  EXPECT_FALSE(manager->StartDraw);
+  EXPECT_EQ(Walls(), 0);
+
+  size_t most = 0;
+  spline->CurveChanged.Add([&] { most = std::max(most, spline->nodes().size()); });
+  manager->AddPath({3, 0, 0});
+  EXPECT_EQ(most, 4u); // the old two and the new two, then the old ones go
+  EXPECT_EQ(spline->nodes(), manager->PointerPathes);
+  EXPECT_TRUE(manager->StartDraw);
+  ASSERT_TRUE(manager->WallMesh.IsAlive());
+  EXPECT_EQ(Walls(), 1);
+  EXPECT_EQ(manager->WallMesh->Colliders.size(), 2u); // at 0 and 2
+
+  manager->AddPath({6, 0, 0});
+  EXPECT_EQ(spline->nodes().size(), 3u);
+  EXPECT_EQ(spline->nodes().back(), manager->PointerPathes.back());
+  EXPECT_EQ(Walls(), 1);
+  EXPECT_EQ(manager->WallMesh->Colliders.size(), 4u); // 0, 2, 4, 6
+  Step();
+  EXPECT_GT(manager->WallMesh->MeshBender->Result()->vertexCount(), 0);
+}
+
+TEST_F(StrokeTest, EndPathNotifiesOnceAndFreezesTheStrokeUntilClearStage) {
+  manager->AddPath({0, 0, 0});
+  manager->AddPath({2, 0, 0});
+  manager->EndPath();
+  manager->EndPath();
+  EXPECT_EQ(endDraw, (std::vector<bool>{false, true}));
+  manager->ResetPath();
+  manager->AddPath({4, 0, 0});
+  EXPECT_EQ(manager->PointerPathes.size(), 2u);
+  EXPECT_EQ(spline->nodes().size(), 2u);
+
+  Ref<GameObject> wall = manager->WallMesh->gameObjectRef();
+  manager->ClearStage();
+  Step();
+  EXPECT_FALSE(wall.IsAlive());
+  EXPECT_TRUE(manager->WallMesh.IsNull());
+  EXPECT_TRUE(manager->PointerPathes.empty());
+  EXPECT_FALSE(manager->StartDraw);
+  EXPECT_EQ(endDraw, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(spline->nodes().size(), 2u); // the old stroke stays until the next one's second point
+
+  manager->ClearStage(); // no wall: only the path and the flag
+  EXPECT_EQ(endDraw.size(), 3u);
+}
+
+TEST_F(StrokeTest, AStrokeDrawnWithAFingerEndsWithAWallThatStopsAWalker) {
+  auto walkerObj = GameObject::Create("Walker");
+  walkerObj->SetLayer(9);
+  walkerObj->transform().SetPosition({0, 1.1f, -8});
+  auto capsule = walkerObj->AddComponent<CapsuleCollider>();
+  auto body = walkerObj->AddComponent<Rigidbody>();
+  body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+
+  std::vector<Vector3> stroke;
+  // 1.5 apart: clear of MinInterval whatever the rounding of the pointer's ray.
+  for (int i = 0; i <= 11; ++i) stroke.push_back({-8 + 1.5f * static_cast<float>(i), 0, 0});
+  auto& input = ScriptedPointerInput::Get();
+  const int lift = input.StrokeWorld(0, stroke);
+  // A second finger touching and moving meanwhile changes nothing.
+  input.StrokeWorld(1, {{0, 0, 5}, {3, 0, 5}, {6, 0, 5}}, 2);
+  Step(lift + 2);
+
+  EXPECT_EQ(endDraw, (std::vector<bool>{false, true}));
+  ASSERT_EQ(manager->PointerPathes.size(), stroke.size());
+  for (size_t i = 0; i < stroke.size(); ++i) ExpectNear(manager->PointerPathes[i]->position(), stroke[i], 1e-3f);
+  ASSERT_TRUE(manager->WallMesh.IsAlive());
+  EXPECT_EQ(manager->WallMesh->Colliders.size(), 9u); // 0, 2, ... 16 along a wall 16.5 long
+  EXPECT_TRUE(engine->FindGameObject("Surface")->GetComponent<MouseCheck>()->PointerIDs.empty());
+
+  // Play: the walker heads for the wall and stays on its side.
+  for (int frame = 0; frame < 240; ++frame) {
+    body->SetVelocity({0, body->velocity().y, 3});
+    Step();
+  }
+  const float z = walkerObj->transform().position().z;
+  EXPECT_GT(z, -4.0f) << "the walker did not walk";
+  EXPECT_LT(z, -2.0f) << "the walker went through the wall";
+}
+
+TEST_F(StrokeTest, ATapEndsTheDrawingWithoutAWall) {
+  auto& input = ScriptedPointerInput::Get();
+  Step(input.StrokeWorld(3, {{2, 0, 2}}) + 1);
+  EXPECT_EQ(endDraw, (std::vector<bool>{false, true}));
+  EXPECT_EQ(manager->PointerPathes.size(), 1u);
+  EXPECT_TRUE(manager->WallMesh.IsNull());
+  EXPECT_EQ(Walls(), 0);
+  // Drawing is over: a new finger is recorded and forgotten again, and draws nothing.
+  Step(input.StrokeWorld(4, {{0, 0, 0}, {4, 0, 0}}) + 1);
+  EXPECT_EQ(manager->PointerPathes.size(), 1u);
+  EXPECT_TRUE(engine->FindGameObject("Surface")->GetComponent<MouseCheck>()->PointerIDs.empty());
+}
