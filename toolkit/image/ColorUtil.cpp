@@ -169,11 +169,25 @@ LabelArray ColorUtil::CreateGroupArea(AreaType type, std::span<const bool> alpha
 
   // Parents are smaller than their labels: in increasing order every parent is already a root.
   for (uint32_t l = 1; l <= set.next; ++l) set.parent[l] = set.parent[set.parent[l]];
+  // Short runs are written as one block of 8 labels followed by a block of 8 zeros at the run's
+  // end: the zeros undo the overshoot, and the next run (which starts past the zeros' start)
+  // writes its own block afterwards. Runs past the last 16 cells of the grid take the plain loop.
+  uint16_t* const base = labels.data();
+  const size_t total = stride * static_cast<size_t>(H);
+  static constexpr uint16_t kZeros[8] = {};
   for (int32_t y = 0; y < H; ++y) {
-    uint16_t* row = labels.data() + static_cast<size_t>(y) * stride;
+    const size_t rowBase = static_cast<size_t>(y) * stride;
     for (uint32_t r = rowStart[static_cast<size_t>(y)]; r < rowStart[static_cast<size_t>(y) + 1]; ++r) {
       const uint16_t label = set.parent[runLabel[r]];
-      for (int32_t x = runs[r].x0; x < runs[r].x1; ++x) row[x] = label;
+      const size_t x0 = rowBase + static_cast<size_t>(runs[r].x0), x1 = rowBase + static_cast<size_t>(runs[r].x1);
+      if (x1 + 8 <= total && x0 + 8 <= total) {
+        const uint16_t block[8] = {label, label, label, label, label, label, label, label};
+        std::memcpy(base + x0, block, sizeof block);
+        for (size_t x = x0 + 8; x < x1; ++x) base[x] = label;
+        std::memcpy(base + x1, kZeros, sizeof kZeros);
+      } else {
+        for (size_t x = x0; x < x1; ++x) base[x] = label;
+      }
     }
   }
   return labels;
