@@ -340,7 +340,12 @@ Candidate Resolve(JNIEnv* env, jclass cls, std::string_view name, bool wantStati
       if (!Accepts(env, p, t, args[k])) ok = false;
     }
     env->DeleteLocalRef(params);
-    if (!ok) continue; // its locals go with the frame
+    if (!ok) {
+      // Android's local reference table is small: classes with many overloads must not fill it.
+      for (jclass p : c.params) env->DeleteLocalRef(p);
+      env->DeleteLocalRef(m);
+      continue;
+    }
     if (!ctor) {
       auto rc = static_cast<jclass>(env->CallObjectMethod(m, r.methodReturn));
       c.ret = TypeOf(env, rc);
