@@ -58,7 +58,7 @@ STAGES = {
     # Two walkers from below and one from above, two targets beside a block: the stroke has to
     # bend up the side of the board to hold the one from above as well.
     6: {
-        "walkers": [{"at": [-4, -8], "speed": 7}, {"at": [4, -8], "speed": 13}, {"at": [0, 10], "speed": 10}],
+        "walkers": [{"at": [-4, -8], "speed": 7}, {"at": [4, -8], "speed": 13}, {"at": [-1, 10], "speed": 10}],
         "targets": [{"at": [-3, 4]}, {"at": [3, 4]}],
         "obstacles": [{"at": [0, 4], "size": [2, 2]}],
     },
@@ -72,7 +72,7 @@ STAGES = {
     # target inside it, the one from above for the corner target on the left; one stroke has to
     # close the lane's mouth and hook round the top of the board.
     8: {
-        "walkers": [{"at": [-4, -8], "speed": 8}, {"at": [4, -8], "speed": 14}, {"at": [0, 11], "speed": 11}],
+        "walkers": [{"at": [-4, -8], "speed": 8}, {"at": [4, -8], "speed": 14}, {"at": [-1, 11], "speed": 11}],
         "targets": [{"at": [-4, 8]}, {"at": [0, 2]}, {"at": [4, 8]}],
         "obstacles": [{"at": [-2, 2], "size": [1.2, 6]}, {"at": [2, 2], "size": [1.2, 6]}],
     },
