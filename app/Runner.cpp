@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Autoplay.hpp"
+#include "app/Soak.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
@@ -51,6 +52,7 @@ void Usage() {
               "  --tap             with --autoplay: a tap (no wall) instead of the solution: every stage is lost\n"
               "  --stage N         with --autoplay: stage N only\n"
               "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
+              "  --soak N          N headless plays with random strokes; report errors and memory\n"
               "  --headless        run the first scene of the build list without a window\n"
               "  --frames N        with --headless: stop after N frames (default 600)\n"
               "  --seed N          seed of the engine's random numbers (default 12345)\n");
@@ -58,7 +60,8 @@ void Usage() {
 } // namespace
 
 int Main(const std::vector<std::string>& args) {
-  enum class Mode { Autoplay, Window, Headless } mode = Mode::Autoplay;
+  enum class Mode { Autoplay, Window, Headless, Soak } mode = Mode::Autoplay;
+  SoakOptions soak;
   int frames = 600;
   AutoplayOptions autoplay;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -94,6 +97,12 @@ int Main(const std::vector<std::string>& args) {
   }
   RegisterAllTypes();
   if (mode == Mode::Window) return RunWindowMode(args);
+  if (mode == Mode::Soak) {
+    soak.seed = autoplay.seed;
+    SoakReport r = RunSoak(soak);
+    std::fputs(FormatSoakReport(r).c_str(), stdout);
+    return r.errorLines == 0 ? 0 : 1;
+  }
   if (mode == Mode::Autoplay) {
     auto outcomes = RunAutoplay(autoplay);
     return outcomes.empty() ? 1 : 0;

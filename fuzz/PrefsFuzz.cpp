@@ -1,12 +1,12 @@
 // Stored preferences read from arbitrary file contents: a corrupt file is set aside and the
 // preferences start empty; nothing crashes.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"

@@ -1,0 +1,139 @@
+#include "app/Soak.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "app/Autoplay.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/input/EventSystem.hpp"
+#include "game/GameManager.hpp"
+#include "game/StageChanger.hpp"
+
+using namespace eng;
+
+namespace app {
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+uint64_t HashWorld() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  Engine::Get().ForEachActiveComponent([&](Component& c) {
+    if (auto* t = dynamic_cast<Transform*>(&c)) {
+      mix(t->gameObject().name().data(), t->gameObject().name().size());
+      Vector3 p = t->position();
+      Quaternion q = t->rotation();
+      mix(&p, sizeof p);
+      mix(&q, sizeof q);
+    }
+    return true;
+  });
+  return h;
+}
+
+namespace {
+
+bool Decided() {
+  Ref<GameManager> g = FindObjectOfType<GameManager>();
+  return g && (g->StateType() == GameManager::State::Win || g->StateType() == GameManager::State::Lose);
+}
+
+bool Ready() {
+  Ref<StageChanger> c = FindObjectOfType<StageChanger>();
+  Ref<GameManager> g = FindObjectOfType<GameManager>();
+  return c && g && !c->isLoading() && c->loadedStage().IsValid() && g->StateType() == GameManager::State::Init;
+}
+
+} // namespace
+
+SoakReport RunSoak(const SoakOptions& o) {
+  SoakReport r;
+  std::mt19937 rng(o.seed); // the soak's own choices; the engine keeps its own seeded source
+  int errors = 0;
+  std::string firstError;
+  int sink = Log::AddSink([&](const LogEntry& e) {
+    if (e.level != LogLevel::Error) return;
+    if (errors++ == 0) firstError = e.text;
+  });
+  Log::SetConsole(o.verbose);
+  while (r.plays < o.plays) {
+    // One game: a fresh engine from the first stage to the last.
+    EngineConfig config;
+    config.seed = static_cast<uint32_t>(rng());
+    config.consoleLog = o.verbose;
+    Engine engine(config);
+    engine.RunStartupHooks();
+    SceneManager::LoadScene(engine.settings().buildScenes.front());
+    std::vector<int> stages = StagesInBuild();
+    int last = stages.empty() ? 1 : stages.back();
+    ++r.games;
+    while (r.plays < o.plays) {
+      if (!engine.RunUntil(Ready, 600)) break;
+      int stage = FindObjectOfType<StageChanger>()->stageNo();
+      // A random stroke: 0 to 14 points over the ground, or a tap.
+      std::uniform_real_distribution<float> coord(-9.0f, 9.0f);
+      std::uniform_int_distribution<int> count(1, 14);
+      std::vector<Vector3> pts;
+      Vector3 p(coord(rng), 0, coord(rng));
+      int n = count(rng);
+      for (int i = 0; i < n; ++i) {
+        pts.push_back(p);
+        p += Vector3(coord(rng) * 0.3f, 0, coord(rng) * 0.3f);
+      }
+      ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 2);
+      engine.RunUntil(Decided, static_cast<int>(o.maxPlaySeconds * 60));
+      GameManager::State s = FindObjectOfType<GameManager>()->StateType();
+      ++r.plays;
+      if (s == GameManager::State::Win)
+        ++r.wins;
+      else if (s == GameManager::State::Lose)
+        ++r.losses;
+      else
+        ++r.undecided;
+      engine.RunFrames(10);
+      // Next stage after a win (or, now and then, after a loss), else restart; after the last
+      // stage, a new game.
+      bool next = s == GameManager::State::Win || std::uniform_int_distribution<int>(0, 2)(rng) == 0;
+      if (next && stage >= last) break;
+      if (next)
+        FindObjectOfType<StageChanger>()->OnNextStage();
+      else
+        FindObjectOfType<StageChanger>()->OnRestartStage();
+    }
+    engine.RunFrames(2);
+    if (r.games == 1) r.rssStartKb = ResidentKb();
+  }
+  r.rssEndKb = ResidentKb();
+  r.errorLines = errors;
+  r.firstError = firstError;
+  Log::RemoveSink(sink);
+  Log::SetConsole(true);
+  return r;
+}
+
+std::string FormatSoakReport(const SoakReport& r) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "soak: %d plays in %d games: %d won, %d lost, %d undecided; %d error lines; resident %ld KiB after the "
+                "first game, %ld KiB at the end\n",
+                r.plays, r.games, r.wins, r.losses, r.undecided, r.errorLines, r.rssStartKb, r.rssEndKb);
+  std::string s = buf;
+  if (!r.firstError.empty()) s += "first error: " + r.firstError + "\n";
+  return s;
+}
+
+} // namespace app

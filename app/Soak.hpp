@@ -1,0 +1,32 @@
+#pragma once
+// Long play: many headless plays of the bundled stages with random strokes through the real game
+// flow (draw, play, win or lose, next stage or restart), watching for errors and memory growth.
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct SoakOptions {
+  int plays = 1000;
+  uint32_t seed = 1;
+  float maxPlaySeconds = 40; // game seconds before a play counts as undecided
+  bool verbose = false;      // print the game's log lines too
+};
+
+struct SoakReport {
+  int plays = 0, wins = 0, losses = 0, undecided = 0, games = 0;
+  int errorLines = 0;
+  std::string firstError;
+  long rssStartKb = 0, rssEndKb = 0; // resident set after the first game and at the end
+};
+
+SoakReport RunSoak(const SoakOptions& options);
+std::string FormatSoakReport(const SoakReport& r);
+
+// The resident set size of this process, in KiB (0 where it cannot be read).
+long ResidentKb();
+
+// A hash of every active object's name and transform in the loaded scenes (determinism checks).
+uint64_t HashWorld();
+
+} // namespace app
