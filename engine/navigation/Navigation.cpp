@@ -148,14 +148,12 @@ void AddBox(Geometry& g, const Transform& t, Vector3 center, Vector3 size) {
   };
   Vector3 c[8];
   for (int i = 0; i < 8; ++i) c[i] = corner(i);
-  // Only faces that can be stood on matter: the slope test keeps the sides out.
+  // Only faces that can be stood on matter; Recast's slope test judges the tilted ones.
   const int faces[6][4] = {{2, 3, 7, 6}, {0, 1, 5, 4}, {0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 3, 2}, {4, 5, 7, 6}};
   Vector3 mid = t.TransformPoint(center);
   for (auto& f : faces) {
     Vector3 fc = (c[f[0]] + c[f[1]] + c[f[2]] + c[f[3]]) * 0.25f;
-    Vector3 n = glm::cross(c[f[1]] - c[f[0]], c[f[2]] - c[f[0]]);
-    if (glm::dot(n, fc - mid) < 0) continue; // keep only faces seen from outside as their top
-    if (n.y <= 0) continue;                  // side and bottom faces are not walkable
+    if ((fc - mid).y <= 1e-6f) continue; // side and bottom faces are not walkable; Add fixes the winding
     g.Add(c[f[0]], c[f[1]], c[f[2]]);
     g.Add(c[f[0]], c[f[2]], c[f[3]]);
   }
