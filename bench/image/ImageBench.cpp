@@ -89,14 +89,8 @@ void Label_Literal(benchmark::State& state) {
   state.SetLabel(kMaskNames[state.range(0)]);
 }
 
-void LabelArgs(benchmark::internal::Benchmark* b) {
-  for (int mask = 0; mask < 3; ++mask) b->Args({mask, 0});
-  b->Args({0, 1}); // blobs with Near4, to compare with OpenCV's 4-way labelling
-  b->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(Label_Fast)->Apply(LabelArgs);
-BENCHMARK(Label_Literal)->Apply(LabelArgs)->Iterations(2);
+// Masks: 0 blobs, 1 empty, 2 random; type 0 Near8, 1 Near4 (blobs only, against OpenCV's 4-way).
+const std::pair<int, int> kLabelCases[] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}};
 
 void Outline_Fast(benchmark::State& state) {
   const Mask& m = Blobs();
@@ -137,7 +131,6 @@ void Label_OpenCV(benchmark::State& state) {
   state.counters["regions"] = n - 1;
   state.SetLabel(kMaskNames[state.range(0)]);
 }
-BENCHMARK(Label_OpenCV)->Apply(LabelArgs);
 
 void Outline_OpenCV(benchmark::State& state) {
   cv::setNumThreads(1);
@@ -208,6 +201,19 @@ void PolygonArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(Triangulate_Fast)->Apply(PolygonArgs);
 BENCHMARK(Triangulate_Literal)->Apply(PolygonArgs);
+
+// Each case runs its contenders back to back, so that they see the same machine load.
+int RegisterLabelling() {
+  for (auto [mask, type] : kLabelCases) {
+    benchmark::RegisterBenchmark("Label_Fast", Label_Fast)->Args({mask, type})->Unit(benchmark::kMillisecond);
+#ifdef QUORVEL_HAVE_OPENCV
+    benchmark::RegisterBenchmark("Label_OpenCV", Label_OpenCV)->Args({mask, type})->Unit(benchmark::kMillisecond);
+#endif
+    benchmark::RegisterBenchmark("Label_Literal", Label_Literal)->Args({mask, type})->Unit(benchmark::kMillisecond)->Iterations(2);
+  }
+  return 0;
+}
+const int kRegistered = RegisterLabelling();
 
 } // namespace
 

@@ -24,7 +24,7 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 
 void CheckSize(const std::string& name, int w, int h) {
   if (w < 1 || h < 1 || w > Texture2D::kMaxSize || h > Texture2D::kMaxSize)
-    throw ArgumentError("Texture '" + name + "': size " + SizeText(w, h) + " is outside 1.." +
+    throw ArgumentError((name.empty() ? std::string("Texture2D") : "Texture '" + name + "'") + ": size " + SizeText(w, h) + " is outside 1.." +
                         std::to_string(Texture2D::kMaxSize) + " per side");
 }
 
