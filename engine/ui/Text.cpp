@@ -14,16 +14,29 @@
 namespace eng {
 
 namespace {
-// Fonts by pixel size, opened on first use and kept for the process.
+// Fonts by pixel size, opened on first use and kept until the process ends.
+struct FontCache {
+  std::map<int, TTF_Font*> fonts;
+  bool started = false;
+  ~FontCache() {
+    for (auto& [px, f] : fonts) TTF_CloseFont(f);
+    if (started) TTF_Quit();
+  }
+};
+
 TTF_Font* FontOfSize(int px) {
   static bool initFailed = false;
   static bool reported = false;
-  static std::map<int, TTF_Font*> fonts;
+  static FontCache cache;
+  auto& fonts = cache.fonts;
   if (initFailed) return nullptr;
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    initFailed = true;
-    Log::Error(std::string("Text: the font library did not start: ") + TTF_GetError());
-    return nullptr;
+  if (!cache.started) {
+    if (TTF_Init() != 0) {
+      initFailed = true;
+      Log::Error(std::string("Text: the font library did not start: ") + TTF_GetError());
+      return nullptr;
+    }
+    cache.started = true;
   }
   if (auto it = fonts.find(px); it != fonts.end()) return it->second;
   TTF_Font* f = TTF_OpenFont(Text::kDefaultFont, px);
