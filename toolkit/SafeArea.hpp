@@ -45,10 +45,16 @@ public:
     float PrevValue = 0; // the signed amount this record added last time
   };
 
-  std::vector<Element> Elements;
+private:
+  // What the per-frame check reads, together in one cache line.
+  alignas(64) eng::Ref<eng::Canvas> _Canvas;
+  eng::Ref<eng::RectTransform> _CanvasRectTransform;
+
+public:
   eng::Rect PrevSafeArea{0, 0, 0, 0};
   eng::Vector2Int PrevScreenSize{0, 0};
   eng::Vector2 PrevCanvasSize{0, 0};
+  std::vector<Element> Elements;
 
   // Re-fits the element when the screen, the safe area or the canvas size changed.
   void ApplySafeArea();
@@ -60,8 +66,6 @@ protected:
 
 private:
   eng::Ref<eng::RectTransform> _RectTransform;
-  eng::Ref<eng::Canvas> _Canvas;
-  eng::Ref<eng::RectTransform> _CanvasRectTransform;
   bool reportedNoCanvas_ = false;
 };
 
