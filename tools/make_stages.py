@@ -16,7 +16,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "assets", "scenes")
-MAT = "templates/materials/"
+MAT = "materials/"
 
 BOARD = {"size": [12, 22], "center": [0, 1]}
 
@@ -79,16 +79,15 @@ STAGES = {
 }
 
 
-def look(name, mesh, material, position=(0, 0, 0), scale=(1, 1, 1)):
-    return {
-        "name": name,
-        "position": list(position),
-        "scale": list(scale),
-        "components": [
-            {"type": "MeshFilter", "Mesh": {"asset": "builtin:" + mesh}},
-            {"type": "MeshRenderer", "Material": {"asset": MAT + material}},
-        ],
-    }
+def look(name, mesh, material, position=(0, 0, 0), scale=(1, 1, 1), tiling=None):
+    components = [
+        {"type": "MeshFilter", "Mesh": {"asset": "builtin:" + mesh}},
+        {"type": "MeshRenderer", "Material": {"asset": MAT + material}},
+    ]
+    if tiling:
+        # Square texels however the block or board is stretched.
+        components.append({"type": "AutoTiling", "repeatAxis": "XZ_RepeatedX", "repeatCount": tiling})
+    return {"name": name, "position": list(position), "scale": list(scale), "components": components}
 
 
 def ground(board):
@@ -103,7 +102,7 @@ def ground(board):
             {"type": "PlaneCollider", "size": [w, d], "thickness": 1},
             {"type": "NavMeshSource"},
         ],
-        "children": [look("Look", "cube", "ground.mat.json", (0, -0.5, 0), (w, 1, d))],
+        "children": [look("Look", "cube", "grass.mat.json", (0, -0.5, 0), (w, 1, d), tiling=w / 2)],
     }
 
 
@@ -120,7 +119,7 @@ def obstacle(i, o):
             # Taller than the block so that its top is cut out too.
             {"type": "NavMeshObstacle", "center": [0, h / 2, 0], "size": [w, h + 1, d]},
         ],
-        "children": [look("Look", "cube", "block.mat.json", (0, h / 2, 0), (w, h, d))],
+        "children": [look("Look", "cube", "block.mat.json", (0, h / 2, 0), (w, h, d), tiling=max(1, round(w)))],
     }
 
 
@@ -142,7 +141,7 @@ def walker(i, w):
         ],
         "children": [
             look("Body", "capsule", "walker.mat.json", (0, 1.05, 0)),
-            look("Nose", "cube", "nose.mat.json", (0, 1.5, 0.45), (0.3, 0.2, 0.3)),
+            look("Nose", "cube", "block.mat.json", (0, 1.5, 0.45), (0.3, 0.2, 0.3)),
         ],
     }
 

@@ -17,24 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/Animator.hpp"
+#include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
-#include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/mesh/MeshComponents.hpp"
 #include "engine/navigation/Navigation.hpp"
-#include "engine/physics/Physics.hpp"
 #include "engine/spline/Spline.hpp"
 #include "game/BreakableObject.hpp"
-#include "game/GameManager.hpp"
 #include "game/MoveObject.hpp"
-#include "game/StageObjects.hpp"
 #include "game/wall/WallManager.hpp"
-#include "game/wall/WallTypes.hpp"
 
 using namespace eng;
 
@@ -61,18 +55,6 @@ std::vector<Vector3> ParseStroke(const std::string& s) {
   return pts;
 }
 
-void Register() {
-  RegisterCoreTypes();
-  RegisterPhysicsTypes();
-  RegisterNavigationTypes();
-  RegisterMeshTypes();
-  RegisterSplineTypes();
-  RegisterAnimTypes();
-  RegisterWallTypes();
-  RegisterStageObjectTypes();
-  if (!TypeRegistry::Get().Find("StageSceneManager"))
-    TypeRegistry::Get().Add<StageSceneManager>("StageSceneManager").Field("Hanabi", &StageSceneManager::Hanabi);
-}
 
 } // namespace
 
@@ -84,7 +66,7 @@ int main(int argc, char** argv) {
   int stage = std::atoi(argv[1]);
   std::string mode = argv[2];
   bool quiet = argc > 3 && std::string(argv[3]) == "--quiet";
-  Register();
+  app::RegisterAllTypes();
   EngineConfig config;
   config.consoleLog = !quiet;
   Engine engine(config);
