@@ -515,7 +515,7 @@ void Engine::SetFocused(bool focused) {
 namespace {
 Ref<GameObject> PlaceCopy(GameObject* copy, Vector3 position, Quaternion rotation) {
   Engine& e = Engine::Get();
-  SceneData* s = e.ActiveSceneData();
+  SceneData* s = e.ActiveSceneData() ? e.ActiveSceneData() : e.PersistentScene();
   copy->transform().SetLocalPosition(position);
   copy->transform().SetLocalRotation(rotation);
   if (s) s->roots.push_back(copy);
@@ -529,7 +529,7 @@ Ref<GameObject> PlaceCopy(GameObject* copy, Vector3 position, Quaternion rotatio
 Ref<GameObject> Instantiate(const Ref<GameObject>& original, Vector3 position, Quaternion rotation) {
   GameObject& src = *original;
   Engine& e = Engine::Get();
-  GameObject* copy = SceneBuilder::Clone(src, e.ActiveSceneData());
+  GameObject* copy = SceneBuilder::Clone(src, e.ActiveSceneData() ? e.ActiveSceneData() : e.PersistentScene());
   copy->SetName(src.name() + "(Clone)");
   return PlaceCopy(copy, position, rotation);
 }

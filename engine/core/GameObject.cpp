@@ -30,7 +30,9 @@ GameObject::~GameObject() {
 
 Ref<GameObject> GameObject::Create(std::string name) {
   Engine& e = Engine::Get();
-  SceneData* s = e.ActiveSceneData();
+  // With no scene loaded yet, the object lives with the objects kept across loads, so that it
+  // is still found and receives its calls.
+  SceneData* s = e.ActiveSceneData() ? e.ActiveSceneData() : e.PersistentScene();
   auto* g = new GameObject(std::move(name), s);
   if (s) s->roots.push_back(g);
   e.StructureChanged();
