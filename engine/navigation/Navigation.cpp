@@ -680,6 +680,12 @@ std::vector<Vector3> NavMesh::Triangles(Scene scene) {
   return s ? s->Triangles(scene.handle) : std::vector<Vector3>{};
 }
 
+const dtNavMesh* NavMesh::DetourMesh(Scene scene) {
+  auto* s = NavigationSystem::Find();
+  SceneMesh* m = s ? s->MeshOf(scene.handle) : nullptr;
+  return m ? m->nav.get() : nullptr;
+}
+
 // ---- NavMeshAgent
 
 void NavMeshSource::OnEnable() { NavigationSystem::Get(); }

@@ -18,6 +18,8 @@
 #include "engine/core/Math.hpp"
 #include "engine/core/Scene.hpp"
 
+class dtNavMesh;
+
 namespace eng {
 
 class NavigationSystem;
@@ -72,6 +74,9 @@ public:
   static bool Rebuild(Scene scene);
   // The mesh's triangles in world space (for drawing and tests).
   static std::vector<Vector3> Triangles(Scene scene);
+  // Detour's mesh of `scene` (null without one), for tools and baselines that drive Detour
+  // themselves.
+  static const dtNavMesh* DetourMesh(Scene scene);
 };
 
 class NavMeshAgent : public Component {
