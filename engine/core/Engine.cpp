@@ -254,8 +254,14 @@ void Engine::Step(float dt) {
   clock.time += clock.deltaTime;
   clock.unscaledTime += dt;
 
+  // Systems made during the frame join from the next frame on (the list is not changed under
+  // the loops below).
+  std::vector<EngineSystem*> systems;
+  systems.reserve(systems_.size());
+  for (auto& s : systems_) systems.push_back(s.get());
+
   // 2. input
-  for (auto& s : systems_) s->Input();
+  for (EngineSystem* s : systems) s->Input();
 
   // 3. fixed steps
   RunStarts();
@@ -266,7 +272,7 @@ void Engine::Step(float dt) {
     clock.fixedTime += fixedDt;
     clock.inFixed = true;
     Dispatch(0);
-    for (auto& s : systems_) s->FixedStep(static_cast<float>(fixedDt));
+    for (EngineSystem* s : systems) s->FixedStep(static_cast<float>(fixedDt));
     clock.inFixed = false;
     RunStarts();
   }
@@ -275,23 +281,23 @@ void Engine::Step(float dt) {
   // 4. frame
   RunStarts();
   Dispatch(1);
-  for (auto& s : systems_) s->AfterFrame();
+  for (EngineSystem* s : systems) s->AfterFrame();
 
   // 5. async: scene operations, requests, waiting tasks
   RunSceneOps();
-  for (auto& s : systems_) s->PollAsync();
+  for (EngineSystem* s : systems) s->PollAsync();
   RunResumes();
 
   // 6. late frame
   RunStarts();
   Dispatch(2);
-  for (auto& s : systems_) s->AfterLateFrame();
+  for (EngineSystem* s : systems) s->AfterLateFrame();
 
   // 7. draw
-  for (auto& s : systems_) s->Draw();
+  for (EngineSystem* s : systems) s->Draw();
 
   // 8. end of frame
-  for (auto& s : systems_) s->EndFrame();
+  for (EngineSystem* s : systems) s->EndFrame();
   EndOfFrame();
 }
 
@@ -396,7 +402,9 @@ SceneData& Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
   if (!active_) active_ = &ref;
   StructureChanged();
   GameObject::ActivateRoots(roots);
-  for (auto& s : systems_) s->SceneLoaded(ref.handleValue());
+  std::vector<EngineSystem*> systems;
+  for (auto& s : systems_) systems.push_back(s.get());
+  for (EngineSystem* s : systems) s->SceneLoaded(ref.handleValue());
   return ref;
 }
 
@@ -406,7 +414,9 @@ void Engine::ActivateTree(GameObject& root) {
 }
 
 void Engine::UnloadSceneNow(SceneData* s) {
-  for (auto& sys : systems_) sys->SceneUnloading(s->handleValue());
+  std::vector<EngineSystem*> systems;
+  for (auto& sys : systems_) systems.push_back(sys.get());
+  for (EngineSystem* sys : systems) sys->SceneUnloading(s->handleValue());
   for (GameObject* g : std::vector<GameObject*>(s->roots)) DestroyTree(*g, true);
   s->loaded = false;
   auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == s; });
