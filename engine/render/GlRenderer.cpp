@@ -219,7 +219,7 @@ void GlRenderer::BeginFrame() {
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
+  glFrontFace(GL_CW);
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -254,9 +254,10 @@ void GlRenderer::DrawMesh(const GlMeshBuffers& b, const Matrix4x4& model, const 
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, TextureId(m.texture));
   glUniform1i(litTex_, 0);
-  // A mirrored transform turns the winding around; keep culling the faces that face away.
+  // Front faces wind clockwise in our left-handed world, and still do on screen after the
+  // right-handed view matrix; a mirrored transform turns the winding around.
   const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
-  glFrontFace(mirrored ? GL_CW : GL_CCW);
+  glFrontFace(mirrored ? GL_CCW : GL_CW);
   if (doubleSided) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
   if (m.transparent || m.color.a < 1.0f) {
@@ -271,7 +272,7 @@ void GlRenderer::DrawMesh(const GlMeshBuffers& b, const Matrix4x4& model, const 
   glBindVertexArray(b.vao);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
-  glFrontFace(GL_CCW);
+  glFrontFace(GL_CW);
   glDepthMask(GL_TRUE);
   ++stats_.drawCalls;
   stats_.triangles += static_cast<int>(b.indexCount / 3);

@@ -137,6 +137,29 @@ TEST_F(DrawTest, CameraDrawsLitTexturedCubeOverBackground) {
   EXPECT_EQ(Pixel(kW / 2, kH / 2), (Color32{0, 0, 0, 255}));
 }
 
+TEST_F(DrawTest, BackFacesAreCulledFrontFacesDrawn) {
+  REQUIRE_GL();
+  // The built-in quad faces -z: towards a camera behind it on -z.
+  LoadScene("s", R"({"objects": [
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
+     "components": [{"type": "Camera", "ClearFlags": 2, "BackgroundColor": [0, 0, 0, 1]}]},
+    {"name": "Quad", "scale": [4, 4, 1], "components": [
+      {"type": "MeshFilter", "Mesh": {"asset": "builtin:quad"}}, {"type": "MeshRenderer"}]}]})");
+  auto mat = Assets::Create<Material>("white");
+  mat->SetShader("Unlit");
+  engine->FindGameObject("Quad")->GetComponent<MeshRenderer>()->SetSharedMaterial(mat);
+  Step(1);
+  EXPECT_EQ(Pixel(kW / 2, kH / 2), (Color32{255, 255, 255, 255})) << "front face drawn";
+  engine->FindGameObject("Quad")->transform().SetRotation(math::Euler(0, 180, 0));
+  Step(1);
+  EXPECT_EQ(Pixel(kW / 2, kH / 2), (Color32{0, 0, 0, 255})) << "back face culled";
+  // A mirrored object keeps its front face towards the camera.
+  engine->FindGameObject("Quad")->transform().SetRotation(math::Euler(0, 0, 0));
+  engine->FindGameObject("Quad")->transform().SetLocalScale({-4, 4, 1});
+  Step(1);
+  EXPECT_EQ(Pixel(kW / 2, kH / 2), (Color32{255, 255, 255, 255}));
+}
+
 TEST_F(DrawTest, ParticlesAndOverlayCanvasDrawOverTheScene) {
   REQUIRE_GL();
   LoadScene("s", R"({"objects": [
