@@ -98,6 +98,8 @@ TEST_P(StagesTest, SolutionWinsAndTapLoses) {
   if (c.tap) stroke.resize(1);
 
   GameManager::State end = Play(stroke);
+  // Scenes, templates and effects load and run without a single error line.
+  EXPECT_EQ(log->ErrorLines(), std::vector<std::string>{});
   Ref<WallManager> wm = FindObjectOfType<WallManager>();
   if (c.tap) {
     EXPECT_EQ(end, GameManager::State::Lose);
