@@ -1,5 +1,6 @@
 #include "game/wall/MeshBenderCustom.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -110,19 +111,81 @@ void MeshBenderCustom::Compute() {
 // ---- sampling
 
 MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(const CurveSample& s) {
-  const Quaternion q = s.Rotation() * math::AngleAxis(-90, Vector3(0, 1, 0));
-  const glm::mat3 r = glm::mat3_cast(q) * glm::mat3_cast(math::AngleAxis(s.roll, Vector3(1, 0, 0)));
-  Frame f;
-  f.location = s.location;
-  f.across = r[1] * s.scale.y;
-  f.out = r[2] * s.scale.x;
-  f.m0 = r[0];
-  f.m1 = r[1];
-  f.m2 = r[2];
-  return f;
+  return MakeFrame(s.location, s.tangent, s.up, s.scale, s.roll);
 }
 
-CurveSample MeshBenderCustom::SampleSpline(float s) const { return spline->GetSampleAtDistance(s); }
+// The sample's rotation Q (the look rotation along the tangent with the rolled up vector), then
+// q = Q x (-90 degrees about +y), then the roll about +x, as one matrix. Q's columns are the
+// right vector r, the up u and the tangent t; turning by -90 degrees about +y first makes q's
+// columns t, u and -r. Built directly rather than through quaternions: one sine and cosine per
+// sample with a roll, none without.
+MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(Vector3 location, Vector3 tangent, Vector3 up, Vector2 scale,
+                                                    float roll) {
+  float c = 1, s = 0;
+  if (roll != 0) {
+    c = std::cos(roll * kDeg2Rad);
+    s = std::sin(roll * kDeg2Rad);
+    up = Vector3(up.x * c - up.y * s, up.x * s + up.y * c, up.z); // rolled about +z
+  }
+  Vector3 f = tangent;
+  const float fl = glm::length(f);
+  Frame out;
+  out.location = location;
+  if (fl < 1e-12f) {
+    // No direction: the identity look rotation, as math::LookRotation gives.
+    f = Vector3(0, 0, 1);
+  } else {
+    f /= fl;
+  }
+  Vector3 r = glm::cross(up, f);
+  float rl = glm::length(r);
+  if (rl < 1e-12f) {
+    r = std::fabs(f.y) < 0.999f ? glm::cross(Vector3(0, 1, 0), f) : glm::cross(Vector3(1, 0, 0), f);
+    rl = glm::length(r);
+  }
+  r /= rl;
+  const Vector3 u = glm::cross(f, r);
+  // Columns of q x Rx(roll): t, c u - s r, -s u - c r.
+  out.m0 = f;
+  out.m1 = c * u - s * r;
+  out.m2 = -s * u - c * r;
+  out.across = out.m1 * scale.y;
+  out.out = out.m2 * scale.x;
+  return out;
+}
+
+MeshBenderCustom::Frame MeshBenderCustom::SplineFrame(float d) {
+  const Spline& sp = *spline;
+  const auto& curves = sp.curves();
+  if (!(d >= 0 && d <= sp.length()) || curves.empty()) return MakeFrame(sp.GetSampleAtDistance(d)); // raises
+  // The last curve starting at or before d; a distance on a node belongs to the curve ending there.
+  size_t i = std::min(cursorCurve_, curves.size() - 1);
+  while (i + 1 < curves.size() && sp.CurveStart(i + 1) <= d) ++i;
+  while (i > 0 && sp.CurveStart(i) > d) --i;
+  float inCurve = std::min(d - sp.CurveStart(i), curves[i]->length());
+  if (inCurve == 0 && i > 0 && d == sp.CurveStart(i)) {
+    --i;
+    inCurve = curves[i]->length();
+  }
+  if (inCurve < 0) inCurve = 0;
+  // On another curve the walk starts from the end we come in at.
+  if (i != cursorCurve_) cursorSample_ = i > cursorCurve_ ? 1 : CubicBezierCurve::kSteps;
+  cursorCurve_ = i;
+  // The first sample at or beyond the distance, and the one before it.
+  const auto& samples = curves[i]->samples();
+  size_t j = std::clamp<size_t>(cursorSample_, 1, samples.size() - 1);
+  while (j + 1 < samples.size() && samples[j].distanceInCurve < inCurve) ++j;
+  while (j > 1 && samples[j - 1].distanceInCurve >= inCurve) --j;
+  cursorSample_ = j;
+  const CurveSample& a = samples[j - 1];
+  const CurveSample& b = samples[j];
+  const float span = b.distanceInCurve - a.distanceInCurve;
+  const float t = span > 0 ? (inCurve - a.distanceInCurve) / span : 0;
+  const Vector3 tan = a.tangent + (b.tangent - a.tangent) * t;
+  const float tl = glm::length(tan);
+  return MakeFrame(a.location + (b.location - a.location) * t, tl > 0 ? tan / tl : a.tangent,
+                   a.up + (b.up - a.up) * t, a.scale + (b.scale - a.scale) * t, a.roll + (b.roll - a.roll) * t);
+}
 
 CurveSample MeshBenderCustom::SampleCurve(float d) const {
   // A distance past the end through rounding takes the end, so every vertex gets a sample.
@@ -165,15 +228,28 @@ template <typename KeyToSample>
 void MeshBenderCustom::BendTile(const Prepared& p, KeyToSample&& sampleAt, Vector3* pos, Vector3* nrm) {
   // One sample per distinct x: vertices with equal x share it.
   sampleCache.resize(p.xs.size());
-  for (size_t k = 0; k < p.xs.size(); ++k) sampleCache[k] = MakeFrame(sampleAt(p.xs[k]));
-  const Frame* frames = sampleCache.data();
-  const uint32_t* xi = p.xIndex.data();
-  const float *y = p.y.data(), *z = p.z.data(), *nx = p.nx.data(), *ny = p.ny.data(), *nz = p.nz.data();
+  for (size_t k = 0; k < p.xs.size(); ++k) sampleCache[k] = ToFrame(sampleAt(p.xs[k]));
+  static_assert(sizeof(Frame) == 18 * sizeof(float) && sizeof(Vector3) == 3 * sizeof(float));
+  const float* __restrict frames = reinterpret_cast<const float*>(sampleCache.data());
+  const uint32_t* __restrict xi = p.xIndex.data();
+  const float* __restrict y = p.y.data();
+  const float* __restrict z = p.z.data();
+  const float* __restrict nx = p.nx.data();
+  const float* __restrict ny = p.ny.data();
+  const float* __restrict nz = p.nz.data();
+  float* __restrict po = reinterpret_cast<float*>(pos);
+  float* __restrict no = reinterpret_cast<float*>(nrm);
   const size_t n = p.xIndex.size();
+  // Frame layout: location, across, out, m0, m1, m2 (three floats each).
   for (size_t v = 0; v < n; ++v) {
-    const Frame& f = frames[xi[v]];
-    pos[v] = f.location + f.across * y[v] + f.out * z[v];
-    nrm[v] = f.m0 * nx[v] + f.m1 * ny[v] + f.m2 * nz[v];
+    const float* f = frames + 18 * static_cast<size_t>(xi[v]);
+    const float yy = y[v], zz = z[v], a = nx[v], b = ny[v], c = nz[v];
+    po[3 * v + 0] = f[0] + f[3] * yy + f[6] * zz;
+    po[3 * v + 1] = f[1] + f[4] * yy + f[7] * zz;
+    po[3 * v + 2] = f[2] + f[5] * yy + f[8] * zz;
+    no[3 * v + 0] = f[9] * a + f[12] * b + f[15] * c;
+    no[3 * v + 1] = f[10] * a + f[13] * b + f[16] * c;
+    no[3 * v + 2] = f[11] * a + f[14] * b + f[17] * c;
   }
 }
 
@@ -214,7 +290,7 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
         p,
         [&](float x) {
           const float d = x - minX;
-          return useSpline ? SampleSpline(wrapOrClamp(intervalStart + d)) : SampleCurve(d);
+          return useSpline ? SplineFrame(wrapOrClamp(intervalStart + d)) : MakeFrame(SampleCurve(d));
         },
         positions.data(), normals.data());
     return;
@@ -226,9 +302,9 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
         p,
         [&](float x) {
           const float rate = rateOf(x);
-          if (!useSpline) return SampleCurve(rate * curve->length());
+          if (!useSpline) return MakeFrame(SampleCurve(rate * curve->length()));
           const float e = SplineEnd();
-          return SampleSpline(clampLogged(intervalStart + rate * (e - intervalStart)));
+          return SplineFrame(clampLogged(intervalStart + rate * (e - intervalStart)));
         },
         positions.data(), normals.data());
     return;
@@ -263,7 +339,7 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
           p,
           [&](float x) {
             const float d = offset + (x - minX);
-            return useSpline ? SampleSpline(wrapOrClamp(intervalStart + d)) : SampleCurve(d);
+            return useSpline ? SplineFrame(wrapOrClamp(intervalStart + d)) : MakeFrame(SampleCurve(d));
           },
           pos, nrm);
       offset += len;
@@ -273,9 +349,9 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
           p,
           [&](float x) {
             const float rate = rateOf(x);
-            if (!useSpline) return SampleCurve(start + rate * (curve->length() - start));
+            if (!useSpline) return MakeFrame(SampleCurve(start + rate * (curve->length() - start)));
             const float e = SplineEnd();
-            return SampleSpline(clampLogged(start + rate * (e - start)));
+            return SplineFrame(clampLogged(start + rate * (e - start)));
           },
           pos, nrm);
     }

@@ -72,7 +72,12 @@ private:
   void Unlisten();
   const Prepared& Prepare();
   static Frame MakeFrame(const eng::CurveSample& s);
-  eng::CurveSample SampleSpline(float s) const;
+  static Frame MakeFrame(eng::Vector3 location, eng::Vector3 tangent, eng::Vector3 up, eng::Vector2 scale, float roll);
+  static Frame ToFrame(const Frame& f) { return f; }
+  static Frame ToFrame(const eng::CurveSample& s) { return MakeFrame(s); }
+  // The spline's sample at s, found from where the previous one was (consecutive keys of a tile
+  // lie close together); the same sample as Spline::GetSampleAtDistance, without the search.
+  Frame SplineFrame(float s);
   eng::CurveSample SampleCurve(float d) const;
   float SplineEnd() const;
   // Samples for every distinct x of one tile into sampleCache, then the tile's vertices.
@@ -93,6 +98,7 @@ private:
   eng::SourceMesh source;
   FillingMode mode = FillingMode::StretchToInterval;
 
+  size_t cursorCurve_ = 0, cursorSample_ = 1;
   eng::ChangeEvent::Id listener_ = 0;
   eng::Spline* listenedSpline_ = nullptr;
   Prepared prepared_;

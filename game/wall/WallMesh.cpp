@@ -35,12 +35,15 @@ Ref<CapsuleCollider> WallMesh::CreateCollider(Vector3 position) {
   obj->SetTag("Wall");
   // The wall's layer, so that the project's collision matrix treats its capsules as wall.
   obj->SetLayer(gameObject().layer());
+  // Shaped while inactive, so the physics world builds the capsule once, when it wakes.
+  obj->SetActive(false);
   obj->transform().SetParent(&transform(), true);
   obj->transform().SetLocalPosition(position);
   Ref<CapsuleCollider> capsule = obj->AddComponent<CapsuleCollider>();
-  capsule->SetRadius(ColliderRadius);
-  capsule->SetHeight(ColliderHeight);
-  capsule->SetCenter(ColliderOffset);
+  capsule->radius = ColliderRadius;
+  capsule->height = ColliderHeight;
+  capsule->center = ColliderOffset;
+  obj->SetActive(true);
   Colliders.push_back(capsule);
   return capsule;
 }

@@ -121,6 +121,42 @@ TEST_F(BenderTest, SplineScaleShapesTheCrossSectionButNotTheNormals) {
   ExpectNear(bender->Result()->normals()[1], {0, 0, 1});
 }
 
+TEST_F(BenderTest, EveryVertexFollowsItsSampleOnACurvedRolledSpline) {
+  // The bend as written out step by step: scale, roll about +x, then Q x (-90 degrees about +y).
+  spline = GameObject::Create("Curvy")->AddComponent<Spline>();
+  auto a = std::make_shared<SplineNode>(Vector3(0, 0, 0), Vector3(3, 2, 4));
+  auto b = std::make_shared<SplineNode>(Vector3(10, 1, 6), Vector3(14, 1, 5));
+  auto c = std::make_shared<SplineNode>(Vector3(18, -2, 2), Vector3(20, -2, 0));
+  a->SetRoll(-20);
+  b->SetRoll(35);
+  b->SetScale({1.5f, 0.5f});
+  c->SetUp({0.2f, 1, 0});
+  spline->SetNodes({a, b, c});
+  tile = wall_test::TileMesh({0, 1, 2.5f, 4});
+  bender->SetSource(SourceMesh::Build(tile));
+  bender->SetMode(Mode::Repeat);
+  bender->SetInterval(spline, 0, 0);
+  Step();
+  const Mesh& m = *bender->Result();
+  const auto& src = tile->vertices();
+  const float len = 4, total = spline->length();
+  const int whole = static_cast<int>(std::floor(total / len));
+  ASSERT_EQ(m.vertexCount(), static_cast<int>(src.size()) * (whole + 1));
+  for (int i = 0; i < m.vertexCount(); ++i) {
+    const int t = i / static_cast<int>(src.size());
+    const Vector3 v = src[static_cast<size_t>(i) % src.size()];
+    const float start = static_cast<float>(whole) * len;
+    const float d = t < whole ? static_cast<float>(t) * len + v.x : start + v.x / len * (total - start);
+    const CurveSample s = spline->GetSampleAtDistance(std::min(d, total));
+    Vector3 p = math::AngleAxis(s.roll, {1, 0, 0}) * Vector3(0, v.y * s.scale.y, v.z * s.scale.x);
+    p.x = 0;
+    const Quaternion q = s.Rotation() * math::AngleAxis(-90, {0, 1, 0});
+    SCOPED_TRACE(i);
+    ExpectNear(m.vertices()[static_cast<size_t>(i)], q * p + s.location, 2e-4f);
+    ExpectNear(m.normals()[static_cast<size_t>(i)], q * (math::AngleAxis(s.roll, {1, 0, 0}) * Vector3(0, 0, 1)), 2e-4f);
+  }
+}
+
 TEST_F(BenderTest, IntervalErrorsChangeNothing) {
   spline = wall_test::StraightSpline(10);
   const float len = spline->length();

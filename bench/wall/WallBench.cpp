@@ -1,0 +1,261 @@
+// The wall's costs: one bend of the wall mesh, against a straightforward transcription of the
+// bend (an array of vertex structs, a dictionary of samples, a search over the sample distances
+// and the quaternion steps per vertex) and against a plain copy of the same bytes; and the cost
+// of each accepted point of a 500-point stroke, early and late in the stroke.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/input/Camera.hpp"
+#include "engine/mesh/MeshComponents.hpp"
+#include "engine/physics/Physics.hpp"
+#include "game/wall/MeshBenderCustom.hpp"
+#include "game/wall/WallManager.hpp"
+#include "game/wall/WallTypes.hpp"
+
+using namespace eng;
+
+namespace {
+
+constexpr int kColumns = 10, kRows = 10; // one tile: 100 vertices, 10 distinct x
+
+struct World {
+  std::unique_ptr<Engine> engine;
+  World() {
+    EngineConfig c;
+    c.consoleLog = false;
+    engine = std::make_unique<Engine>(c);
+    RegisterPhysicsTypes();
+    RegisterMeshTypes();
+    RegisterSplineTypes();
+    RegisterInputTypes();
+    RegisterWallTypes();
+    engine->AddInlineScene("bench", R"({"objects": []})");
+    SceneManager::LoadScene("bench");
+  }
+};
+
+// A tile one unit long: a grid across y and z, columns along x.
+Ref<Mesh> Tile() {
+  auto m = Assets::Create<Mesh>("Tile");
+  std::vector<Vector3> v, n;
+  std::vector<Vector2> uv;
+  std::vector<int> t;
+  for (int c = 0; c < kColumns; ++c)
+    for (int r = 0; r < kRows; ++r) {
+      const float x = static_cast<float>(c) / (kColumns - 1);
+      const float a = static_cast<float>(r) / kRows * 6.2831853f;
+      v.emplace_back(x, 5 + 5 * std::sin(a), 0.5f * std::cos(a));
+      n.push_back(glm::normalize(Vector3(0.1f, std::sin(a), std::cos(a))));
+      uv.emplace_back(x, static_cast<float>(r) / kRows);
+    }
+  for (int c = 0; c + 1 < kColumns; ++c)
+    for (int r = 0; r + 1 < kRows; ++r) {
+      const int i = c * kRows + r;
+      t.insert(t.end(), {i, i + 1, i + kRows, i + kRows, i + 1, i + kRows + 1});
+    }
+  m->SetIndexFormat(IndexFormat::UInt32);
+  m->SetVertices(v);
+  m->SetNormals(n);
+  m->SetUVs(0, uv);
+  m->SetTriangles(t);
+  return m;
+}
+
+// A winding spline `length` long (about), a node every 2.5 units, as a stroke leaves it.
+Ref<Spline> Stroke(float length) {
+  auto s = GameObject::Create("Spline")->AddComponent<Spline>();
+  std::vector<SplineNodePtr> nodes;
+  for (float x = 0; x <= length + 2.5f; x += 2.5f) {
+    Vector3 p(x, 0, 3 * std::sin(x * 0.05f));
+    nodes.push_back(std::make_shared<SplineNode>(p, p + Vector3(0.001f, 0, 0)));
+  }
+  s->SetNodes(nodes);
+  return s;
+}
+
+struct BendSetup {
+  World world;
+  Ref<MeshBenderCustom> bender;
+  Ref<Spline> spline;
+  Ref<Mesh> tile;
+  explicit BendSetup(int64_t vertices) {
+    tile = Tile();
+    spline = Stroke(static_cast<float>(vertices) / (kColumns * kRows));
+    auto obj = GameObject::Create("Wall");
+    obj->AddComponent<MeshFilter>();
+    obj->AddComponent<MeshRenderer>();
+    bender = obj->AddComponent<MeshBenderCustom>();
+    bender->SetSource(SourceMesh::Build(tile));
+    bender->SetMode(MeshBenderCustom::FillingMode::Repeat);
+    bender->SetInterval(spline, 0, 0);
+  }
+};
+
+void PerVertex(benchmark::State& state, size_t vertices) {
+  state.counters["ns_per_vertex"] =
+      benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+
+void BM_Bend(benchmark::State& state) {
+  BendSetup s(state.range(0));
+  std::vector<Vector3> pos, nrm;
+  for (auto _ : state) {
+    s.bender->Bend(pos, nrm);
+    benchmark::DoNotOptimize(pos.data());
+    benchmark::ClobberMemory();
+  }
+  PerVertex(state, pos.size());
+}
+
+// ---- the straightforward transcription
+
+struct Bent {
+  Vector3 position, normal;
+};
+
+CurveSample SearchSample(const Spline& spline, float d) {
+  for (const auto& c : spline.curves()) {
+    if (d > c->length()) {
+      d -= c->length();
+      continue;
+    }
+    const auto& samples = c->samples();
+    size_t i = 1;
+    while (i + 1 < samples.size() && samples[i].distanceInCurve < d) ++i;
+    const CurveSample& a = samples[i - 1];
+    const CurveSample& b = samples[i];
+    const float span = b.distanceInCurve - a.distanceInCurve;
+    return CurveSample::Lerp(a, b, span > 0 ? (d - a.distanceInCurve) / span : 0);
+  }
+  return spline.curves().back()->samples().back();
+}
+
+Bent BendVertex(const MeshVertex& v, const CurveSample& s) {
+  Vector3 p(0, v.position.y * s.scale.y, v.position.z * s.scale.x);
+  const Quaternion roll = math::AngleAxis(s.roll, Vector3(1, 0, 0));
+  p = roll * p;
+  p.x = 0;
+  const Vector3 n = roll * v.normal;
+  const Quaternion q = s.Rotation() * math::AngleAxis(-90, Vector3(0, 1, 0));
+  return {q * p + s.location, q * n};
+}
+
+void BM_BendStraightforward(benchmark::State& state) {
+  BendSetup s(state.range(0));
+  const SourceMesh& src = s.bender->Source();
+  std::vector<Vector3> pos, nrm;
+  for (auto _ : state) {
+    const float len = src.length(), interval = s.spline->length();
+    const int tiles = static_cast<int>(std::ceil(interval / len));
+    const int whole = static_cast<int>(std::floor(interval / len));
+    std::vector<Bent> bent;
+    bent.reserve(src.vertices().size());
+    std::unordered_map<float, CurveSample> cache;
+    float offset = 0;
+    for (int i = 0; i < tiles; ++i) {
+      cache.clear();
+      for (const MeshVertex& v : src.vertices()) {
+        float key;
+        float dist;
+        if (i < whole) {
+          key = offset + (v.position.x - src.minX());
+          dist = std::min(key, interval);
+        } else {
+          key = std::fabs(v.position.x - src.minX()) / len;
+          const float start = whole * len;
+          dist = std::min(start + key * (interval - start), interval);
+        }
+        auto it = cache.find(key);
+        if (it == cache.end()) it = cache.emplace(key, SearchSample(*s.spline, dist)).first;
+        bent.push_back(BendVertex(v, it->second));
+      }
+      if (i < whole) offset += len;
+    }
+    pos.resize(bent.size());
+    nrm.resize(bent.size());
+    for (size_t k = 0; k < bent.size(); ++k) {
+      pos[k] = bent[k].position;
+      nrm[k] = bent[k].normal;
+    }
+    benchmark::DoNotOptimize(pos.data());
+    benchmark::ClobberMemory();
+  }
+  PerVertex(state, pos.size());
+}
+
+// The floor: copying the bytes a bend writes (a position and a normal per vertex).
+void BM_CopyFloor(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  std::vector<Vector3> srcP(n, Vector3(1)), srcN(n, Vector3(2)), pos(n), nrm(n);
+  for (auto _ : state) {
+    std::memcpy(pos.data(), srcP.data(), n * sizeof(Vector3));
+    std::memcpy(nrm.data(), srcN.data(), n * sizeof(Vector3));
+    benchmark::DoNotOptimize(pos.data());
+    benchmark::ClobberMemory();
+  }
+  PerVertex(state, n);
+}
+
+// A whole fill as the late step runs it: the bend plus the mesh rewrite (triangles, texture
+// coordinates, bounds, tangents).
+void BM_Fill(benchmark::State& state) {
+  BendSetup s(state.range(0));
+  float roll = 0;
+  for (auto _ : state) {
+    s.spline->nodes()[0]->SetRoll(roll += 1e-3f); // marks the bender dirty
+    s.bender->ComputeIfNeeded();
+  }
+  PerVertex(state, static_cast<size_t>(s.bender->Result()->vertexCount()));
+}
+
+// ---- a stroke point by point
+
+const char* kWallTemplate = R"({"objects": [{"name": "Wall", "id": "w", "components": [
+  {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
+  {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})";
+
+// Times AddPath for the accepted points [from, to) of a 500-point stroke, one unit apart.
+void BM_StrokePoints(benchmark::State& state) {
+  const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
+  World w;
+  w.engine->AddInlineTemplate("Wall", kWallTemplate);
+  w.engine->AddInlineScene("stage", R"({"objects": [
+    {"name": "Sprine", "components": [{"type": "Spline"}]},
+    {"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"},
+       "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]}]})");
+  SceneManager::LoadScene("stage");
+  Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("Wall");
+  Ref<WallManager> manager = w.engine->FindGameObject("WallManager")->GetComponent<WallManager>();
+  auto point = [](int i) { return Vector3(static_cast<float>(i), 0, 2 * std::sin(i * 0.1f)); };
+  for (auto _ : state) {
+    manager->ClearStage();
+    w.engine->Step(); // the old wall goes
+    for (int i = 0; i < from; ++i) manager->AddPath(point(i));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = from; i < to; ++i) manager->AddPath(point(i));
+    const auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    for (int i = to; i < 500; ++i) manager->AddPath(point(i));
+    if (manager->PointerPathes.size() != 500) state.SkipWithError("points were dropped");
+  }
+  state.counters["ns_per_point"] =
+      benchmark::Counter(to - from, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_Bend)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BendStraightforward)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyFloor)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokePoints)->Args({2, 52})->Args({250, 300})->Args({450, 500})->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
