@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/WindowRun.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/input/EventSystem.hpp"
-#include "engine/render/Screenshot.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/RectTransformUtility.hpp"
 #include "game/GameManager.hpp"
@@ -121,6 +121,10 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
   Engine engine(config);
   engine.RunStartupHooks();
   std::vector<StageOutcome> out;
+  if (!o.screenshotDir.empty()) {
+    std::string error;
+    if (!OpenHeadlessDrawing(540, 960, &error)) Log::Error("no screenshots: " + error);
+  }
   auto& scenes = engine.settings().buildScenes;
   if (scenes.empty()) {
     Log::Error("the build list has no scenes (assets/project.json)");
@@ -175,7 +179,10 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
       std::filesystem::create_directories(o.screenshotDir);
       std::string file = o.screenshotDir + "/stage" + std::to_string(stage) + ".png";
       std::string error;
-      if (Screenshot::WritePng(file, &error)) Log::Info("screenshot " + file);
+      if (SaveScreenshot(file, &error))
+        Log::Info("screenshot " + file);
+      else
+        Log::Error("screenshot " + file + ": " + error);
     }
     if (i + 1 == stages.size()) break;
     // On to the next stage: the next-stage button after a win; after a loss there is none to

@@ -5,6 +5,7 @@
 
 #include "app/Autoplay.hpp"
 #include "app/Soak.hpp"
+#include "app/WindowRun.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
@@ -55,7 +56,9 @@ void Usage() {
               "  --soak N          N headless plays with random strokes; report errors and memory\n"
               "  --headless        run the first scene of the build list without a window\n"
               "  --frames N        with --headless: stop after N frames (default 600)\n"
-              "  --seed N          seed of the engine's random numbers (default 12345)\n");
+              "  --seed N          seed of the engine's random numbers (default 12345)\n"
+              "  window options:   --width N --height N --device NAME (phone-portrait, phone-landscape, plain)\n"
+              "                    --offscreen --frames N --screenshot FILE\n");
 }
 } // namespace
 
@@ -96,7 +99,7 @@ int Main(const std::vector<std::string>& args) {
     }
   }
   RegisterAllTypes();
-  if (mode == Mode::Window) return RunWindowMode(args);
+  if (mode == Mode::Window) return RunWindow(ParseWindowOptions(args));
   if (mode == Mode::Soak) {
     soak.seed = autoplay.seed;
     SoakReport r = RunSoak(soak);

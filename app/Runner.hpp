@@ -10,7 +10,4 @@ void RegisterAllTypes();
 
 int Main(const std::vector<std::string>& args);
 
-// The window run (app/WindowRun.cpp).
-int RunWindowMode(const std::vector<std::string>& args);
-
 } // namespace app
