@@ -17,7 +17,11 @@ bool WindowSystem::Open(const GlDeviceOptions& options, std::string* error) {
   device_ = GlDevice::Create(options, error);
   if (!device_) return false;
   // A window is there to be drawn into: the engine's draw phase comes with it.
-  if (Engine* e = Engine::Current()) e->System<SceneRenderer>();
+  // Pointers go to the event system: have it in the loop before the first touch arrives.
+  if (Engine* e = Engine::Current()) {
+    e->System<SceneRenderer>();
+    EventSystem::Get();
+  }
   UpdateScreenSize();
   lastPresent_ = SDL_GetPerformanceCounter();
   return true;

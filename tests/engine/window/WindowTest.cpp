@@ -7,6 +7,7 @@
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Screen.hpp"
+#include "engine/input/EventSystem.hpp"
 #include "engine/window/Window.hpp"
 #include "tests/common/EngineFixture.hpp"
 
@@ -128,6 +129,27 @@ TEST_F(WindowTest, ResizeOfARealWindowSetsTheScreenSize) {
   window->Handle(Window(SDL_WINDOWEVENT_SIZE_CHANGED, 150, 260));
   EXPECT_EQ(Screen::width(), 150);
   EXPECT_EQ(Screen::height(), 260);
+  window->Close();
+}
+
+TEST_F(WindowTest, PumpedTouchesReachTheEventSystem) {
+  GlDeviceOptions o;
+  o.offscreen = true;
+  o.width = 100;
+  o.height = 200;
+  std::string error;
+  if (!window->Open(o, &error)) GTEST_SKIP() << "no window can be made here: " << error;
+  window->pointerSink = nullptr; // the real path: into the event system
+  SDL_Event down = Finger(SDL_FINGERDOWN, 42, 0.5f, 0.5f);
+  SDL_PushEvent(&down);
+  Step(1);
+  ASSERT_EQ(window->framePointers().size(), 1u);
+  EXPECT_TRUE(EventSystem::Get().IsPointerDown(0));
+  SDL_Event up = Finger(SDL_FINGERUP, 42, 0.5f, 0.5f);
+  SDL_PushEvent(&up);
+  Step(1);
+  EXPECT_FALSE(EventSystem::Get().IsPointerDown(0));
+  EXPECT_EQ(EventSystem::Get().pointersDown(), 0);
   window->Close();
 }
 
