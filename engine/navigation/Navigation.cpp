@@ -395,43 +395,56 @@ bool NavigationSystem::Sample(Vector3 p, float maxDistance, int mask, NavMeshHit
     SceneMesh& m = *mp;
     if (only && only != &m) continue;
     // Detour's nearest-poly search walks every tile cell that its box covers and quietly finds
-    // nothing for huge boxes: search only the part of the box that overlaps the mesh.
-    float lo[3], hi[3];
-    bool empty = false;
-    for (int i = 0; i < 3; ++i) {
-      double a = std::max<double>(double(p[i]) - maxDistance, m.bmin[i]);
-      double b = std::min<double>(double(p[i]) + maxDistance, m.bmax[i]);
-      if (a > b) empty = true;
-      lo[i] = static_cast<float>(a);
-      hi[i] = static_cast<float>(b);
-    }
-    if (empty) continue;
-    float center[3], ext[3];
-    for (int i = 0; i < 3; ++i) {
-      center[i] = (lo[i] + hi[i]) * 0.5f;
-      ext[i] = std::max((hi[i] - lo[i]) * 0.5f, 0.01f);
-    }
-    int count = 0;
-    if (dtStatusFailed(m.query->queryPolygons(center, ext, &filter, m.scratch.data(), &count,
-                                              static_cast<int>(m.scratch.size()))))
-      continue;
+    // nothing for huge boxes: search only the part of the box that overlaps the mesh, starting
+    // small and growing, so a nearby point costs a nearby query.
     float pos[3] = {p.x, p.y, p.z};
-    for (int i = 0; i < count; ++i) {
-      float closest[3];
-      bool over = false;
-      if (dtStatusFailed(m.query->closestPointOnPoly(m.scratch[static_cast<size_t>(i)], pos, closest, &over))) continue;
-      double dx = double(closest[0]) - p.x, dy = double(closest[1]) - p.y, dz = double(closest[2]) - p.z;
-      double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-      if (d < best) {
-        best = d;
-        hit.position = {closest[0], closest[1], closest[2]};
-        hit.distance = static_cast<float>(d);
-        unsigned char area = 0;
-        m.nav->getPolyArea(m.scratch[static_cast<size_t>(i)], &area);
-        hit.mask = 1 << area;
-        hit.hit = true;
-        if (refOut) *refOut = m.scratch[static_cast<size_t>(i)];
+    double reach = 0;
+    for (int i = 0; i < 3; ++i)
+      reach = std::max({reach, std::fabs(double(p[i]) - m.bmin[i]), std::fabs(double(p[i]) - m.bmax[i])});
+    double limit = std::min<double>(maxDistance, reach + 1.0);
+    for (double half = std::min(2.0, limit);; half = std::min(half * 4.0, limit)) {
+      float lo[3], hi[3];
+      bool empty = false;
+      for (int i = 0; i < 3; ++i) {
+        double a = std::max<double>(double(p[i]) - half, m.bmin[i]);
+        double b = std::min<double>(double(p[i]) + half, m.bmax[i]);
+        if (a > b) empty = true;
+        lo[i] = static_cast<float>(a);
+        hi[i] = static_cast<float>(b);
       }
+      double found = std::numeric_limits<double>::infinity();
+      if (!empty) {
+        float center[3], ext[3];
+        for (int i = 0; i < 3; ++i) {
+          center[i] = (lo[i] + hi[i]) * 0.5f;
+          ext[i] = std::max((hi[i] - lo[i]) * 0.5f, 0.01f);
+        }
+        int count = 0;
+        if (dtStatusFailed(m.query->queryPolygons(center, ext, &filter, m.scratch.data(), &count,
+                                                  static_cast<int>(m.scratch.size()))))
+          count = 0;
+        for (int i = 0; i < count; ++i) {
+          float closest[3];
+          bool over = false;
+          dtPolyRef ref = m.scratch[static_cast<size_t>(i)];
+          if (dtStatusFailed(m.query->closestPointOnPoly(ref, pos, closest, &over))) continue;
+          double dx = double(closest[0]) - p.x, dy = double(closest[1]) - p.y, dz = double(closest[2]) - p.z;
+          double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+          found = std::min(found, d);
+          if (d < best) {
+            best = d;
+            hit.position = {closest[0], closest[1], closest[2]};
+            hit.distance = static_cast<float>(d);
+            unsigned char area = 0;
+            m.nav->getPolyArea(ref, &area);
+            hit.mask = 1 << area;
+            hit.hit = true;
+            if (refOut) *refOut = ref;
+          }
+        }
+      }
+      // A point within `half` is the nearest of the whole mesh: nothing outside the box is closer.
+      if (found <= half || half >= limit) break;
     }
   }
   if (!hit.hit || best > maxDistance) {
@@ -710,8 +723,8 @@ void NavMeshAgent::OnDisable() {
 bool NavMeshAgent::SetDestination(Vector3 target) {
   destination_ = target;
   hasDestination_ = true;
-  NavMeshHit hit;
-  return NavMesh::SamplePosition(target, hit, kMaxFloat, areaMask);
+  // The path is planned at the next update, from the mesh point nearest the target.
+  return NavMesh::Exists();
 }
 
 bool NavMeshAgent::hasPath() const {

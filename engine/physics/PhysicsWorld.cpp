@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneData.hpp"
@@ -208,6 +209,7 @@ void PhysicsWorld::Extract(PhysicsShape& s) {
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
+  ++structureVersion_;
   if (c.shape_) return;
   auto entry = std::make_unique<PhysicsShape>();
   PhysicsShape& s = *entry;
@@ -264,11 +266,15 @@ void PhysicsWorld::AddCollider(Collider& c) {
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
+  ++structureVersion_;
   PhysicsShape* s = c.shape_;
   if (!s) return;
   c.shape_ = nullptr;
   uint64_t id = s->id;
-  std::erase_if(previous_, [id](auto& kv) { return kv.first.a == id || kv.first.b == id; });
+  if (delivering_)
+    erasedDuringDelivery_.push_back(id); // the handlers' events still point into previous_
+  else
+    std::erase_if(previous_, [id](auto& kv) { return kv.first.a == id || kv.first.b == id; });
   if (s->owner) {
     PhysicsShape* body = s->owner;
     std::erase(body->parts, &c);
@@ -288,6 +294,7 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
 }
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {
+  ++structureVersion_;
   if (rb.body_) return;
   auto entry = std::make_unique<PhysicsShape>();
   PhysicsShape& s = *entry;
@@ -306,6 +313,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& rb) {
+  ++structureVersion_;
   PhysicsShape* s = rb.body_;
   if (!s) return;
   auto* body = static_cast<btRigidBody*>(s->object.get());
@@ -329,6 +337,7 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
 }
 
 void PhysicsWorld::RebuildBody(PhysicsShape& s) {
+  ++structureVersion_;
   Rigidbody& rb = *s.rigidbody;
   Vector3 vel = rb.velocity_, ang = rb.angularVelocity_;
   if (s.object) {
@@ -442,13 +451,22 @@ void PhysicsWorld::WriteBack(PhysicsShape& s) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-  // Entries may be rebuilt (and replaced) on a scale change: walk a snapshot of ids.
-  std::vector<PhysicsShape*> now;
-  now.reserve(entries_.size());
+  // A scale change rebuilds (and replaces) entries: walk a snapshot, and once the set of entries
+  // has changed, check each against the live set before touching it.
+  std::vector<PhysicsShape*>& now = syncScratch_;
+  now.clear();
   for (auto& e : entries_) now.push_back(e.get());
+  uint64_t version = structureVersion_, liveVersion = 0;
+  std::unordered_set<PhysicsShape*> live;
   for (PhysicsShape* e : now) {
-    bool alive = std::any_of(entries_.begin(), entries_.end(), [e](auto& p) { return p.get() == e; });
-    if (!alive) continue;
+    if (structureVersion_ != version) {
+      if (liveVersion != structureVersion_) {
+        live.clear();
+        for (auto& p : entries_) live.insert(p.get());
+        liveVersion = structureVersion_;
+      }
+      if (!live.count(e)) continue;
+    }
     if (e->isBody) {
       if (e->object) PlaceBody(*e, false);
     } else if (e->object && !e->owner) {
@@ -504,42 +522,56 @@ void PhysicsWorld::CollectContacts(std::map<PairKey, PairData>& out) {
 }
 
 namespace {
+// The body a collider in the world moves with, from the world's own record.
+Rigidbody* BodyOf(const Collider& c) {
+  PhysicsShape* s = c.shapeState();
+  if (!s) {
+    Ref<Rigidbody> rb = c.attachedRigidbody();
+    return rb ? rb.Get() : nullptr;
+  }
+  return s->owner ? s->owner->rigidbody : s->rigidbody;
+}
+
 Vector3 VelocityOf(const Collider& c) {
-  Ref<Rigidbody> rb = c.attachedRigidbody();
+  Rigidbody* rb = BodyOf(c);
   return rb ? rb->velocity() : Vector3(0);
 }
 
-std::vector<Ref<Component>> Receivers(Collider& c) {
-  std::vector<Ref<Component>> out;
+void Receivers(Collider& c, std::vector<Ref<Component>>& out) {
+  out.clear();
   for (auto& comp : c.gameObject().components()) out.emplace_back(comp.get());
-  Ref<Rigidbody> rb = c.attachedRigidbody();
+  Rigidbody* rb = BodyOf(c);
   if (rb && &rb->gameObject() != &c.gameObject())
     for (auto& comp : rb->gameObject().components()) out.emplace_back(comp.get());
-  return out;
 }
 
-Collision ViewFrom(Collider& self, Collider& other, const std::vector<ContactPoint>& pointsFromA, bool selfIsA) {
-  Collision col;
+void ViewFrom(Collision& col, Collider& self, Collider& other, const std::vector<ContactPoint>& pointsFromA,
+              bool selfIsA) {
   col.collider = Ref<Collider>(&other);
   col.gameObject = other.gameObjectRef();
-  col.rigidbody = other.attachedRigidbody();
+  col.rigidbody = Ref<Rigidbody>(BodyOf(other));
   col.thisCollider = Ref<Collider>(&self);
   col.relativeVelocity = VelocityOf(other) - VelocityOf(self);
-  col.contacts.reserve(pointsFromA.size());
+  col.contacts.clear();
   for (ContactPoint p : pointsFromA) {
     if (!selfIsA) p.normal = -p.normal;
     p.thisCollider = &self;
     p.otherCollider = &other;
     col.contacts.push_back(p);
   }
-  return col;
 }
 
 enum class Phase { Begin, Stay, End };
 
-void Send(Collider& self, Collider& other, const std::vector<ContactPoint>& pts, bool selfIsA, bool trigger,
-          Phase phase) {
-  auto receivers = Receivers(self);
+struct Scratch {
+  std::vector<Ref<Component>> receivers;
+  Collision collision;
+};
+
+void Send(Scratch& scratch, Collider& self, Collider& other, const std::vector<ContactPoint>& pts, bool selfIsA,
+          bool trigger, Phase phase) {
+  auto& receivers = scratch.receivers;
+  Receivers(self, receivers);
   if (trigger) {
     Ref<Collider> otherRef(&other);
     for (auto& r : receivers) {
@@ -550,7 +582,8 @@ void Send(Collider& self, Collider& other, const std::vector<ContactPoint>& pts,
     }
     return;
   }
-  Collision col = ViewFrom(self, other, pts, selfIsA);
+  Collision& col = scratch.collision;
+  ViewFrom(col, self, other, pts, selfIsA);
   for (auto& r : receivers) {
     if (!r) continue;
     if (phase == Phase::Begin) ComponentCalls::ContactBegin(*r, col);
@@ -560,32 +593,39 @@ void Send(Collider& self, Collider& other, const std::vector<ContactPoint>& pts,
 }
 } // namespace
 
-void PhysicsWorld::Deliver(const std::map<PairKey, PairData>& now) {
+void PhysicsWorld::Deliver(std::map<PairKey, PairData>& now) {
   struct Event {
-    PairData data;
+    const PairData* data;
     Phase phase;
   };
   std::vector<Event> events;
   events.reserve(now.size());
-  for (auto& [k, d] : now) events.push_back({d, previous_.count(k) ? Phase::Stay : Phase::Begin});
+  for (auto& [k, d] : now) events.push_back({&d, previous_.count(k) ? Phase::Stay : Phase::Begin});
   for (auto& [k, d] : previous_)
     if (!now.count(k) && d.a && d.b && d.a->shape_ && d.b->shape_) {
-      PairData ended = d;
-      ended.points.clear();
-      events.push_back({ended, Phase::End});
+      d.points.clear();
+      events.push_back({&d, Phase::End});
     }
-  previous_ = now;
+  // Both maps stay untouched while handlers run (removed colliders edit previous_ only after).
+  std::map<PairKey, PairData> ended;
+  ended.swap(previous_);
+  previous_.swap(now);
+  Scratch scratch;
   delivering_ = true;
   for (auto& ev : events) {
+    const PairData& d = *ev.data;
     // Both sides hear of a contact that was real at the step, even if the first side's handler
     // switches a collider off; a destroyed side hears nothing.
-    if (!ev.data.a || !ev.data.b) continue;
-    if (ev.phase != Phase::End && (!ev.data.a->shape_ || !ev.data.b->shape_)) continue;
-    Send(*ev.data.a, *ev.data.b, ev.data.points, true, ev.data.trigger, ev.phase);
-    if (!ev.data.a || !ev.data.b) continue;
-    Send(*ev.data.b, *ev.data.a, ev.data.points, false, ev.data.trigger, ev.phase);
+    if (!d.a || !d.b) continue;
+    if (ev.phase != Phase::End && (!d.a->shape_ || !d.b->shape_)) continue;
+    Send(scratch, *d.a, *d.b, d.points, true, d.trigger, ev.phase);
+    if (!d.a || !d.b) continue;
+    Send(scratch, *d.b, *d.a, d.points, false, d.trigger, ev.phase);
   }
   delivering_ = false;
+  for (uint64_t id : erasedDuringDelivery_)
+    std::erase_if(previous_, [id](auto& kv) { return kv.first.a == id || kv.first.b == id; });
+  erasedDuringDelivery_.clear();
 }
 
 namespace {

@@ -87,7 +87,7 @@ private:
   void PlaceBody(PhysicsShape& s, bool force);
   void WriteBack(PhysicsShape& s);
   void CollectContacts(std::map<PairKey, PairData>& out);
-  void Deliver(const std::map<PairKey, PairData>& now);
+  void Deliver(std::map<PairKey, PairData>& now); // leaves `now` as the previous step's set
   bool Pairable(const PhysicsShape& a, const PhysicsShape& b) const;
   uint64_t ColliderId(const Collider& c);
   friend struct PhysicsFilter;
@@ -106,6 +106,9 @@ private:
   uint64_t nextId_ = 1;
   int64_t steps_ = 0;
   bool delivering_ = false;
+  uint64_t structureVersion_ = 0;
+  std::vector<PhysicsShape*> syncScratch_;
+  std::vector<uint64_t> erasedDuringDelivery_;
 };
 
 inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
