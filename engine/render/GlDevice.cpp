@@ -48,7 +48,9 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GlDeviceOptions& o, std::string
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
   bool offscreen = o.offscreen || (noDisplay && !(driver && *driver));
+  // The hint outlives the device: set it either way, so a later real window is not offscreen.
   if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else SDL_ResetHint(SDL_HINT_VIDEODRIVER); // back to the environment's choice
   // Touches arrive as finger events; the mouse copies SDL would make of them would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
