@@ -1,0 +1,104 @@
+// The real window on an X server the test starts itself (Xvfb): events come from the server
+// through SDL's pump, as on a desktop.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/CoreTypes.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/render/Screenshot.hpp"
+#include "engine/window/Window.hpp"
+#include "tests/common/EngineFixture.hpp"
+
+extern char** environ;
+
+using namespace eng;
+
+namespace {
+
+class XvfbWindow : public testing_support::EngineFixture {
+protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    RegisterCoreTypes();
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) return;
+    // A display number of our own, free of other test processes.
+    for (int n = 90 + static_cast<int>(getpid() % 400); n < 1000 && display_ < 0; n += 7)
+      if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+          !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        display_ = n;
+    if (display_ < 0) return;
+    const std::string disp = ":" + std::to_string(display_);
+    const char* argv[] = {"/usr/bin/Xvfb", disp.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid_ = -1;
+      return;
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!std::filesystem::exists(socket)) return;
+    oldDisplay_ = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    oldDriver_ = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    setenv("DISPLAY", disp.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    serverUp_ = true;
+  }
+  void TearDown() override {
+    engine.reset();
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (serverUp_) {
+      setenv("DISPLAY", oldDisplay_.c_str(), 1);
+      if (oldDriver_.empty()) unsetenv("SDL_VIDEODRIVER");
+      else setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
+    }
+    EngineFixture::TearDown();
+  }
+  int display_ = -1;
+  pid_t pid_ = -1;
+  bool serverUp_ = false;
+  std::string oldDisplay_, oldDriver_;
+};
+
+TEST_F(XvfbWindow, ResizeFromTheServerReachesTheScreenAndFramesAreDrawn) {
+  if (!serverUp_) GTEST_SKIP() << "no Xvfb to start here";
+  WindowSystem& w = engine->System<WindowSystem>();
+  GlDeviceOptions o;
+  o.width = 180;
+  o.height = 320;
+  std::string error;
+  ASSERT_TRUE(w.Open(o, &error)) << error;
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  EXPECT_FALSE(w.device()->offscreen());
+  EXPECT_EQ(Screen::width(), 180);
+  Step(2);
+  w.Present();
+  SDL_SetWindowSize(w.device()->window(), 200, 360);
+  // The server answers with a configure event; the pump turns it into the new screen size.
+  for (int i = 0; i < 100 && Screen::width() != 200; ++i) {
+    Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Screen::width(), 200);
+  EXPECT_EQ(Screen::height(), 360);
+  Step(1);
+  int fw = 0, fh = 0;
+  EXPECT_FALSE(Screenshot::CapturePixels(fw, fh).empty());
+  EXPECT_EQ(fw, 200);
+  EXPECT_EQ(fh, 360);
+  w.Close();
+}
+
+} // namespace
