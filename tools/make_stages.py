@@ -64,7 +64,7 @@ STAGES = {
     },
     # Walkers from three sides around a target in the middle.
     7: {
-        "walkers": [{"at": [-5, 0], "speed": 8}, {"at": [5, 1], "speed": 10}, {"at": [0, -8], "speed": 12}],
+        "walkers": [{"at": [-4.5, 3], "speed": 8}, {"at": [4.5, 3.5], "speed": 10}, {"at": [0, -8], "speed": 12}],
         "targets": [{"at": [0, 3]}],
         "obstacles": [{"at": [0, 9], "size": [6, 1.5]}],
     },
@@ -75,6 +75,22 @@ STAGES = {
         "walkers": [{"at": [-4, -8], "speed": 8}, {"at": [4, -8], "speed": 14}, {"at": [-1, 11], "speed": 11}],
         "targets": [{"at": [-4, 8]}, {"at": [0, 2]}, {"at": [4, 8]}],
         "obstacles": [{"at": [-2, 2], "size": [1.2, 6]}, {"at": [2, 2], "size": [1.2, 6]}],
+    },
+    # Four walkers from the four corners and two targets side by side: only a closed loop holds
+    # them all.
+    9: {
+        "walkers": [{"at": [-5, -8], "speed": 9}, {"at": [5, -8], "speed": 12},
+                    {"at": [-5.5, 8], "speed": 8}, {"at": [5, 10], "speed": 14}],
+        "targets": [{"at": [-1.5, 1]}, {"at": [1.5, 1.2]}],
+        "obstacles": [],
+    },
+    # A winding corridor with a target at each end: one walker comes up through the gap on the
+    # right for the near end, another already stands in the corridor and wants the far end. The
+    # stroke closes the gap below the near target and then turns across the corridor.
+    10: {
+        "walkers": [{"at": [4, -8], "speed": 10}, {"at": [-1, 2.5], "speed": 9}],
+        "targets": [{"at": [-5, 1.5]}, {"at": [4, 2.5]}],
+        "obstacles": [{"at": [-2, -2], "size": [8, 1.2]}, {"at": [2, 5], "size": [8, 1.2]}],
     },
 }
 
@@ -195,6 +211,48 @@ def stage(n, s):
     return {"objects": objects}
 
 
+def _segment_distance(p, a, b):
+    dx, dz = b[0] - a[0], b[1] - a[1]
+    length = dx * dx + dz * dz
+    t = 0 if length == 0 else max(0, min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dz) / length))
+    return ((p[0] - a[0] - t * dx) ** 2 + (p[1] - a[1] - t * dz) ** 2) ** 0.5
+
+
+def _box_distance(p, center, size):
+    dx = max(abs(p[0] - center[0]) - size[0] / 2, 0)
+    dz = max(abs(p[1] - center[1]) - size[1] / 2, 0)
+    return (dx * dx + dz * dz) ** 0.5
+
+
+def check_transitions():
+    """While the next stage (or a restart's copy) loads, the old stage and its wall are still in
+    the physics world: a new walker that starts inside one of them is shoved, or breaks an old
+    target. Warns about walker starts that touch the previous stage's targets, blocks or
+    solution wall, or the stage's own solution wall."""
+    ok = True
+    for n, s in sorted(STAGES.items()):
+        checks = []
+        for m in (n - 1, n):
+            path = os.path.join(SCENES, "stage%d.solution.json" % m)
+            if m in STAGES and os.path.exists(path):
+                with open(path) as f:
+                    pts = [(p[0], p[2]) for p in json.load(f)["points"]]
+                checks.append(("stage%d wall" % m, lambda p, pts=pts: min(
+                    _segment_distance(p, a, b) for a, b in zip(pts, pts[1:])) - 0.5))
+        if n - 1 in STAGES:
+            prev = STAGES[n - 1]
+            for t in prev["targets"]:
+                checks.append(("stage%d target" % (n - 1), lambda p, t=t: _box_distance(p, t["at"], (1.2, 1.2))))
+            for o in prev["obstacles"]:
+                checks.append(("stage%d block" % (n - 1), lambda p, o=o: _box_distance(p, o["at"], o["size"])))
+        for w in s["walkers"]:
+            for what, dist in checks:
+                if dist(w["at"]) - 0.5 < 0.1:  # walker radius 0.5
+                    print("stage%d: walker at %s starts against the %s" % (n, w["at"], what))
+                    ok = False
+    return ok
+
+
 def main():
     only = {int(a) for a in sys.argv[1:]}
     for n, s in sorted(STAGES.items()):
@@ -203,6 +261,8 @@ def main():
         with open(os.path.join(SCENES, "stage%d.json" % n), "w") as f:
             json.dump(stage(n, s), f, indent=1)
             f.write("\n")
+    if not check_transitions():
+        sys.exit(1)
 
 
 if __name__ == "__main__":
