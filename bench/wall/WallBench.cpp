@@ -222,9 +222,12 @@ const char* kWallTemplate = R"({"objects": [{"name": "Wall", "id": "w", "compone
   {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
   {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})";
 
-// Times AddPath for the accepted points [from, to) of a 500-point stroke, one unit apart.
+// Times AddPath for the accepted points [from, to) of a 500-point stroke, one unit apart, with
+// capsules every `range(2)` units (2: the wall's own spacing; 1000: one capsule only, which leaves
+// out the physics world's cost of taking in more static colliders).
 void BM_StrokePoints(benchmark::State& state) {
   const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
+  const float radius = static_cast<float>(state.range(2));
   World w;
   w.engine->AddInlineTemplate("Wall", kWallTemplate);
   w.engine->AddInlineScene("stage", R"({"objects": [
@@ -232,7 +235,9 @@ void BM_StrokePoints(benchmark::State& state) {
     {"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"},
        "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]}]})");
   SceneManager::LoadScene("stage");
-  Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("Wall");
+  Ref<WallMesh> prototype = Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>();
+  prototype->Material = Assets::Create<Material>("Wall");
+  prototype->ColliderRadius = radius;
   Ref<WallManager> manager = w.engine->FindGameObject("WallManager")->GetComponent<WallManager>();
   auto point = [](int i) { return Vector3(static_cast<float>(i), 0, 2 * std::sin(i * 0.1f)); };
   for (auto _ : state) {
@@ -256,6 +261,13 @@ BENCHMARK(BM_Bend)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicro
 BENCHMARK(BM_BendStraightforward)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyFloor)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StrokePoints)->Args({2, 52})->Args({250, 300})->Args({450, 500})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokePoints)
+    ->Args({2, 52, 2})
+    ->Args({250, 300, 2})
+    ->Args({450, 500, 2})
+    ->Args({2, 52, 1000})
+    ->Args({450, 500, 1000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

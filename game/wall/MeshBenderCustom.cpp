@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/core/Assets.hpp"
@@ -224,32 +225,45 @@ const MeshBenderCustom::Prepared& MeshBenderCustom::Prepare() {
   return prepared_;
 }
 
+namespace {
+// Four floats in one register (GCC and Clang vector extension); the fourth lane is padding.
+typedef float Lanes __attribute__((vector_size(16)));
+struct LaneFrame {
+  Lanes location, across, out, m0, m1, m2;
+};
+Lanes ToLanes(Vector3 v) { return Lanes{v.x, v.y, v.z, 0}; }
+} // namespace
+
 template <typename KeyToSample>
 void MeshBenderCustom::BendTile(const Prepared& p, KeyToSample&& sampleAt, Vector3* pos, Vector3* nrm) {
   // One sample per distinct x: vertices with equal x share it.
   sampleCache.resize(p.xs.size());
   for (size_t k = 0; k < p.xs.size(); ++k) sampleCache[k] = ToFrame(sampleAt(p.xs[k]));
-  static_assert(sizeof(Frame) == 18 * sizeof(float) && sizeof(Vector3) == 3 * sizeof(float));
-  const float* __restrict frames = reinterpret_cast<const float*>(sampleCache.data());
+  static thread_local std::vector<LaneFrame> lanes;
+  lanes.resize(sampleCache.size());
+  for (size_t k = 0; k < sampleCache.size(); ++k) {
+    const Frame& f = sampleCache[k];
+    lanes[k] = {ToLanes(f.location), ToLanes(f.across), ToLanes(f.out), ToLanes(f.m0), ToLanes(f.m1), ToLanes(f.m2)};
+  }
+  static_assert(sizeof(Vector3) == 3 * sizeof(float));
+  const LaneFrame* __restrict frames = lanes.data();
   const uint32_t* __restrict xi = p.xIndex.data();
   const float* __restrict y = p.y.data();
   const float* __restrict z = p.z.data();
   const float* __restrict nx = p.nx.data();
   const float* __restrict ny = p.ny.data();
   const float* __restrict nz = p.nz.data();
-  float* __restrict po = reinterpret_cast<float*>(pos);
-  float* __restrict no = reinterpret_cast<float*>(nrm);
+  char* __restrict po = reinterpret_cast<char*>(pos);
+  char* __restrict no = reinterpret_cast<char*>(nrm);
   const size_t n = p.xIndex.size();
-  // Frame layout: location, across, out, m0, m1, m2 (three floats each).
   for (size_t v = 0; v < n; ++v) {
-    const float* f = frames + 18 * static_cast<size_t>(xi[v]);
-    const float yy = y[v], zz = z[v], a = nx[v], b = ny[v], c = nz[v];
-    po[3 * v + 0] = f[0] + f[3] * yy + f[6] * zz;
-    po[3 * v + 1] = f[1] + f[4] * yy + f[7] * zz;
-    po[3 * v + 2] = f[2] + f[5] * yy + f[8] * zz;
-    no[3 * v + 0] = f[9] * a + f[12] * b + f[15] * c;
-    no[3 * v + 1] = f[10] * a + f[13] * b + f[16] * c;
-    no[3 * v + 2] = f[11] * a + f[14] * b + f[17] * c;
+    const LaneFrame& f = frames[xi[v]];
+    // Each lane is one product and one sum at a time, in the same order as the scalar form:
+    // the same bits on every machine (no fused multiply-add is asked for).
+    const Lanes bp = f.location + f.across * y[v] + f.out * z[v];
+    const Lanes bn = f.m0 * nx[v] + f.m1 * ny[v] + f.m2 * nz[v];
+    std::memcpy(po + 12 * v, &bp, 12);
+    std::memcpy(no + 12 * v, &bn, 12);
   }
 }
 
