@@ -274,7 +274,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   if (delivering_)
     erasedDuringDelivery_.push_back(id); // the handlers' events still point into previous_
   else
-    std::erase_if(previous_, [id](auto& kv) { return kv.first.a == id || kv.first.b == id; });
+    std::erase_if(previous_, [id](const PairData& d) { return d.key.a == id || d.key.b == id; });
   if (s->owner) {
     PhysicsShape* body = s->owner;
     std::erase(body->parts, &c);
@@ -481,12 +481,13 @@ void PhysicsWorld::FixedStep(float dt) {
   ++steps_;
   for (auto& e : entries_)
     if (e->isBody && e->inWorld) WriteBack(*e);
-  std::map<PairKey, PairData> now;
-  CollectContacts(now);
-  Deliver(now);
+  CollectContacts();
+  Deliver();
 }
 
-void PhysicsWorld::CollectContacts(std::map<PairKey, PairData>& out) {
+void PhysicsWorld::CollectContacts() {
+  raw_.clear();
+  uint32_t order = 0;
   int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -501,23 +502,33 @@ void PhysicsWorld::CollectContacts(std::map<PairKey, PairData>& out) {
       if (!c0 || !c1 || !c0->shape_ || !c1->shape_) continue;
       uint64_t id0 = c0->shape_->id, id1 = c1->shape_->id;
       bool swap = id1 < id0;
-      PairKey key{swap ? id1 : id0, swap ? id0 : id1};
-      PairData& d = out[key];
-      if (d.a.IsNull()) {
-        d.a = Ref<Collider>(swap ? c1 : c0);
-        d.b = Ref<Collider>(swap ? c0 : c1);
-        d.trigger = c0->isTrigger || c1->isTrigger;
-      }
       ContactPoint cp;
       cp.point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
       // normalWorldOnB points from body 1 toward body 0.
       Vector3 n01 = FromBt(p.m_normalWorldOnB);
       cp.normal = swap ? -n01 : n01;
       cp.separation = p.getDistance();
-      cp.thisCollider = d.a.Get();
-      cp.otherCollider = d.b.Get();
-      d.points.push_back(cp);
+      cp.thisCollider = swap ? c1 : c0;
+      cp.otherCollider = swap ? c0 : c1;
+      raw_.push_back({PairKey{swap ? id1 : id0, swap ? id0 : id1}, order++, cp.thisCollider, cp.otherCollider, cp});
     }
+  }
+  std::sort(raw_.begin(), raw_.end(),
+            [](const RawPoint& x, const RawPoint& y) { return x.key < y.key || (x.key == y.key && x.order < y.order); });
+  now_.clear();
+  nowPoints_.clear();
+  for (const RawPoint& r : raw_) {
+    if (now_.empty() || !(now_.back().key == r.key)) {
+      PairData d;
+      d.key = r.key;
+      d.a = Ref<Collider>(r.a);
+      d.b = Ref<Collider>(r.b);
+      d.trigger = r.a->isTrigger || r.b->isTrigger;
+      d.first = static_cast<uint32_t>(nowPoints_.size());
+      now_.push_back(std::move(d));
+    }
+    nowPoints_.push_back(r.cp);
+    ++now_.back().count;
   }
 }
 
@@ -545,7 +556,7 @@ void Receivers(Collider& c, std::vector<Ref<Component>>& out) {
     for (auto& comp : rb->gameObject().components()) out.emplace_back(comp.get());
 }
 
-void ViewFrom(Collision& col, Collider& self, Collider& other, const std::vector<ContactPoint>& pointsFromA,
+void ViewFrom(Collision& col, Collider& self, Collider& other, const ContactPoint* pointsFromA, uint32_t count,
               bool selfIsA) {
   col.collider = Ref<Collider>(&other);
   col.gameObject = other.gameObjectRef();
@@ -553,7 +564,8 @@ void ViewFrom(Collision& col, Collider& self, Collider& other, const std::vector
   col.thisCollider = Ref<Collider>(&self);
   col.relativeVelocity = VelocityOf(other) - VelocityOf(self);
   col.contacts.clear();
-  for (ContactPoint p : pointsFromA) {
+  for (uint32_t i = 0; i < count; ++i) {
+    ContactPoint p = pointsFromA[i];
     if (!selfIsA) p.normal = -p.normal;
     p.thisCollider = &self;
     p.otherCollider = &other;
@@ -568,7 +580,7 @@ struct Scratch {
   Collision collision;
 };
 
-void Send(Scratch& scratch, Collider& self, Collider& other, const std::vector<ContactPoint>& pts, bool selfIsA,
+void Send(Scratch& scratch, Collider& self, Collider& other, const ContactPoint* pts, uint32_t count, bool selfIsA,
           bool trigger, Phase phase) {
   auto& receivers = scratch.receivers;
   Receivers(self, receivers);
@@ -583,7 +595,7 @@ void Send(Scratch& scratch, Collider& self, Collider& other, const std::vector<C
     return;
   }
   Collision& col = scratch.collision;
-  ViewFrom(col, self, other, pts, selfIsA);
+  ViewFrom(col, self, other, pts, count, selfIsA);
   for (auto& r : receivers) {
     if (!r) continue;
     if (phase == Phase::Begin) ComponentCalls::ContactBegin(*r, col);
@@ -593,23 +605,34 @@ void Send(Scratch& scratch, Collider& self, Collider& other, const std::vector<C
 }
 } // namespace
 
-void PhysicsWorld::Deliver(std::map<PairKey, PairData>& now) {
+void PhysicsWorld::Deliver() {
   struct Event {
     const PairData* data;
+    const ContactPoint* points;
     Phase phase;
   };
   std::vector<Event> events;
-  events.reserve(now.size());
-  for (auto& [k, d] : now) events.push_back({&d, previous_.count(k) ? Phase::Stay : Phase::Begin});
-  for (auto& [k, d] : previous_)
-    if (!now.count(k) && d.a && d.b && d.a->shape_ && d.b->shape_) {
-      d.points.clear();
-      events.push_back({&d, Phase::End});
+  events.reserve(now_.size() + 8);
+  // Both lists are sorted by key: one merge finds what began, stayed and ended.
+  size_t j = 0;
+  for (const PairData& d : now_) {
+    while (j < previous_.size() && previous_[j].key < d.key) {
+      const PairData& old = previous_[j++];
+      if (old.a && old.b && old.a->shape_ && old.b->shape_) events.push_back({&old, nullptr, Phase::End});
     }
-  // Both maps stay untouched while handlers run (removed colliders edit previous_ only after).
-  std::map<PairKey, PairData> ended;
-  ended.swap(previous_);
-  previous_.swap(now);
+    bool stayed = j < previous_.size() && previous_[j].key == d.key;
+    if (stayed) ++j;
+    events.push_back({&d, nowPoints_.data() + d.first, stayed ? Phase::Stay : Phase::Begin});
+  }
+  for (; j < previous_.size(); ++j) {
+    const PairData& old = previous_[j];
+    if (old.a && old.b && old.a->shape_ && old.b->shape_) events.push_back({&old, nullptr, Phase::End});
+  }
+  // The lists swap places (their buffers, and so the events' pointers, stay put); handlers that
+  // remove colliders leave previous_ alone until the events are done.
+  ended_.swap(previous_);
+  previous_.swap(now_);
+  prevPoints_.swap(nowPoints_);
   Scratch scratch;
   delivering_ = true;
   for (auto& ev : events) {
@@ -618,13 +641,14 @@ void PhysicsWorld::Deliver(std::map<PairKey, PairData>& now) {
     // switches a collider off; a destroyed side hears nothing.
     if (!d.a || !d.b) continue;
     if (ev.phase != Phase::End && (!d.a->shape_ || !d.b->shape_)) continue;
-    Send(scratch, *d.a, *d.b, d.points, true, d.trigger, ev.phase);
+    uint32_t count = ev.points ? d.count : 0;
+    Send(scratch, *d.a, *d.b, ev.points, count, true, d.trigger, ev.phase);
     if (!d.a || !d.b) continue;
-    Send(scratch, *d.b, *d.a, d.points, false, d.trigger, ev.phase);
+    Send(scratch, *d.b, *d.a, ev.points, count, false, d.trigger, ev.phase);
   }
   delivering_ = false;
   for (uint64_t id : erasedDuringDelivery_)
-    std::erase_if(previous_, [id](auto& kv) { return kv.first.a == id || kv.first.b == id; });
+    std::erase_if(previous_, [id](const PairData& d) { return d.key.a == id || d.key.b == id; });
   erasedDuringDelivery_.clear();
 }
 

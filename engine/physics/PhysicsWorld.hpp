@@ -71,11 +71,20 @@ private:
   struct PairKey {
     uint64_t a, b; // collider ids, a < b
     friend bool operator<(const PairKey& x, const PairKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+    friend bool operator==(const PairKey&, const PairKey&) = default;
   };
   struct PairData {
+    PairKey key{};
     Ref<Collider> a, b;
     bool trigger = false;
-    std::vector<ContactPoint> points; // as seen from a
+    uint32_t first = 0, count = 0; // its points (as seen from a) in the step's point list
+  };
+  struct RawPoint {
+    PairKey key;
+    uint32_t order;
+    Collider* a;
+    Collider* b;
+    ContactPoint cp;
   };
 
   void ApplySettings();
@@ -86,8 +95,8 @@ private:
   void PlaceStandalone(PhysicsShape& s, bool force);
   void PlaceBody(PhysicsShape& s, bool force);
   void WriteBack(PhysicsShape& s);
-  void CollectContacts(std::map<PairKey, PairData>& out);
-  void Deliver(std::map<PairKey, PairData>& now); // leaves `now` as the previous step's set
+  void CollectContacts(); // this step's touching pairs into now_, sorted by key
+  void Deliver();         // compares with previous_, calls the handlers, keeps now_ as previous_
   bool Pairable(const PhysicsShape& a, const PhysicsShape& b) const;
   uint64_t ColliderId(const Collider& c);
   friend struct PhysicsFilter;
@@ -100,7 +109,10 @@ private:
   std::unique_ptr<btOverlapFilterCallback> filter_;
   std::vector<std::unique_ptr<PhysicsShape>> entries_; // in creation order: keeps runs repeatable
   std::unordered_map<const Collider*, uint64_t> colliderIds_;
-  std::map<PairKey, PairData> previous_;
+  // Flat, reused lists: a stage has about one pair per walker each step.
+  std::vector<PairData> previous_, now_, ended_;
+  std::vector<ContactPoint> nowPoints_, prevPoints_;
+  std::vector<RawPoint> raw_;
   std::vector<uint32_t> layerMasks_;
   Vector3 gravity_{0, -9.81f, 0};
   uint64_t nextId_ = 1;
