@@ -65,15 +65,16 @@ std::unique_ptr<Texture2D> Paint(const std::string& name, int w, int h, const Pa
   return tex;
 }
 
-// Brick courses: 4 bricks across, 8 courses up, every other course shifted by half a brick.
+// Brick courses: 2 bricks across, 4 courses up, every other course shifted by half a brick.
+// Big enough to read on a one-unit wall segment, which gets the whole texture.
 Color Bricks(float u, float v, int, int) {
-  const int rows = 8, cols = 4;
+  const int rows = 4, cols = 2;
   const float fy = v * rows;
   const int row = static_cast<int>(fy);
   const float fx = u * cols + (row % 2 ? 0.5f : 0.0f);
   const int col = static_cast<int>(std::floor(fx)) % cols;
   const float bx = fx - std::floor(fx), by = fy - static_cast<float>(row);
-  const float mortar = 0.06f;
+  const float mortar = 0.05f;
   const float grain = Fbm(u, v, 8, 7);
   if (bx < mortar * 0.5f || bx > 1 - mortar * 0.5f || by < mortar || by > 1 - mortar)
     return Shade(Color(0.78f, 0.74f, 0.68f), 0.85f + 0.2f * grain);
