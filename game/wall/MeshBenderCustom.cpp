@@ -111,17 +111,13 @@ void MeshBenderCustom::Compute() {
 
 // ---- sampling
 
-MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(const CurveSample& s) {
-  return MakeFrame(s.location, s.tangent, s.up, s.scale, s.roll);
-}
-
 // The sample's rotation Q (the look rotation along the tangent with the rolled up vector), then
 // q = Q x (-90 degrees about +y), then the roll about +x, as one matrix. Q's columns are the
 // right vector r, the up u and the tangent t; turning by -90 degrees about +y first makes q's
 // columns t, u and -r. Built directly rather than through quaternions: one sine and cosine per
 // sample with a roll, none without.
-MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(Vector3 location, Vector3 tangent, Vector3 up, Vector2 scale,
-                                                    float roll) {
+[[gnu::always_inline]] inline MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(Vector3 location, Vector3 tangent,
+                                                                                   Vector3 up, Vector2 scale, float roll) {
   float c = 1, s = 0;
   if (roll != 0) {
     c = std::cos(roll * kDeg2Rad);
@@ -144,7 +140,7 @@ MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(Vector3 location, Vector3 ta
     r = std::fabs(f.y) < 0.999f ? glm::cross(Vector3(0, 1, 0), f) : glm::cross(Vector3(1, 0, 0), f);
     rl = glm::length(r);
   }
-  r /= rl;
+  r *= 1.0f / rl;
   const Vector3 u = glm::cross(f, r);
   // Columns of q x Rx(roll): t, c u - s r, -s u - c r.
   out.m0 = f;
@@ -153,6 +149,10 @@ MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(Vector3 location, Vector3 ta
   out.across = out.m1 * scale.y;
   out.out = out.m2 * scale.x;
   return out;
+}
+
+MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(const CurveSample& s) {
+  return MakeFrame(s.location, s.tangent, s.up, s.scale, s.roll);
 }
 
 MeshBenderCustom::Frame MeshBenderCustom::SplineFrame(float d) {
