@@ -142,6 +142,8 @@ TEST_F(StrokeTest, AStrokeDrawnWithAFingerEndsWithAWallThatStopsAWalker) {
   const float z = walkerObj->transform().position().z;
   EXPECT_GT(z, -4.0f) << "the walker did not walk";
   EXPECT_LT(z, -2.0f) << "the walker went through the wall";
+  EXPECT_GT(manager->WallMesh->MeshBender->Result()->vertexCount(), 0);
+  EXPECT_TRUE(log->ErrorLines().empty());
 }
 
 TEST_F(StrokeTest, ATapEndsTheDrawingWithoutAWall) {
