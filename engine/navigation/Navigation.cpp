@@ -397,18 +397,22 @@ bool NavigationSystem::Sample(Vector3 p, float maxDistance, int mask, NavMeshHit
     // Detour's nearest-poly search walks every tile cell that its box covers and quietly finds
     // nothing for huge boxes: search only the part of the box that overlaps the mesh, starting
     // small and growing, so a nearby point costs a nearby query.
-    float pos[3] = {p.x, p.y, p.z};
+    // Detour's closest-point code overflows (and crashes) on points about 1e19 away: ask it about
+    // the point moved to within a million units of the mesh; distances are still measured from p.
+    float pos[3];
+    for (int i = 0; i < 3; ++i) pos[i] = std::clamp(p[i], m.bmin[i] - 1e6f, m.bmax[i] + 1e6f);
     double reach = 0;
     for (int i = 0; i < 3; ++i)
       reach = std::max({reach, std::fabs(double(p[i]) - m.bmin[i]), std::fabs(double(p[i]) - m.bmax[i])});
     double limit = std::min<double>(maxDistance, reach + 1.0);
     for (double half = std::min(2.0, limit);; half = std::min(half * 4.0, limit)) {
       float lo[3], hi[3];
-      bool empty = false;
+      bool empty = false, whole = true;
       for (int i = 0; i < 3; ++i) {
         double a = std::max<double>(double(p[i]) - half, m.bmin[i]);
         double b = std::min<double>(double(p[i]) + half, m.bmax[i]);
         if (a > b) empty = true;
+        whole = whole && a <= m.bmin[i] && b >= m.bmax[i];
         lo[i] = static_cast<float>(a);
         hi[i] = static_cast<float>(b);
       }
@@ -428,13 +432,14 @@ bool NavigationSystem::Sample(Vector3 p, float maxDistance, int mask, NavMeshHit
           bool over = false;
           dtPolyRef ref = m.scratch[static_cast<size_t>(i)];
           if (dtStatusFailed(m.query->closestPointOnPoly(ref, pos, closest, &over))) continue;
-          double dx = double(closest[0]) - p.x, dy = double(closest[1]) - p.y, dz = double(closest[2]) - p.z;
-          double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+          double qx = double(closest[0]) - pos[0], qy = double(closest[1]) - pos[1], qz = double(closest[2]) - pos[2];
+          double d = std::sqrt(qx * qx + qy * qy + qz * qz); // from the point Detour was asked about
           found = std::min(found, d);
           if (d < best) {
             best = d;
+            double dx = double(closest[0]) - p.x, dy = double(closest[1]) - p.y, dz = double(closest[2]) - p.z;
             hit.position = {closest[0], closest[1], closest[2]};
-            hit.distance = static_cast<float>(d);
+            hit.distance = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
             unsigned char area = 0;
             m.nav->getPolyArea(ref, &area);
             hit.mask = 1 << area;
@@ -444,10 +449,10 @@ bool NavigationSystem::Sample(Vector3 p, float maxDistance, int mask, NavMeshHit
         }
       }
       // A point within `half` is the nearest of the whole mesh: nothing outside the box is closer.
-      if (found <= half || half >= limit) break;
+      if (found <= half || half >= limit || whole) break; // a box over the whole mesh is final
     }
   }
-  if (!hit.hit || best > maxDistance) {
+  if (!hit.hit || hit.distance > maxDistance) {
     hit = NavMeshHit{};
     hit.distance = kMaxFloat;
     return false;
