@@ -178,6 +178,25 @@ TEST_F(DrawTest, ParticlesAndOverlayCanvasDrawOverTheScene) {
   EXPECT_EQ(Pixel(2, kH - 3), (Color32{0, 0, 0, 255}));
 }
 
+TEST_F(DrawTest, RectMaskClipsTheGraphicsBelowIt) {
+  REQUIRE_GL();
+  // A 40 x 40 mask at the bottom-left corner over a full-screen green image.
+  LoadScene("s", R"({"objects": [
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
+     "components": [{"type": "Camera", "ClearFlags": 2, "BackgroundColor": [0, 0, 0, 1]}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Mask", "components": [
+        {"type": "RectTransform", "AnchorMin": [0, 0], "AnchorMax": [0, 0], "Pivot": [0, 0], "SizeDelta": [40, 40]},
+        {"type": "RectMask"}],
+       "children": [{"name": "Big", "components": [
+        {"type": "RectTransform", "AnchorMin": [0, 0], "AnchorMax": [0, 0], "Pivot": [0, 0], "SizeDelta": [400, 400]},
+        {"type": "Image", "Color": [0, 1, 0, 1]}]}]}]}]})");
+  Step(2);
+  EXPECT_EQ(Pixel(20, 20), (Color32{0, 255, 0, 255})) << "inside the mask";
+  EXPECT_EQ(Pixel(60, 20), (Color32{0, 0, 0, 255})) << "clipped right of the mask";
+  EXPECT_EQ(Pixel(20, 60), (Color32{0, 0, 0, 255})) << "clipped above the mask";
+}
+
 TEST_F(DrawTest, ScreenshotPngHasTheWindowSize) {
   REQUIRE_GL();
   LoadScene("s", kCubeScene);
