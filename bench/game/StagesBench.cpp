@@ -78,7 +78,7 @@ void BM_PlayStage(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_PlayStage)->DenseRange(1, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlayStage)->DenseRange(1, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
