@@ -24,6 +24,7 @@
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/navigation/Navigation.hpp"
 #include "engine/physics/Physics.hpp"
 #include "game/MoveObject.hpp"
@@ -115,17 +116,21 @@ struct Bare {
   dtCrowd* crowd = dtAllocCrowd();
   dtNavMeshQuery* query = dtAllocNavMeshQuery();
   std::unique_ptr<Engine> meshOwner; // builds the same navigation mesh
-  explicit Bare(int walkers) {
-    RegisterCoreTypes();
-    RegisterPhysicsTypes();
-    RegisterNavigationTypes();
-    EngineConfig c;
-    c.consoleLog = false;
-    meshOwner = std::make_unique<Engine>(c);
-    meshOwner->AddInlineScene("ground", R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0], "components": [
-      {"type": "BoxCollider", "size": [130, 1, 130]}, {"type": "NavMeshSource"}]}]})");
-    Scene s = meshOwner->LoadSceneNow("ground", LoadSceneMode::Single).handleValue();
-    auto* nav = const_cast<dtNavMesh*>(NavMesh::DetourMesh(s));
+  // `shared`: the mesh of a running stage (only one engine runs at a time); null: build one.
+  explicit Bare(int walkers, const dtNavMesh* shared = nullptr) {
+    if (!shared) {
+      RegisterCoreTypes();
+      RegisterPhysicsTypes();
+      RegisterNavigationTypes();
+      EngineConfig c;
+      c.consoleLog = false;
+      meshOwner = std::make_unique<Engine>(c);
+      meshOwner->AddInlineScene("ground", R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0], "components": [
+        {"type": "BoxCollider", "size": [130, 1, 130]}, {"type": "NavMeshSource"}]}]})");
+      Scene s = meshOwner->LoadSceneNow("ground", LoadSceneMode::Single).handleValue();
+      shared = NavMesh::DetourMesh(s);
+    }
+    auto* nav = const_cast<dtNavMesh*>(shared);
     query->init(nav, 2048);
     crowd->init(std::max(walkers, 1), 0.5f, nav);
     world.setGravity(btVector3(0, -9.81f, 0));
@@ -203,8 +208,29 @@ void BM_BareLoop(benchmark::State& state) {
   g_frames["bare/" + std::to_string(state.range(0))] = times;
 }
 
+// Both loops step in turn, one frame each per iteration, so load from elsewhere on the machine
+// falls on both alike; the figures in main come from these paired runs.
+void BM_Paired(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  Stage stage(n);
+  Bare bare(n, NavMesh::DetourMesh(SceneManager::GetActiveScene()));
+  std::vector<double> ours, base;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    bare.Frame();
+    auto t1 = std::chrono::steady_clock::now();
+    stage.Frame();
+    auto t2 = std::chrono::steady_clock::now();
+    base.push_back(std::chrono::duration<double>(t1 - t0).count());
+    ours.push_back(std::chrono::duration<double>(t2 - t1).count());
+  }
+  g_frames["bare/" + std::to_string(n)] = base;
+  g_frames["ours/" + std::to_string(n)] = ours;
+}
+
 BENCHMARK(BM_BareLoop)->Arg(10)->Arg(100)->Arg(500)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OurFrame)->Arg(10)->Arg(100)->Arg(500)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Paired)->Arg(10)->Arg(100)->Arg(500)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 double Quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
