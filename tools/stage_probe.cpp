@@ -3,6 +3,8 @@
 // them to the nearest whole target every frame until every walker rests (Win) or a target breaks
 // (Lose). It prints the outcome and where each walker ended, so that a stroke can be adjusted.
 //
+// With PROBE_TRACE set it also prints each walker's position and planned velocity twice a second.
+//
 // This is a search aid, not the proof: the solution a stage ships with is checked by the real
 // game flow (the autoplay and tests/game/stages).
 //
@@ -74,10 +76,6 @@ int main(int argc, char** argv) {
   Scene scene = SceneManager::LoadScene("stage" + std::to_string(stage));
   // The game loads stages asynchronously, which builds their navigation meshes on arrival; a
   // scene loaded at once here gets its mesh built explicitly.
-  if (std::getenv("PROBE_TRACE"))
-    for (auto& src : FindObjectsOfType<NavMeshSource>())
-      std::fprintf(stderr, "source %s enabled %d active %d colliders %zu scene ok %d\n", src->gameObject().name().c_str(), src->enabled() ? 1 : 0,
-                   src->gameObject().activeInHierarchy() ? 1 : 0, src->gameObject().GetComponentsInChildren<Collider>().size(), scene.IsValid() ? 1 : 0);
   if (!NavMesh::SceneHasMesh(scene) && !NavMesh::Rebuild(scene)) {
     std::fprintf(stderr, "stage%d: no navigation mesh\n", stage);
     for (auto& l : capture.ErrorLines()) std::fprintf(stderr, "  %s\n", l.c_str());
@@ -92,8 +90,9 @@ int main(int argc, char** argv) {
   wm->WallTemplate = Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>();
   engine.RunFrames(2);
 
-  std::vector<Vector3> pts = mode == "--solution" ? ReadSolution(stage) : mode == "--tap" ? ReadSolution(stage) : ParseStroke(mode);
-  if (mode == "--tap") pts.resize(1);
+  const bool fromFile = mode == "--solution" || mode == "--tap";
+  std::vector<Vector3> pts = fromFile ? ReadSolution(stage) : ParseStroke(mode);
+  if (mode == "--tap") pts.resize(1); // the solution's first point, lifted at once
   auto walkers = FindObjectsOfType<MoveObject>();
   auto targets = FindObjectsOfType<BreakableObject>();
   auto steer = [&] {
