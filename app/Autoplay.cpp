@@ -130,10 +130,18 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
     Log::Error("the build list has no scenes (assets/project.json)");
     return out;
   }
-  SceneManager::LoadScene(scenes.front());
-
   std::vector<int> stages = StagesInBuild();
-  if (o.onlyStage) stages = {o.onlyStage};
+  if (o.onlyStage) {
+    // One stage: it is opened first and the base scene beside it, so the stage changer takes
+    // it over at creation (and loads a fresh copy of it at start), as when a stage is opened
+    // beside the base scene by hand.
+    stages = {o.onlyStage};
+    SceneManager::LoadScene("stage" + std::to_string(o.onlyStage));
+    SceneManager::LoadScene(scenes.front(), LoadSceneMode::Additive);
+    SceneManager::SetActiveScene(SceneManager::GetSceneByName(scenes.front()));
+  } else {
+    SceneManager::LoadScene(scenes.front());
+  }
   const int maxFrames = static_cast<int>(o.maxStageSeconds * 60);
   for (size_t i = 0; i < stages.size(); ++i) {
     int stage = stages[i];

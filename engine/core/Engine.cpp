@@ -18,6 +18,18 @@ std::vector<std::function<void()>>& StartupHooks() {
 }
 bool g_startupRan = false;
 
+// A subsystem's phase that fails is logged with the subsystem's name; the frame goes on.
+template <typename F>
+void RunSystem(EngineSystem& s, const char* phase, F&& f) {
+  try {
+    f();
+  } catch (const EngineError& e) {
+    Log::Error(std::string(e.Kind()) + ": " + e.what() + "\n  in " + detail::TypeNameOf(typeid(s)) + "." + phase);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Error: ") + e.what() + "\n  in " + detail::TypeNameOf(typeid(s)) + "." + phase);
+  }
+}
+
 void LogError(const std::string& what, const std::exception& e) {
   if (auto* ee = dynamic_cast<const EngineError*>(&e))
     Log::Error(std::string(ee->Kind()) + ": " + e.what() + "\n  in " + what);
@@ -261,7 +273,7 @@ void Engine::Step(float dt) {
   for (auto& s : systems_) systems.push_back(s.get());
 
   // 2. input
-  for (EngineSystem* s : systems) s->Input();
+  for (EngineSystem* s : systems) RunSystem(*s, "Input", [&] { s->Input(); });
 
   // 3. fixed steps
   RunStarts();
@@ -272,7 +284,7 @@ void Engine::Step(float dt) {
     clock.fixedTime += fixedDt;
     clock.inFixed = true;
     Dispatch(0);
-    for (EngineSystem* s : systems) s->FixedStep(static_cast<float>(fixedDt));
+    for (EngineSystem* s : systems) RunSystem(*s, "FixedStep", [&] { s->FixedStep(static_cast<float>(fixedDt)); });
     clock.inFixed = false;
     RunStarts();
   }
@@ -281,23 +293,23 @@ void Engine::Step(float dt) {
   // 4. frame
   RunStarts();
   Dispatch(1);
-  for (EngineSystem* s : systems) s->AfterFrame();
+  for (EngineSystem* s : systems) RunSystem(*s, "AfterFrame", [&] { s->AfterFrame(); });
 
   // 5. async: scene operations, requests, waiting tasks
   RunSceneOps();
-  for (EngineSystem* s : systems) s->PollAsync();
+  for (EngineSystem* s : systems) RunSystem(*s, "PollAsync", [&] { s->PollAsync(); });
   RunResumes();
 
   // 6. late frame
   RunStarts();
   Dispatch(2);
-  for (EngineSystem* s : systems) s->AfterLateFrame();
+  for (EngineSystem* s : systems) RunSystem(*s, "AfterLateFrame", [&] { s->AfterLateFrame(); });
 
   // 7. draw
-  for (EngineSystem* s : systems) s->Draw();
+  for (EngineSystem* s : systems) RunSystem(*s, "Draw", [&] { s->Draw(); });
 
   // 8. end of frame
-  for (EngineSystem* s : systems) s->EndFrame();
+  for (EngineSystem* s : systems) RunSystem(*s, "EndFrame", [&] { s->EndFrame(); });
   EndOfFrame();
 }
 
@@ -404,7 +416,7 @@ SceneData& Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
   GameObject::ActivateRoots(roots);
   std::vector<EngineSystem*> systems;
   for (auto& s : systems_) systems.push_back(s.get());
-  for (EngineSystem* s : systems) s->SceneLoaded(ref.handleValue());
+  for (EngineSystem* s : systems) RunSystem(*s, "SceneLoaded", [&] { s->SceneLoaded(ref.handleValue()); });
   return ref;
 }
 
@@ -416,7 +428,7 @@ void Engine::ActivateTree(GameObject& root) {
 void Engine::UnloadSceneNow(SceneData* s) {
   std::vector<EngineSystem*> systems;
   for (auto& sys : systems_) systems.push_back(sys.get());
-  for (EngineSystem* sys : systems) sys->SceneUnloading(s->handleValue());
+  for (EngineSystem* sys : systems) RunSystem(*sys, "SceneUnloading", [&] { sys->SceneUnloading(s->handleValue()); });
   for (GameObject* g : std::vector<GameObject*>(s->roots)) DestroyTree(*g, true);
   s->loaded = false;
   auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == s; });
