@@ -50,9 +50,20 @@ public:
       }
     return nullptr;
   }
-  Ref<Template> LoadTemplate(const std::string& name) const override { return Assets::LoadTemplate(name); }
+  // Errors of what a file refers to say where the file refers to it.
+  Ref<Template> LoadTemplate(const std::string& name) const override {
+    try {
+      return Assets::LoadTemplate(name);
+    } catch (const DataError& e) {
+      throw DataError(where + ": template '" + name + "': " + e.what());
+    }
+  }
   Ref<Object> LoadAsset(const std::string& path, const std::type_info& type) const override {
-    return Assets::LoadAny(path, type);
+    try {
+      return Assets::LoadAny(path, type);
+    } catch (const DataError& e) {
+      throw DataError(where + ": asset '" + path + "': " + e.what());
+    }
   }
 };
 
