@@ -13,6 +13,8 @@ uint64_t g_nextId = 1;
 }
 
 namespace detail {
+void FreeBlock(ControlBlock* cb) { delete cb; }
+
 std::string TypeNameOf(const std::type_info& t) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> dem(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);

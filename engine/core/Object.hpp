@@ -28,8 +28,11 @@ struct ControlBlock {
 inline void Retain(ControlBlock* cb) {
   if (cb) ++cb->refs;
 }
+// Out of line: the compiler cannot see that a block is only freed at its last reference, and
+// warns of a use after free wherever a release is inlined next to another.
+void FreeBlock(ControlBlock* cb);
 inline void Release(ControlBlock* cb) {
-  if (cb && --cb->refs == 0) delete cb;
+  if (cb && --cb->refs == 0) FreeBlock(cb);
 }
 std::string TypeNameOf(const std::type_info& t); // readable class name
 } // namespace detail
