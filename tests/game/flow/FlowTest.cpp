@@ -184,3 +184,63 @@ TEST_F(Flow, TheEndOfTheStrokeStartsPlayOncePerStage) {
 }
 
 } // namespace
+
+// The same flow on the game's own scenes.
+class RealScenes : public testing_support::EngineFixture {
+protected:
+  void SetUp() override {
+    app::RegisterAllTypes();
+    EngineFixture::SetUp();
+  }
+  Ref<StageChanger> changer() { return FindObjectOfType<StageChanger>(); }
+  bool Loaded(int n) {
+    return engine->RunUntil(
+        [&] {
+          Ref<StageChanger> c = changer();
+          return c && !c->isLoading() && c->loadedStage().name() == "stage" + std::to_string(n);
+        },
+        120);
+  }
+};
+
+TEST_F(RealScenes, ColdStartRestartAndTheEndOfTheGame) {
+  SceneManager::LoadScene("MainScene");
+  ASSERT_TRUE(Loaded(1));
+  auto lines = log->InfoLines();
+  auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+  EXPECT_EQ(at("loaded:MainScene Valid:True Loaded:True"), at("CheckLoadedStage") + 1);
+  EXPECT_LT(at("CheckLoadedStage"), at("Loaded stage"));
+  EXPECT_LT(at("Loaded stage"), static_cast<long>(lines.size()));
+
+  // Restart: a second copy comes before the first goes; the number stays.
+  int copies = 0;
+  changer()->OnRestartStage();
+  for (int i = 0; i < 10; ++i) {
+    Step();
+    int n = 0;
+    for (int k = 0; k < SceneManager::sceneCount(); ++k) n += SceneManager::GetSceneAt(k).name() == "stage1";
+    copies = std::max(copies, n);
+  }
+  EXPECT_EQ(copies, 2);
+  EXPECT_EQ(changer()->stageNo(), 1);
+
+  // Walk to the last stage; one more fails as described and the game goes on.
+  std::vector<int> stages;
+  for (auto& s : engine->settings().buildScenes)
+    if (s.rfind("stage", 0) == 0) stages.push_back(std::stoi(s.substr(5)));
+  int last = *std::max_element(stages.begin(), stages.end());
+  for (int n = 2; n <= last; ++n) {
+    changer()->OnNextStage();
+    ASSERT_TRUE(Loaded(n));
+  }
+  log->Clear();
+  changer()->OnNextStage();
+  Step(5);
+  EXPECT_EQ(changer()->stageNo(), last + 1);
+  EXPECT_EQ(changer()->loadedStage().name(), "stage" + std::to_string(last));
+  EXPECT_EQ(log->ErrorLines().size(), 1u);
+  changer()->OnRestartStage(); // every further request for that number fails the same way
+  Step(5);
+  EXPECT_EQ(log->ErrorLines().size(), 2u);
+  EXPECT_EQ(changer()->loadedStage().name(), "stage" + std::to_string(last));
+}
