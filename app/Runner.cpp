@@ -81,7 +81,15 @@ int Main(const std::vector<std::string>& args) {
       mode = Mode::Window;
     else if (a == "--tap")
       autoplay.tap = true;
-    else if (a == "--stage")
+    else if (a == "--soak") {
+      mode = Mode::Soak;
+      soak.plays = std::stoi(next());
+    } else if (a == "--verbose")
+      soak.verbose = true;
+    else if (a == "--width" || a == "--height" || a == "--device" || a == "--screenshot")
+      next(); // window options, read by ParseWindowOptions
+    else if (a == "--offscreen") {
+    } else if (a == "--stage")
       autoplay.onlyStage = std::stoi(next());
     else if (a == "--screenshots")
       autoplay.screenshotDir = next();
