@@ -18,8 +18,8 @@ constexpr int kAreaMask = 1;
 
 void MoveObject::OnCreate() {
   AddTo(_IsMove.Subscribe([this](const bool& v) {
-          if (!animator_.IsNull() && animator_.IsAlive()) animator_->SetBool(AnimatorWalkName, v);
-        }),
+    if (!animator_.IsNull() && animator_.IsAlive()) animator_->SetBool(AnimatorWalkName, v);
+  }),
         *this);
 }
 
@@ -79,7 +79,8 @@ bool MoveObject::FindDestination(F make, Vector3& out) {
   }
   if (!noMeshLogged_) {
     noMeshLogged_ = true;
-    Log::Error("MoveObject '" + gameObject().name() + "': the stage has no navigation mesh; keeping the current destination");
+    Log::Error("MoveObject '" + gameObject().name() +
+               "': the stage has no navigation mesh; keeping the current destination");
   }
   return false;
 }

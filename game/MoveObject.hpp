@@ -16,10 +16,10 @@ public:
   // mesh would otherwise search forever).
   static constexpr int kDestinationTries = 16;
 
-  bool IsStop = false;   // came to rest by itself
-  float Accel = 3.0f;    // seconds for DownSpeed to climb from 0 to 1
-  float MinMove = 0.1f;  // movement per frame below which the object counts as still
-  bool CanStop = false;  // the stop timer runs
+  bool IsStop = false;  // came to rest by itself
+  float Accel = 3.0f;   // seconds for DownSpeed to climb from 0 to 1
+  float MinMove = 0.1f; // movement per frame below which the object counts as still
+  bool CanStop = false; // the stop timer runs
 
   bool IsMove() const { return _IsMove.Value(); }
   void SetIsMove(bool v) { _IsMove.SetValue(v); }

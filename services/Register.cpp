@@ -1,10 +1,10 @@
 #include "services/Register.hpp"
 
 #include "engine/core/Registry.hpp"
+#include "services/ChangeRectTransformDimensionsComponent.hpp"
 #include "services/PreferencesSaver.hpp"
 #include "services/RuntimeInitializer.hpp"
 #include "services/SampleButtonShare.hpp"
-#include "services/ChangeRectTransformDimensionsComponent.hpp"
 #include "services/SocialShare.hpp"
 
 namespace services_module {

@@ -33,7 +33,8 @@ void ReadScreen(eng::Texture2D& texture) {
   std::vector<eng::Color32> pixels = texture.GetPixels32();
   int cw = std::min(w, texture.width()), ch = std::min(h, texture.height());
   for (int y = 0; y < ch; ++y)
-    for (int x = 0; x < cw; ++x) pixels[static_cast<size_t>(y) * texture.width() + x] = screen[static_cast<size_t>(y) * w + x];
+    for (int x = 0; x < cw; ++x)
+      pixels[static_cast<size_t>(y) * texture.width() + x] = screen[static_cast<size_t>(y) * w + x];
   texture.SetPixels32(pixels);
 }
 } // namespace

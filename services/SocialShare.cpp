@@ -76,8 +76,8 @@ void SocialShare::_Share(CallbackShare, CallbackComplete callbackComplete, eng::
       JavaObject context = activity.CallObject("getApplicationContext");
       JavaObject file("java.io.File", {textureUrl});
       JavaClass provider("androidx.core.content.FileProvider");
-      uri = provider.CallStaticObject("getUriForFile",
-                                      {context, eng::Application::identifier() + ".fileprovider", file});
+      uri =
+          provider.CallStaticObject("getUriForFile", {context, eng::Application::identifier() + ".fileprovider", file});
     } else {
       JavaObject file("java.io.File", {textureUrl});
       JavaClass uriClass("android.net.Uri");

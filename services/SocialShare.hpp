@@ -30,8 +30,8 @@ public:
                     const std::string& text, const std::string& url, const std::string& textureUrl);
 
 private:
-  static void _Share(CallbackShare callbackShare, CallbackComplete callbackComplete, eng::Rect rect,
-                     std::string text, const std::string& url, const std::string& textureUrl);
+  static void _Share(CallbackShare callbackShare, CallbackComplete callbackComplete, eng::Rect rect, std::string text,
+                     const std::string& url, const std::string& textureUrl);
   static eng::java::JavaObject GetActivity();
 };
 

@@ -20,12 +20,24 @@ eng::Ref<MultiTargetGraphics> ButtonMultiGraphic::MultiTargetGraphicsRef() {
 void ButtonMultiGraphic::DoStateTransition(eng::SelectionState state, bool instant) {
   eng::Color c;
   switch (state) {
-  case eng::SelectionState::Normal: c = colors.normalColor; break;
-  case eng::SelectionState::Highlighted: c = colors.highlightedColor; break;
-  case eng::SelectionState::Pressed: c = colors.pressedColor; break;
-  case eng::SelectionState::Selected: c = colors.selectedColor; break;
-  case eng::SelectionState::Disabled: c = colors.disabledColor; break;
-  default: c = eng::Color::White(); break;
+  case eng::SelectionState::Normal:
+    c = colors.normalColor;
+    break;
+  case eng::SelectionState::Highlighted:
+    c = colors.highlightedColor;
+    break;
+  case eng::SelectionState::Pressed:
+    c = colors.pressedColor;
+    break;
+  case eng::SelectionState::Selected:
+    c = colors.selectedColor;
+    break;
+  case eng::SelectionState::Disabled:
+    c = colors.disabledColor;
+    break;
+  default:
+    c = eng::Color::White();
+    break;
   }
   float duration = instant ? 0.0f : colors.fadeDuration;
   MultiTargetGraphics* targets = MultiTargetGraphicsRef().TryGet();

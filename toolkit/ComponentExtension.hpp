@@ -27,7 +27,8 @@ public:
   // The cached canvas while it is alive and a root canvas; otherwise the first canvas on the
   // component's object or its ancestors, replaced by its root canvas when it is nested. Empty
   // (and left empty in the slot) when no canvas lies above.
-  static eng::Ref<eng::Canvas> GetRootCanvas(const eng::Ref<eng::Component>& component, eng::Ref<eng::Canvas>& instance) {
+  static eng::Ref<eng::Canvas> GetRootCanvas(const eng::Ref<eng::Component>& component,
+                                             eng::Ref<eng::Canvas>& instance) {
     if (instance.IsAlive() && instance->isRootCanvas()) return instance;
     instance = component->gameObject().GetComponentInParent<eng::Canvas>();
     if (instance.IsAlive() && !instance->isRootCanvas()) instance = instance->rootCanvas();

@@ -34,8 +34,8 @@ eng::Ref<eng::Texture2D> RenderTextureExtension::CreateTexture2D(const eng::Ref<
   eng::RenderTexture* rt = RenderTexture.Get();
   ActiveTargetScope scope(RenderTexture);
   auto texture = eng::Assets::Create<eng::Texture2D>(rt->width(), rt->height(), eng::TextureFormat::RGBA32, false);
-  eng::RenderTarget::ReadPixels(*texture, eng::Rect(0, 0, static_cast<float>(texture->width()),
-                                                    static_cast<float>(texture->height())), 0, 0);
+  eng::RenderTarget::ReadPixels(
+      *texture, eng::Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())), 0, 0);
   texture->Apply();
   return texture;
 }
@@ -45,8 +45,8 @@ void RenderTextureExtension::CopyToTexture(const eng::Ref<eng::RenderTexture>& R
   RenderTexture.Get(); // as above: raise before the target changes
   eng::Texture2D* tex = texture.Get();
   ActiveTargetScope scope(RenderTexture);
-  eng::RenderTarget::ReadPixels(*tex, eng::Rect(0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())),
-                                0, 0);
+  eng::RenderTarget::ReadPixels(
+      *tex, eng::Rect(0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())), 0, 0);
   tex->Apply();
 }
 

@@ -22,7 +22,8 @@ private:
   friend void RegisterRoundRectTypes();
   eng::UIVertex DefaultVertex() const;
   void CreateRect(std::vector<eng::UIVertex>& vertexes, std::vector<int>& indexes, eng::Color color,
-                  eng::Vector2 leftBottom, eng::Vector2 rightTop, eng::Vector2 leftBottomUV, eng::Vector2 rightTopUV) const;
+                  eng::Vector2 leftBottom, eng::Vector2 rightTop, eng::Vector2 leftBottomUV,
+                  eng::Vector2 rightTopUV) const;
   void CreateArc(std::vector<eng::UIVertex>& vertexes, std::vector<int>& indexes, eng::Color color, eng::Vector2 center,
                  float radius, float startDegree, float endDegree, int countSplit, eng::Vector2 centerUV,
                  eng::Vector2 radiusUV) const;

@@ -9,8 +9,8 @@
 
 namespace Quorvel {
 
-using eng::Ref;
 using eng::RectTransform;
+using eng::Ref;
 
 void SafeAreaView::ApplySafeArea() {
   if (!_RectTransform.IsAlive()) _RectTransform = GetComponent<RectTransform>();
@@ -47,13 +47,17 @@ RectTransform* ResolveCanvas(eng::Component& self, Ref<RectTransform>& rect, Ref
   ComponentExtension::GetComponentInstance<RectTransform>(me, rect);
   if (!rect.IsAlive()) rect = self.GetComponent<RectTransform>();
   if (!rect.IsAlive()) {
-    if (!reported) eng::Log::Error(self.TypeName() + " on '" + self.name() + "': the object has no RectTransform; the safe area is not applied");
+    if (!reported)
+      eng::Log::Error(self.TypeName() + " on '" + self.name() +
+                      "': the object has no RectTransform; the safe area is not applied");
     reported = true;
     return nullptr;
   }
   RectTransformExtension::GetRootCanvas(*rect, canvas);
   if (!canvas.IsAlive()) {
-    if (!reported) eng::Log::Error(self.TypeName() + " on '" + self.name() + "': no canvas above the element; the safe area is not applied");
+    if (!reported)
+      eng::Log::Error(self.TypeName() + " on '" + self.name() +
+                      "': no canvas above the element; the safe area is not applied");
     reported = true;
     return nullptr;
   }
@@ -66,7 +70,8 @@ RectTransform* ResolveCanvas(eng::Component& self, Ref<RectTransform>& rect, Ref
 
 // Steps shared by both components: the change check and the record of the inputs. Returns
 // false when nothing changed.
-bool InputsChanged(eng::Vector2 canvasSize, eng::Rect& prevArea, eng::Vector2Int& prevScreen, eng::Vector2& prevCanvas) {
+bool InputsChanged(eng::Vector2 canvasSize, eng::Rect& prevArea, eng::Vector2Int& prevScreen,
+                   eng::Vector2& prevCanvas) {
   eng::Rect area = eng::Screen::safeArea();
   int w = eng::Screen::width(), h = eng::Screen::height();
   if (w == prevScreen.x && h == prevScreen.y && area == prevArea && canvasSize == prevCanvas) return false;
@@ -79,35 +84,60 @@ bool InputsChanged(eng::Vector2 canvasSize, eng::Rect& prevArea, eng::Vector2Int
 template <typename A>
 float Inset(A area, float fx, float fy) {
   switch (area) {
-  case A::Left: return fx * eng::Screen::safeArea().xMin();
-  case A::Right: return fx * ScreenUtil::SafeAreaRight();
-  case A::Bottom: return fy * eng::Screen::safeArea().yMin();
-  case A::Top: return fy * ScreenUtil::SafeAreaTop();
-  default: return 0;
+  case A::Left:
+    return fx * eng::Screen::safeArea().xMin();
+  case A::Right:
+    return fx * ScreenUtil::SafeAreaRight();
+  case A::Bottom:
+    return fy * eng::Screen::safeArea().yMin();
+  case A::Top:
+    return fy * ScreenUtil::SafeAreaTop();
+  default:
+    return 0;
   }
 }
 
 void AddTo(RectTransform& rt, SafeAreaAdd::Position p, float v) {
   using P = SafeAreaAdd::Position;
   switch (p) {
-  case P::X: RectTransformExtension::AddX(rt, v); break;
-  case P::Y: RectTransformExtension::AddY(rt, v); break;
-  case P::Width: RectTransformExtension::AddWidth(rt, v); break;
-  case P::Height: RectTransformExtension::AddHeight(rt, v); break;
-  case P::Left: RectTransformExtension::AddLeft(rt, v); break;
-  case P::Right: RectTransformExtension::AddRight(rt, v); break;
-  case P::Bottom: RectTransformExtension::AddBottom(rt, v); break;
-  case P::Top: RectTransformExtension::AddTop(rt, v); break;
+  case P::X:
+    RectTransformExtension::AddX(rt, v);
+    break;
+  case P::Y:
+    RectTransformExtension::AddY(rt, v);
+    break;
+  case P::Width:
+    RectTransformExtension::AddWidth(rt, v);
+    break;
+  case P::Height:
+    RectTransformExtension::AddHeight(rt, v);
+    break;
+  case P::Left:
+    RectTransformExtension::AddLeft(rt, v);
+    break;
+  case P::Right:
+    RectTransformExtension::AddRight(rt, v);
+    break;
+  case P::Bottom:
+    RectTransformExtension::AddBottom(rt, v);
+    break;
+  case P::Top:
+    RectTransformExtension::AddTop(rt, v);
+    break;
   }
 }
 
 int32_t* PaddingEdge(eng::RectOffset& pad, SafeAreaAddPadding::Position p) {
   using P = SafeAreaAddPadding::Position;
   switch (p) {
-  case P::Left: return &pad.left;
-  case P::Right: return &pad.right;
-  case P::Bottom: return &pad.bottom;
-  case P::Top: return &pad.top;
+  case P::Left:
+    return &pad.left;
+  case P::Right:
+    return &pad.right;
+  case P::Bottom:
+    return &pad.bottom;
+  case P::Top:
+    return &pad.top;
   }
   return nullptr;
 }
@@ -140,7 +170,9 @@ void SafeAreaAddPadding::ApplySafeArea() {
   }
   eng::LayoutGroup* group = _LayoutGroup.TryGet();
   if (!group) {
-    if (!reported_) eng::Log::Error("SafeAreaAddPadding on '" + name() + "': no layout group on the object; the safe area is not applied");
+    if (!reported_)
+      eng::Log::Error("SafeAreaAddPadding on '" + name() +
+                      "': no layout group on the object; the safe area is not applied");
     reported_ = true;
     return;
   }
@@ -162,12 +194,15 @@ void SafeAreaAddPadding::ApplySafeArea() {
 
 void RegisterSafeAreaTypes() {
   using eng::EnumNames;
-  EnumNames::Register<SafeAreaAdd::Position>({{"X", 0}, {"Y", 1}, {"Width", 2}, {"Height", 3}, {"Left", 4}, {"Right", 5}, {"Bottom", 6}, {"Top", 7}});
+  EnumNames::Register<SafeAreaAdd::Position>(
+      {{"X", 0}, {"Y", 1}, {"Width", 2}, {"Height", 3}, {"Left", 4}, {"Right", 5}, {"Bottom", 6}, {"Top", 7}});
   EnumNames::Register<SafeAreaAdd::Operate>({{"Add", 0}, {"Sub", 1}});
   EnumNames::Register<SafeAreaAdd::Area>({{"Left", 0}, {"Right", 1}, {"Bottom", 2}, {"Top", 3}});
   EnumNames::Register<SafeAreaAddPadding::Position>({{"Left", 0}, {"Right", 1}, {"Bottom", 2}, {"Top", 3}});
   auto& reg = eng::TypeRegistry::Get();
-  reg.Add<SafeAreaView>("SafeAreaView").Field("EnableX", &SafeAreaView::EnableX).Field("EnableY", &SafeAreaView::EnableY);
+  reg.Add<SafeAreaView>("SafeAreaView")
+      .Field("EnableX", &SafeAreaView::EnableX)
+      .Field("EnableY", &SafeAreaView::EnableY);
   reg.Add<SafeAreaAdd>("SafeAreaAdd")
       .Field("Elements", &SafeAreaAdd::Elements)
       .Field("PrevSafeArea", &SafeAreaAdd::PrevSafeArea, eng::FieldFlags::NonEditable)

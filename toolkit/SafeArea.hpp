@@ -114,11 +114,16 @@ struct SafeAreaElementCodec {
     std::string base = ctx.where;
     for (auto& [k, x] : j.items()) {
       ctx.where = base + "." + k;
-      if (k == "Position") FieldCodec<decltype(v.Position)>::Read(x, v.Position, ctx);
-      else if (k == "Operate") FieldCodec<decltype(v.Operate)>::Read(x, v.Operate, ctx);
-      else if (k == "Area") FieldCodec<decltype(v.Area)>::Read(x, v.Area, ctx);
-      else if (k == "PrevValue") FieldCodec<decltype(v.PrevValue)>::Read(x, v.PrevValue, ctx);
-      else throw DataError(base + ": unknown key '" + k + "'");
+      if (k == "Position")
+        FieldCodec<decltype(v.Position)>::Read(x, v.Position, ctx);
+      else if (k == "Operate")
+        FieldCodec<decltype(v.Operate)>::Read(x, v.Operate, ctx);
+      else if (k == "Area")
+        FieldCodec<decltype(v.Area)>::Read(x, v.Area, ctx);
+      else if (k == "PrevValue")
+        FieldCodec<decltype(v.PrevValue)>::Read(x, v.PrevValue, ctx);
+      else
+        throw DataError(base + ": unknown key '" + k + "'");
     }
     ctx.where = base;
   }

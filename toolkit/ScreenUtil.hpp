@@ -11,7 +11,7 @@ public:
 
   // Width and height in pixels as first read; never refreshed (a rotation does not change it).
   static eng::Vector2Int Size();
-  static float AspectRatio(); // Size width / height
+  static float AspectRatio();   // Size width / height
   static eng::Vector2 Center(); // half of Size
   // Margins outside the safe area, pixels, of the current screen.
   static float SafeAreaLeft();

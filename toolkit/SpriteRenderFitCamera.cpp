@@ -13,9 +13,7 @@ namespace Quorvel {
 namespace {
 std::string Text(eng::Vector2 v) { return eng::text::Format("({0}, {1})", v.x, v.y); }
 std::string Text(eng::Vector3 v) { return eng::text::Format("({0}, {1}, {2})", v.x, v.y, v.z); }
-std::string Text(const eng::Bounds& b) {
-  return "Center: " + Text(b.center) + ", Extents: " + Text(b.extents);
-}
+std::string Text(const eng::Bounds& b) { return "Center: " + Text(b.center) + ", Extents: " + Text(b.extents); }
 std::string Text(const eng::Rect& r) {
   return eng::text::Format("(x:{0}, y:{1}, width:{2}, height:{3})", r.x, r.y, r.width, r.height);
 }

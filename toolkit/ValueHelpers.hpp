@@ -79,7 +79,8 @@ public:
   static std::map<T, H> ToDictionary(const std::vector<H>& list) {
     std::map<T, H> dict;
     for (const H& h : list)
-      if (!dict.emplace(h->ID(), h).second) throw DuplicateKeyError("An item with the same key has already been added.");
+      if (!dict.emplace(h->ID(), h).second)
+        throw DuplicateKeyError("An item with the same key has already been added.");
     return dict;
   }
   // Built on the first call, then the cached dictionary unchanged (clear the cache to rebuild).
@@ -90,7 +91,7 @@ public:
   }
   template <typename T, typename H>
   static std::vector<const IHasID<T>*>& ToIHasIDList(const std::vector<H>& list,
-                                                      std::optional<std::vector<const IHasID<T>*>>& refList) {
+                                                     std::optional<std::vector<const IHasID<T>*>>& refList) {
     if (!refList) {
       refList.emplace();
       for (const H& h : list) refList->push_back(&*h);
@@ -126,9 +127,12 @@ struct FieldCodec<Quorvel::RangeFloat> {
     }
     if (!j.is_object()) detail::FieldTypeError(ctx, "{\"Min\": ..., \"Max\": ...} or [min, max]", j);
     for (auto& [k, x] : j.items()) {
-      if (k == "Min") v.Min = detail::ReadFloat(x, ctx);
-      else if (k == "Max") v.Max = detail::ReadFloat(x, ctx);
-      else throw DataError(ctx.where + ": unknown key '" + k + "'");
+      if (k == "Min")
+        v.Min = detail::ReadFloat(x, ctx);
+      else if (k == "Max")
+        v.Max = detail::ReadFloat(x, ctx);
+      else
+        throw DataError(ctx.where + ": unknown key '" + k + "'");
     }
   }
   static void Copy(const Quorvel::RangeFloat& s, Quorvel::RangeFloat& d, const CloneMap&) { d = s; }

@@ -57,7 +57,6 @@ std::vector<Vector3> ParseStroke(const std::string& s) {
   return pts;
 }
 
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -105,8 +104,10 @@ int main(int argc, char** argv) {
         float sq = d.x * d.x + d.y * d.y + d.z * d.z;
         if (sq < bestD) bestD = sq, best = b;
       }
-      if (best) m->SetTargetPosition(best->transform().position());
-      else m->SetNoTarget();
+      if (best)
+        m->SetTargetPosition(best->transform().position());
+      else
+        m->SetNoTarget();
     }
   };
   wm->ResetPath();
@@ -139,8 +140,9 @@ int main(int argc, char** argv) {
       for (auto& m : walkers) {
         Ref<NavMeshAgent> a = m->GetComponent<NavMeshAgent>();
         Vector3 p = m->transform().position(), v = a->velocity();
-        std::printf("  f%d %s (%.2f, %.2f) v (%.2f, %.2f) mesh %d on %d path %d move %d\n", f, m->gameObject().name().c_str(), p.x,
-                    p.z, v.x, v.z, NavMesh::Exists() ? 1 : 0, a->isOnNavMesh() ? 1 : 0, a->hasPath() ? 1 : 0, m->IsMove() ? 1 : 0);
+        std::printf("  f%d %s (%.2f, %.2f) v (%.2f, %.2f) mesh %d on %d path %d move %d\n", f,
+                    m->gameObject().name().c_str(), p.x, p.z, v.x, v.z, NavMesh::Exists() ? 1 : 0,
+                    a->isOnNavMesh() ? 1 : 0, a->hasPath() ? 1 : 0, m->IsMove() ? 1 : 0);
       }
   }
   std::printf("stage%d %s frames %lld wall %s colliders %zu\n", stage, result.c_str(),

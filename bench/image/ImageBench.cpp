@@ -39,7 +39,11 @@ const Mask& Blobs() {
     struct E {
       double cx, cy, rx, ry;
     };
-    const E blobs[] = {{900, 700, 500, 350}, {2800, 900, 700, 600}, {1500, 2600, 900, 900}, {3400, 3300, 450, 600}, {600, 3600, 300, 250}};
+    const E blobs[] = {{900, 700, 500, 350},
+                       {2800, 900, 700, 600},
+                       {1500, 2600, 900, 900},
+                       {3400, 3300, 450, 600},
+                       {600, 3600, 300, 250}};
     for (int y = 0; y < S; ++y)
       for (int x = 0; x < S; ++x)
         for (const E& e : blobs) {
@@ -78,7 +82,8 @@ void Label_Fast(benchmark::State& state) {
   const Mask& m = ByIndex(state.range(0));
   const auto type = static_cast<AreaType>(state.range(1));
   for (auto _ : state) benchmark::DoNotOptimize(ColorUtil::CreateGroupArea(type, m.cells, m.size));
-  state.counters["identical"] = ColorUtil::CreateGroupArea(type, m.cells, m.size) == literal::CreateGroupArea(type, m.cells.data(), m.size);
+  state.counters["identical"] =
+      ColorUtil::CreateGroupArea(type, m.cells, m.size) == literal::CreateGroupArea(type, m.cells.data(), m.size);
   state.SetLabel(kMaskNames[state.range(0)]);
 }
 
@@ -113,9 +118,7 @@ void Outline_Literal(benchmark::State& state) {
 BENCHMARK(Outline_Literal)->Unit(benchmark::kMillisecond);
 
 #ifdef QUORVEL_HAVE_OPENCV
-cv::Mat AsMat(const Mask& m) {
-  return cv::Mat(m.size.y, m.size.x, CV_8U, const_cast<bool*>(m.cells.data()));
-}
+cv::Mat AsMat(const Mask& m) { return cv::Mat(m.size.y, m.size.x, CV_8U, const_cast<bool*>(m.cells.data())); }
 
 // Single-threaded, 32-bit labels (16-bit ones overflow on large random masks).
 void Label_OpenCV(benchmark::State& state) {
@@ -164,7 +167,8 @@ std::vector<eng::Vector2> TracedDisc(int corners) {
   const int S = 2 * r + 3;
   BoolArray m(static_cast<size_t>(S) * S);
   for (int y = 0; y < S; ++y)
-    for (int x = 0; x < S; ++x) m[static_cast<size_t>(x + y * S)] = (x - r - 1) * (x - r - 1) + (y - r - 1) * (y - r - 1) <= r * r;
+    for (int x = 0; x < S; ++x)
+      m[static_cast<size_t>(x + y * S)] = (x - r - 1) * (x - r - 1) + (y - r - 1) * (y - r - 1) <= r * r;
   std::vector<eng::Vector2> p;
   for (auto c : ColorUtil::GetOutLine(m, {S, S})) p.emplace_back(static_cast<float>(c.x), static_cast<float>(c.y));
   return p;
@@ -209,7 +213,10 @@ int RegisterLabelling() {
 #ifdef QUORVEL_HAVE_OPENCV
     benchmark::RegisterBenchmark("Label_OpenCV", Label_OpenCV)->Args({mask, type})->Unit(benchmark::kMillisecond);
 #endif
-    benchmark::RegisterBenchmark("Label_Literal", Label_Literal)->Args({mask, type})->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("Label_Literal", Label_Literal)
+        ->Args({mask, type})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
   }
   return 0;
 }

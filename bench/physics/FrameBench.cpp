@@ -38,7 +38,9 @@ constexpr int kWallCapsules = 300;
 constexpr float kDt = 1.0f / 50.0f;
 constexpr Vector3 kTarget{0, 0, 25};
 
-Vector3 WalkerStart(int i) { return {-30.0f + 2.0f * static_cast<float>(i % 31), 0, -4.0f - 2.0f * static_cast<float>(i / 31)}; }
+Vector3 WalkerStart(int i) {
+  return {-30.0f + 2.0f * static_cast<float>(i % 31), 0, -4.0f - 2.0f * static_cast<float>(i / 31)};
+}
 Vector3 CapsulePos(int i) { return {-60.0f + 0.4f * static_cast<float>(i), 0, 0}; }
 
 std::string StageJson(int walkers) {
@@ -48,7 +50,8 @@ std::string StageJson(int walkers) {
   for (int i = 0; i < kWallCapsules; ++i) {
     Vector3 p = CapsulePos(i);
     std::snprintf(buf, sizeof buf, R"(, {"name": "Cap", "layer": "WallCollider", "position": [%g, 0, 0], "components": [
-      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.25, "height": 2}]})", p.x);
+      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.25, "height": 2}]})",
+                  p.x);
     s += buf;
   }
   for (int i = 0; i < walkers; ++i) {
@@ -250,7 +253,8 @@ int main(int argc, char** argv) {
     auto& bare = g_frames["bare/" + std::to_string(n)];
     if (ours.empty() || bare.empty()) continue;
     double m = Quantile(ours, 0.5) / Quantile(bare, 0.5), p = Quantile(ours, 0.9) / Quantile(bare, 0.9);
-    std::printf("walkers %3d: median %.1f us vs %.1f us (ratio %.2f, goal <= 1.25); p90 %.1f us vs %.1f us (ratio %.2f, goal <= 1.5)\n",
+    std::printf("walkers %3d: median %.1f us vs %.1f us (ratio %.2f, goal <= 1.25); p90 %.1f us vs %.1f us (ratio "
+                "%.2f, goal <= 1.5)\n",
                 n, Quantile(ours, 0.5) * 1e6, Quantile(bare, 0.5) * 1e6, m, Quantile(ours, 0.9) * 1e6,
                 Quantile(bare, 0.9) * 1e6, p);
   }

@@ -1,8 +1,8 @@
 // CPU cost of drawing one frame of the busiest stage (stage 8, mid-play with its wall), on the
 // offscreen GL context (Mesa llvmpipe here). Reported: CPU milliseconds per frame (the CPU
-// column) and CPU time per draw call, for the submission alone and for the finished frame (glFinish: llvmpipe rasterises
-// on the CPU), against a baseline of the same frame's clear and one full-screen draw measured
-// in the same run.
+// column) and CPU time per draw call, for the submission alone and for the finished frame (glFinish: llvmpipe
+// rasterises on the CPU), against a baseline of the same frame's clear and one full-screen draw measured in the same
+// run.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 

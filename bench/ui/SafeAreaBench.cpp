@@ -57,7 +57,7 @@ struct Scene {
       add->Elements = {{P::Top, Quorvel::SafeAreaAdd::Operate::Add, Quorvel::SafeAreaAdd::Area::Top, 0},
                        {P::Bottom, Quorvel::SafeAreaAdd::Operate::Add, Quorvel::SafeAreaAdd::Area::Bottom, 0}};
       add->PrevScreenSize = {0, 0};
-      add->ApplySafeArea(); // fitted once; from now on nothing changes
+      add->ApplySafeArea();                              // fitted once; from now on nothing changes
       if (add->Elements[0].PrevValue == 0) std::abort(); // the fitting must really have run
       adds.push_back(add);
     }
@@ -79,7 +79,7 @@ void BM_SafeAreaAddUnchanged(benchmark::State& state) {
   state.counters["allocs_per_iter"] =
       benchmark::Counter(static_cast<double>(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
   state.counters["per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * kElements,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SafeAreaAddUnchanged);
 
@@ -92,8 +92,8 @@ void BM_BaselineReadInputs(benchmark::State& state) {
     int w, h;
     eng::Vector2 c;
   };
-  std::vector<Prev> prev(kElements, {eng::Screen::safeArea(), eng::Screen::width(), eng::Screen::height(),
-                                     canvasRect->sizeDelta()});
+  std::vector<Prev> prev(
+      kElements, {eng::Screen::safeArea(), eng::Screen::width(), eng::Screen::height(), canvasRect->sizeDelta()});
   for (auto _ : state)
     for (Prev& p : prev) {
       eng::Vector2 c = canvasRect->sizeDelta();
@@ -102,7 +102,7 @@ void BM_BaselineReadInputs(benchmark::State& state) {
       benchmark::DoNotOptimize(same);
     }
   state.counters["per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * kElements,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BaselineReadInputs);
 

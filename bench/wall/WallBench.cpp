@@ -99,8 +99,8 @@ struct BendSetup {
 };
 
 void PerVertex(benchmark::State& state, size_t vertices) {
-  state.counters["ns_per_vertex"] =
-      benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_vertex"] = benchmark::Counter(
+      static_cast<double>(vertices), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["vertices"] = static_cast<double>(vertices);
 }
 

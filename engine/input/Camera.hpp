@@ -18,16 +18,16 @@ enum class CameraClearFlags : int32_t { Skybox = 1, SolidColor = 2, Depth = 3, N
 // "FarClipPlane", "Depth", "BackgroundColor", "ClearFlags", "Rect", "CullingMask".
 class Camera final : public Component {
 public:
-  float fieldOfView = 60;        // vertical, degrees
+  float fieldOfView = 60; // vertical, degrees
   bool orthographic = false;
-  float orthographicSize = 5;    // half the view height in world units
+  float orthographicSize = 5; // half the view height in world units
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
-  float depth = 0;               // draw order: lower first
+  float depth = 0; // draw order: lower first
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
-  Rect rect{0, 0, 1, 1};         // viewport as fractions of the screen
-  int32_t cullingMask = -1;      // layers drawn (and hit by the physics pointer ray)
+  Rect rect{0, 0, 1, 1};    // viewport as fractions of the screen
+  int32_t cullingMask = -1; // layers drawn (and hit by the physics pointer ray)
 
   // The first active, enabled camera tagged "MainCamera" (null when none).
   static Camera* main();

@@ -211,7 +211,8 @@ void EventSystem::Move(Pointer& p) {
   if (e.delta == Vector2(0)) return;
   // Dragging something other than what was pressed releases the press without a click.
   if (!(e.pointerPress == e.pointerDrag)) {
-    if (e.pointerPress.IsAlive()) ExecuteHierarchy<IPointerUpHandler>(e.pointerPress, e, &IPointerUpHandler::OnPointerUp);
+    if (e.pointerPress.IsAlive())
+      ExecuteHierarchy<IPointerUpHandler>(e.pointerPress, e, &IPointerUpHandler::OnPointerUp);
     e.eligibleForClick = false;
     e.pointerPress = {};
     e.rawPointerPress = {};
@@ -250,7 +251,8 @@ void ScriptedPointerInput::At(int frame, PointerSample s) {
   pending_.push_back({NextInputFrame() + frame, s, false, Vector3(0), {}});
 }
 
-int ScriptedPointerInput::Stroke(int pointerId, const std::vector<Vector2>& points, int startFrame, int framesPerPoint) {
+int ScriptedPointerInput::Stroke(int pointerId, const std::vector<Vector2>& points, int startFrame,
+                                 int framesPerPoint) {
   if (points.empty()) return startFrame;
   int f = startFrame;
   for (size_t i = 0; i < points.size(); ++i, f += framesPerPoint)
@@ -265,8 +267,11 @@ int ScriptedPointerInput::StrokeWorld(int pointerId, const std::vector<Vector3>&
   const int64_t base = NextInputFrame();
   int f = startFrame;
   for (size_t i = 0; i < points.size(); ++i, f += framesPerPoint)
-    pending_.push_back({base + f, {i == 0 ? PointerSample::Phase::Down : PointerSample::Phase::Move, pointerId, {}},
-                        true, points[i], camera});
+    pending_.push_back({base + f,
+                        {i == 0 ? PointerSample::Phase::Down : PointerSample::Phase::Move, pointerId, {}},
+                        true,
+                        points[i],
+                        camera});
   pending_.push_back({base + f, {PointerSample::Phase::Up, pointerId, {}}, true, points.back(), camera});
   return f;
 }
@@ -275,7 +280,8 @@ void ScriptedPointerInput::Input() {
   if (pending_.empty()) return;
   const int64_t now = Engine::Get().clock.frame;
   // Stable: samples of the same frame keep the order in which they were scripted.
-  std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) { return a.frame < b.frame; });
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const Pending& a, const Pending& b) { return a.frame < b.frame; });
   size_t used = 0;
   for (; used < pending_.size() && pending_[used].frame <= now; ++used) {
     Pending& p = pending_[used];

@@ -61,8 +61,8 @@ class EventSystem final : public EngineSystem {
 public:
   EventSystem();
   ~EventSystem() override;
-  static EventSystem& Get();   // made on first use in the running engine
-  static EventSystem* Find();  // null when no engine or none made yet
+  static EventSystem& Get();  // made on first use in the running engine
+  static EventSystem* Find(); // null when no engine or none made yet
 
   void Input() override;
   void Shutdown() override;
@@ -70,7 +70,9 @@ public:
 
   // Queues one pointer sample for the next input phase (or the current one, while it runs).
   void Feed(const PointerSample& s);
-  void Feed(PointerSample::Phase phase, int pointerId, Vector2 screen) { Feed(PointerSample{phase, pointerId, screen}); }
+  void Feed(PointerSample::Phase phase, int pointerId, Vector2 screen) {
+    Feed(PointerSample{phase, pointerId, screen});
+  }
   // Processes queued samples now (the input phase calls it).
   void ProcessQueued();
 
@@ -134,8 +136,8 @@ public:
   // frames between points. Returns the frame (relative to now) of the lift.
   int Stroke(int pointerId, const std::vector<Vector2>& screenPoints, int startFrame = 0, int framesPerPoint = 1);
   // The same with world points, projected by `camera` when each point is fed (empty: Camera::main() then).
-  int StrokeWorld(int pointerId, const std::vector<Vector3>& worldPoints, int startFrame = 0,
-                  int framesPerPoint = 1, Ref<Camera> camera = {});
+  int StrokeWorld(int pointerId, const std::vector<Vector3>& worldPoints, int startFrame = 0, int framesPerPoint = 1,
+                  Ref<Camera> camera = {});
   bool idle() const { return pending_.empty(); }
 
   void Input() override;

@@ -17,12 +17,12 @@ class Raycaster;
 struct RaycastResult {
   Ref<GameObject> gameObject; // empty: nothing was hit
   Raycaster* module = nullptr;
-  float distance = 0;         // world units along the ray (0 for screen-space user interface)
-  Vector3 worldPosition{0};   // (0, 0, 0) when nothing was hit
+  float distance = 0;       // world units along the ray (0 for screen-space user interface)
+  Vector3 worldPosition{0}; // (0, 0, 0) when nothing was hit
   Vector3 worldNormal{0};
   Vector2 screenPosition{0};
-  int sortOrder = 0;          // of the raycaster: higher is in front
-  int depth = 0;              // within a raycaster: higher is in front (user interface)
+  int sortOrder = 0; // of the raycaster: higher is in front
+  int depth = 0;     // within a raycaster: higher is in front (user interface)
   bool isValid() const { return gameObject.IsAlive(); }
 };
 
@@ -31,16 +31,16 @@ enum class PointerButton : int32_t { Left = 0, Right = 1, Middle = 2 };
 // One pointer (the mouse, or one finger) as the event system tracks it.
 class PointerEventData {
 public:
-  int pointerId = 0;          // -1: mouse; 0, 1, ...: fingers
+  int pointerId = 0; // -1: mouse; 0, 1, ...: fingers
   PointerButton button = PointerButton::Left;
-  Vector2 position{0};        // pixels, origin bottom left
-  Vector2 delta{0};           // since the last event of this pointer
+  Vector2 position{0}; // pixels, origin bottom left
+  Vector2 delta{0};    // since the last event of this pointer
   Vector2 pressPosition{0};
-  float clickTime = 0;        // unscaled time of the last click
+  float clickTime = 0; // unscaled time of the last click
   int clickCount = 0;
   bool eligibleForClick = false;
   bool dragging = false;
-  bool used = false;          // a handler may mark the event used
+  bool used = false; // a handler may mark the event used
 
   RaycastResult pointerCurrentRaycast; // under the pointer now
   RaycastResult pointerPressRaycast;   // under the pointer when it went down

@@ -13,9 +13,7 @@ Material::Material(const Material& other)
   SetHideFlags(other.hideFlags());
 }
 
-Ref<Material> Material::CreateCopy(const Material& source) {
-  return Assets::Adopt(std::make_unique<Material>(source));
-}
+Ref<Material> Material::CreateCopy(const Material& source) { return Assets::Adopt(std::make_unique<Material>(source)); }
 
 void Material::SetShader(std::string s) {
   shader_ = std::move(s);

@@ -169,7 +169,8 @@ struct Builder {
     const int base = static_cast<int>(v.size());
     for (int r = 0; r <= rows; ++r)
       for (int c = 0; c <= cols; ++c) {
-        float u = static_cast<float>(c) / static_cast<float>(cols), w = static_cast<float>(r) / static_cast<float>(rows);
+        float u = static_cast<float>(c) / static_cast<float>(cols),
+              w = static_cast<float>(r) / static_cast<float>(rows);
         Add(pos(u, w), nrm(u, w), uv0 + (uv1 - uv0) * Vector2(u, w));
       }
     for (int r = 0; r < rows; ++r)

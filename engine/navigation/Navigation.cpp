@@ -177,7 +177,8 @@ void CollectSource(Geometry& g, GameObject& root) {
       for (size_t i = 0; i + 2 < m->triangles.size(); i += 3) {
         int i0 = m->triangles[i], i1 = m->triangles[i + 1], i2 = m->triangles[i + 2];
         if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<size_t>(std::max({i0, i1, i2})) >= nv) continue;
-        g.Add(t.TransformPoint(m->vertices[static_cast<size_t>(i0)]), t.TransformPoint(m->vertices[static_cast<size_t>(i1)]),
+        g.Add(t.TransformPoint(m->vertices[static_cast<size_t>(i0)]),
+              t.TransformPoint(m->vertices[static_cast<size_t>(i1)]),
               t.TransformPoint(m->vertices[static_cast<size_t>(i2)]));
       }
     }
@@ -198,7 +199,9 @@ std::vector<float> ObstacleOutline(const NavMeshObstacle& o, float& ymin, float&
     ymax = std::max(ymax, w.y);
   }
   std::sort(pts.begin(), pts.end(), [](Vector2 a, Vector2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  auto cross = [](Vector2 o2, Vector2 a, Vector2 b) { return (a.x - o2.x) * (b.y - o2.y) - (a.y - o2.y) * (b.x - o2.x); };
+  auto cross = [](Vector2 o2, Vector2 a, Vector2 b) {
+    return (a.x - o2.x) * (b.y - o2.y) - (a.y - o2.y) * (b.x - o2.x);
+  };
   std::vector<Vector2> hull(2 * pts.size());
   size_t k = 0;
   for (size_t i = 0; i < pts.size(); ++i) {
@@ -552,8 +555,8 @@ void NavigationSystem::Attach(NavAgentSlot& slot, SceneMesh& m) {
   slot.mesh = &m;
   slot.meshSerial = m.serial;
   slot.index = idx;
-  float key[6] = {params.radius, params.height, params.maxAcceleration, params.maxSpeed,
-                  static_cast<float>(params.updateFlags), 0};
+  float key[6] = {
+      params.radius, params.height, params.maxAcceleration, params.maxSpeed, static_cast<float>(params.updateFlags), 0};
   std::copy(std::begin(key), std::end(key), slot.paramsKey);
   a.requestedValid_ = false;
 }
@@ -599,8 +602,12 @@ void NavigationSystem::Update(float dt) {
     }
     SceneMesh& m = *slot.mesh;
     dtCrowdAgentParams params = Params(a);
-    float key[6] = {params.radius, params.height, params.maxAcceleration, params.maxSpeed,
-                    static_cast<float>(params.updateFlags), 0};
+    float key[6] = {params.radius,
+                    params.height,
+                    params.maxAcceleration,
+                    params.maxSpeed,
+                    static_cast<float>(params.updateFlags),
+                    0};
     if (!std::equal(std::begin(key), std::end(key), slot.paramsKey)) {
       m.crowd->updateAgentParameters(slot.index, &params);
       std::copy(std::begin(key), std::end(key), slot.paramsKey);
@@ -707,7 +714,6 @@ const dtNavMesh* NavMesh::DetourMesh(Scene scene) {
 // ---- NavMeshAgent
 
 void NavMeshSource::OnEnable() { NavigationSystem::Get(); }
-
 
 NavMeshAgent::~NavMeshAgent() {
   if (slot_)

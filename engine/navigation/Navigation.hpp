@@ -57,7 +57,7 @@ struct NavMeshBuildSettings {
   float agentRadius = 0.5f;
   float agentHeight = 2.0f;
   float agentMaxClimb = 0.4f;
-  float agentMaxSlope = 45.0f; // degrees
+  float agentMaxSlope = 45.0f;               // degrees
   static NavMeshBuildSettings FromProject(); // project.json "navigation", defaults otherwise
 };
 

@@ -54,8 +54,7 @@ Bounds Collider::bounds() const {
     btTransform w = body->getWorldTransform() * shape_->owner->offset.inverse();
     Transform& bt = shape_->owner->rigidbody->transform();
     btTransform bodyInv = btTransform(ToBt(bt.rotation()), ToBt(bt.position())).inverse();
-    btTransform part = w * bodyInv *
-                       btTransform(ToBt(transform().rotation()), ToBt(transform().position())) *
+    btTransform part = w * bodyInv * btTransform(ToBt(transform().rotation()), ToBt(transform().position())) *
                        btTransform(btQuaternion::getIdentity(), shape_->offset.getOrigin());
     shape_->shape->getAabb(part, mn, mx);
   } else {
@@ -127,7 +126,9 @@ void Rigidbody::OnDestroyed() {
 }
 
 namespace {
-btRigidBody* BulletBody(PhysicsShape* s) { return s && s->object ? static_cast<btRigidBody*>(s->object.get()) : nullptr; }
+btRigidBody* BulletBody(PhysicsShape* s) {
+  return s && s->object ? static_cast<btRigidBody*>(s->object.get()) : nullptr;
+}
 } // namespace
 
 Vector3 Rigidbody::velocity() const {
@@ -234,7 +235,10 @@ void RegisterPhysicsTypes() {
       .Field("isTrigger", &Collider::isTrigger)
       .Field("Friction", &Collider::Friction)
       .Field("Bounciness", &Collider::Bounciness);
-  reg.Add<BoxCollider>("BoxCollider").Inherit("Collider").Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+  reg.Add<BoxCollider>("BoxCollider")
+      .Inherit("Collider")
+      .Field("center", &BoxCollider::center)
+      .Field("size", &BoxCollider::size);
   reg.Add<SphereCollider>("SphereCollider")
       .Inherit("Collider")
       .Field("center", &SphereCollider::center)

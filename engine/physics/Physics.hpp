@@ -134,7 +134,7 @@ public:
   float mass = 1.0f;
   bool isKinematic = false;
   bool useGravity = true;
-  float drag = 0.0f;        // linear damping, 1/s
+  float drag = 0.0f; // linear damping, 1/s
   float angularDrag = 0.05f;
   RigidbodyConstraints constraints = RigidbodyConstraints::None;
 
@@ -150,7 +150,7 @@ public:
   void SetMass(float m);
   bool freezeRotation() const { return HasFlag(constraints, RigidbodyConstraints::FreezeRotation); }
   void SetFreezeRotation(bool on);
-  Vector3 position() const; // the body's pose, as of the last physics step
+  Vector3 position() const;     // the body's pose, as of the last physics step
   void AddForce(Vector3 force); // newtons, applied over the next step
   void MovePosition(Vector3 p); // kinematic bodies: moves during the next step
 
@@ -214,8 +214,8 @@ public:
   // layer). Triggers are hit unless `hitTriggers` is false.
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kMaxFloat, int layerMask = layers::kAll,
                       bool hitTriggers = true);
-  static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kMaxFloat,
-                                            int layerMask = layers::kAll, bool hitTriggers = true);
+  static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kMaxFloat, int layerMask = layers::kAll,
+                                            bool hitTriggers = true);
   static Vector3 gravity();
   static void SetGravity(Vector3 g);
   // Runs the collision detection now for colliders moved since the last step (tests, tools).

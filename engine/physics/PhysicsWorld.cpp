@@ -59,7 +59,8 @@ PhysicsWorld::PhysicsWorld() {
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ =
+      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   // Statics are refreshed one by one when they move; sleeping bodies are not walked each step.
   world_->setForceUpdateAllAabbs(false);
   filter_ = std::make_unique<PhysicsFilter>(this);
@@ -354,7 +355,8 @@ void PhysicsWorld::RebuildBody(PhysicsShape& s) {
   btTransform bodyInv = bodyWorld.inverse();
   auto partPose = [&](Collider& c) {
     Transform& ct = c.transform();
-    btTransform w = Pose(ct.position(), ct.rotation()) * btTransform(btQuaternion::getIdentity(), ToBt(ScaledCenter(c)));
+    btTransform w =
+        Pose(ct.position(), ct.rotation()) * btTransform(btQuaternion::getIdentity(), ToBt(ScaledCenter(c)));
     return bodyInv * w;
   };
   btCollisionShape* shape = nullptr;
@@ -513,8 +515,9 @@ void PhysicsWorld::CollectContacts() {
       raw_.push_back({PairKey{swap ? id1 : id0, swap ? id0 : id1}, order++, cp.thisCollider, cp.otherCollider, cp});
     }
   }
-  std::sort(raw_.begin(), raw_.end(),
-            [](const RawPoint& x, const RawPoint& y) { return x.key < y.key || (x.key == y.key && x.order < y.order); });
+  std::sort(raw_.begin(), raw_.end(), [](const RawPoint& x, const RawPoint& y) {
+    return x.key < y.key || (x.key == y.key && x.order < y.order);
+  });
   now_.clear();
   nowPoints_.clear();
   for (const RawPoint& r : raw_) {
@@ -588,9 +591,12 @@ void Send(Scratch& scratch, Collider& self, Collider& other, const ContactPoint*
     Ref<Collider> otherRef(&other);
     for (auto& r : receivers) {
       if (!r || !otherRef) continue;
-      if (phase == Phase::Begin) ComponentCalls::TriggerBegin(*r, *otherRef);
-      else if (phase == Phase::Stay) ComponentCalls::TriggerStay(*r, *otherRef);
-      else ComponentCalls::TriggerEnd(*r, *otherRef);
+      if (phase == Phase::Begin)
+        ComponentCalls::TriggerBegin(*r, *otherRef);
+      else if (phase == Phase::Stay)
+        ComponentCalls::TriggerStay(*r, *otherRef);
+      else
+        ComponentCalls::TriggerEnd(*r, *otherRef);
     }
     return;
   }
@@ -598,9 +604,12 @@ void Send(Scratch& scratch, Collider& self, Collider& other, const ContactPoint*
   ViewFrom(col, self, other, pts, count, selfIsA);
   for (auto& r : receivers) {
     if (!r) continue;
-    if (phase == Phase::Begin) ComponentCalls::ContactBegin(*r, col);
-    else if (phase == Phase::Stay) ComponentCalls::ContactStay(*r, col);
-    else ComponentCalls::ContactEnd(*r, col);
+    if (phase == Phase::Begin)
+      ComponentCalls::ContactBegin(*r, col);
+    else if (phase == Phase::Stay)
+      ComponentCalls::ContactStay(*r, col);
+    else
+      ComponentCalls::ContactEnd(*r, col);
   }
 }
 } // namespace

@@ -22,13 +22,13 @@ struct PhysicsShape {
   Collider* collider = nullptr;   // a collider entry
   Rigidbody* rigidbody = nullptr; // a body entry; also the body a trigger entry follows
   bool isBody = false;
-  std::unique_ptr<btCollisionShape> shape;    // a collider's own shape
-  std::unique_ptr<btCompoundShape> compound;  // a body with several colliders
-  std::unique_ptr<btCollisionShape> aux;      // a shape that `shape` places (a plane's slab)
+  std::unique_ptr<btCollisionShape> shape;   // a collider's own shape
+  std::unique_ptr<btCompoundShape> compound; // a body with several colliders
+  std::unique_ptr<btCollisionShape> aux;     // a shape that `shape` places (a plane's slab)
   std::unique_ptr<btTriangleIndexVertexArray> meshData;
   std::vector<int> meshIndices;
   std::vector<btScalar> meshVertices;
-  std::unique_ptr<btCollisionObject> object; // btRigidBody for bodies
+  std::unique_ptr<btCollisionObject> object;       // btRigidBody for bodies
   btTransform offset = btTransform::getIdentity(); // collision object pose relative to its object
   std::vector<Collider*> parts;                    // a body's colliders, in child order
   PhysicsShape* owner = nullptr;                   // a non-trigger collider inside a body

@@ -236,16 +236,26 @@ Type TypeOf(JNIEnv* env, jclass c) {
 
 const char* TypeName(Type t) {
   switch (t) {
-  case Type::Ref: return "an object";
-  case Type::Void: return "void";
-  case Type::Boolean: return "boolean";
-  case Type::Byte: return "byte";
-  case Type::Char: return "char";
-  case Type::Short: return "short";
-  case Type::Int: return "int";
-  case Type::Long: return "long";
-  case Type::Float: return "float";
-  case Type::Double: return "double";
+  case Type::Ref:
+    return "an object";
+  case Type::Void:
+    return "void";
+  case Type::Boolean:
+    return "boolean";
+  case Type::Byte:
+    return "byte";
+  case Type::Char:
+    return "char";
+  case Type::Short:
+    return "short";
+  case Type::Int:
+    return "int";
+  case Type::Long:
+    return "long";
+  case Type::Float:
+    return "float";
+  case Type::Double:
+    return "double";
   }
   return "?";
 }
@@ -260,19 +270,25 @@ std::string ClassNameOf(JNIEnv* env, jclass c) {
 
 bool Accepts(JNIEnv* env, jclass param, Type t, const Arg& a) {
   switch (a.kind) {
-  case Arg::Kind::Null: return t == Type::Ref;
-  case Arg::Kind::Int: return t == Type::Int;
-  case Arg::Kind::Long: return t == Type::Long;
-  case Arg::Kind::Bool: return t == Type::Boolean;
-  case Arg::Kind::String: return t == Type::Ref && env->IsAssignableFrom(Reflect(env).stringClass, param);
-  case Arg::Kind::Object: return t == Type::Ref && env->IsInstanceOf(static_cast<jobject>(a.object), param);
+  case Arg::Kind::Null:
+    return t == Type::Ref;
+  case Arg::Kind::Int:
+    return t == Type::Int;
+  case Arg::Kind::Long:
+    return t == Type::Long;
+  case Arg::Kind::Bool:
+    return t == Type::Boolean;
+  case Arg::Kind::String:
+    return t == Type::Ref && env->IsAssignableFrom(Reflect(env).stringClass, param);
+  case Arg::Kind::Object:
+    return t == Type::Ref && env->IsInstanceOf(static_cast<jobject>(a.object), param);
   }
   return false;
 }
 
 struct Candidate {
-  jobject member;                  // java.lang.reflect.Method or Constructor (local)
-  std::vector<jclass> params;      // local
+  jobject member;             // java.lang.reflect.Method or Constructor (local)
+  std::vector<jclass> params; // local
   std::vector<Type> types;
   Type ret = Type::Void;
 };
@@ -291,12 +307,24 @@ std::string Describe(const Args& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (i) s += ", ";
     switch (args[i].kind) {
-    case Arg::Kind::Null: s += "null"; break;
-    case Arg::Kind::Int: s += "int"; break;
-    case Arg::Kind::Long: s += "long"; break;
-    case Arg::Kind::Bool: s += "boolean"; break;
-    case Arg::Kind::String: s += "String"; break;
-    case Arg::Kind::Object: s += "object"; break;
+    case Arg::Kind::Null:
+      s += "null";
+      break;
+    case Arg::Kind::Int:
+      s += "int";
+      break;
+    case Arg::Kind::Long:
+      s += "long";
+      break;
+    case Arg::Kind::Bool:
+      s += "boolean";
+      break;
+    case Arg::Kind::String:
+      s += "String";
+      break;
+    case Arg::Kind::Object:
+      s += "object";
+      break;
     }
   }
   return s + ")";
@@ -373,12 +401,24 @@ std::vector<jvalue> Box(JNIEnv* env, const Args& args, const Candidate& c) {
   for (size_t i = 0; i < args.size(); ++i) {
     const Arg& a = args[i];
     switch (a.kind) {
-    case Arg::Kind::Null: v[i].l = nullptr; break;
-    case Arg::Kind::Int: v[i].i = static_cast<jint>(a.number); break;
-    case Arg::Kind::Long: v[i].j = static_cast<jlong>(a.number); break;
-    case Arg::Kind::Bool: v[i].z = a.number ? JNI_TRUE : JNI_FALSE; break;
-    case Arg::Kind::String: v[i].l = NewString(env, a.text); break;
-    case Arg::Kind::Object: v[i].l = static_cast<jobject>(a.object); break;
+    case Arg::Kind::Null:
+      v[i].l = nullptr;
+      break;
+    case Arg::Kind::Int:
+      v[i].i = static_cast<jint>(a.number);
+      break;
+    case Arg::Kind::Long:
+      v[i].j = static_cast<jlong>(a.number);
+      break;
+    case Arg::Kind::Bool:
+      v[i].z = a.number ? JNI_TRUE : JNI_FALSE;
+      break;
+    case Arg::Kind::String:
+      v[i].l = NewString(env, a.text);
+      break;
+    case Arg::Kind::Object:
+      v[i].l = static_cast<jobject>(a.object);
+      break;
     }
   }
   (void)c;
@@ -396,14 +436,22 @@ struct Result {
 void CheckReturn(const Candidate& c, Want want, const std::string& what) {
   bool ok = true;
   switch (want) {
-  case Want::Nothing: break;
-  case Want::Object:
-  case Want::String: ok = c.ret == Type::Ref; break;
-  case Want::Int: ok = c.ret == Type::Int || c.ret == Type::Short || c.ret == Type::Byte || c.ret == Type::Char; break;
-  case Want::Long:
-    ok = c.ret == Type::Long || c.ret == Type::Int || c.ret == Type::Short || c.ret == Type::Byte || c.ret == Type::Char;
+  case Want::Nothing:
     break;
-  case Want::Bool: ok = c.ret == Type::Boolean; break;
+  case Want::Object:
+  case Want::String:
+    ok = c.ret == Type::Ref;
+    break;
+  case Want::Int:
+    ok = c.ret == Type::Int || c.ret == Type::Short || c.ret == Type::Byte || c.ret == Type::Char;
+    break;
+  case Want::Long:
+    ok =
+        c.ret == Type::Long || c.ret == Type::Int || c.ret == Type::Short || c.ret == Type::Byte || c.ret == Type::Char;
+    break;
+  case Want::Bool:
+    ok = c.ret == Type::Boolean;
+    break;
   }
   if (!ok) throw JavaError(what + ": the method returns " + TypeName(c.ret) + ", not what was asked for");
 }
@@ -439,16 +487,36 @@ Result Invoke(jobject target, bool isStatic, std::string_view name, const Args& 
     return isStatic ? (env->*staticFn)(cls, mid, a) : (env->*instanceFn)(target, mid, a);
   };
   switch (c.ret) {
-  case Type::Void: call(&JNIEnv::CallVoidMethodA, &JNIEnv::CallStaticVoidMethodA); break;
-  case Type::Ref: obj = call(&JNIEnv::CallObjectMethodA, &JNIEnv::CallStaticObjectMethodA); break;
-  case Type::Boolean: num = call(&JNIEnv::CallBooleanMethodA, &JNIEnv::CallStaticBooleanMethodA); break;
-  case Type::Byte: num = call(&JNIEnv::CallByteMethodA, &JNIEnv::CallStaticByteMethodA); break;
-  case Type::Char: num = call(&JNIEnv::CallCharMethodA, &JNIEnv::CallStaticCharMethodA); break;
-  case Type::Short: num = call(&JNIEnv::CallShortMethodA, &JNIEnv::CallStaticShortMethodA); break;
-  case Type::Int: num = call(&JNIEnv::CallIntMethodA, &JNIEnv::CallStaticIntMethodA); break;
-  case Type::Long: num = call(&JNIEnv::CallLongMethodA, &JNIEnv::CallStaticLongMethodA); break;
-  case Type::Float: call(&JNIEnv::CallFloatMethodA, &JNIEnv::CallStaticFloatMethodA); break;
-  case Type::Double: call(&JNIEnv::CallDoubleMethodA, &JNIEnv::CallStaticDoubleMethodA); break;
+  case Type::Void:
+    call(&JNIEnv::CallVoidMethodA, &JNIEnv::CallStaticVoidMethodA);
+    break;
+  case Type::Ref:
+    obj = call(&JNIEnv::CallObjectMethodA, &JNIEnv::CallStaticObjectMethodA);
+    break;
+  case Type::Boolean:
+    num = call(&JNIEnv::CallBooleanMethodA, &JNIEnv::CallStaticBooleanMethodA);
+    break;
+  case Type::Byte:
+    num = call(&JNIEnv::CallByteMethodA, &JNIEnv::CallStaticByteMethodA);
+    break;
+  case Type::Char:
+    num = call(&JNIEnv::CallCharMethodA, &JNIEnv::CallStaticCharMethodA);
+    break;
+  case Type::Short:
+    num = call(&JNIEnv::CallShortMethodA, &JNIEnv::CallStaticShortMethodA);
+    break;
+  case Type::Int:
+    num = call(&JNIEnv::CallIntMethodA, &JNIEnv::CallStaticIntMethodA);
+    break;
+  case Type::Long:
+    num = call(&JNIEnv::CallLongMethodA, &JNIEnv::CallStaticLongMethodA);
+    break;
+  case Type::Float:
+    call(&JNIEnv::CallFloatMethodA, &JNIEnv::CallStaticFloatMethodA);
+    break;
+  case Type::Double:
+    call(&JNIEnv::CallDoubleMethodA, &JNIEnv::CallStaticDoubleMethodA);
+    break;
   }
   Check(env, what);
   Result r = Take(env, obj, want, what);
@@ -629,7 +697,8 @@ Result StaticField(jclass cls, const std::string& owner, std::string_view field,
     out = Take(env, v, want, what);
     break;
   }
-  default: throw JavaError(what + ": unsupported field kind");
+  default:
+    throw JavaError(what + ": unsupported field kind");
   }
   Check(env, what);
   return out;

@@ -1,8 +1,8 @@
 #include "engine/render/GlDevice.hpp"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <SDL.h>
 #include <cstdlib>
 
 namespace eng {
@@ -49,8 +49,10 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GlDeviceOptions& o, std::string
   const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
   bool offscreen = o.offscreen || (noDisplay && !(driver && *driver));
   // The hint outlives the device: set it either way, so a later real window is not offscreen.
-  if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  else SDL_ResetHint(SDL_HINT_VIDEODRIVER); // back to the environment's choice
+  if (offscreen)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER); // back to the environment's choice
   // Touches arrive as finger events; the mouse copies SDL would make of them would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -79,8 +81,10 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GlDeviceOptions& o, std::string
   d->window_ = w;
   d->context_ = ctx;
   SDL_GL_MakeCurrent(w, ctx);
-  if (o.vsync && !offscreen) SDL_GL_SetSwapInterval(1);
-  else SDL_GL_SetSwapInterval(0);
+  if (o.vsync && !offscreen)
+    SDL_GL_SetSwapInterval(1);
+  else
+    SDL_GL_SetSwapInterval(0);
   const GLubyte* v = glGetString(GL_VERSION);
   d->version_ = v ? reinterpret_cast<const char*>(v) : "";
   d->generation_ = ++g_generation;

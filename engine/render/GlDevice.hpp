@@ -15,7 +15,7 @@ namespace eng {
 
 struct GlDeviceOptions {
   std::string title = "Wall Break";
-  int width = 540;   // window size in screen coordinates; a phone-like portrait by default
+  int width = 540; // window size in screen coordinates; a phone-like portrait by default
   int height = 960;
   bool offscreen = false; // SDL's offscreen driver: hidden window, no display needed
   bool resizable = true;

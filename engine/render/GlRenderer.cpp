@@ -149,7 +149,8 @@ GlRenderer::GlRenderer(GlDevice& device) : device_(device) {
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GlQuadVertex),
                         reinterpret_cast<void*>(offsetof(GlQuadVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GlQuadVertex), reinterpret_cast<void*>(offsetof(GlQuadVertex, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GlQuadVertex),
+                        reinterpret_cast<void*>(offsetof(GlQuadVertex, uv)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlQuadVertex),
                         reinterpret_cast<void*>(offsetof(GlQuadVertex, color)));
@@ -184,7 +185,8 @@ void GlRenderer::UploadMesh(GlMeshBuffers& b, uint64_t version, const std::vecto
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GlMeshVertex),
                           reinterpret_cast<void*>(offsetof(GlMeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GlMeshVertex), reinterpret_cast<void*>(offsetof(GlMeshVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GlMeshVertex),
+                          reinterpret_cast<void*>(offsetof(GlMeshVertex, uv)));
   } else {
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
@@ -258,8 +260,10 @@ void GlRenderer::DrawMesh(const GlMeshBuffers& b, const Matrix4x4& model, const 
   // right-handed view matrix; a mirrored transform turns the winding around.
   const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
   glFrontFace(mirrored ? GL_CCW : GL_CW);
-  if (doubleSided) glDisable(GL_CULL_FACE);
-  else glEnable(GL_CULL_FACE);
+  if (doubleSided)
+    glDisable(GL_CULL_FACE);
+  else
+    glEnable(GL_CULL_FACE);
   if (m.transparent || m.color.a < 1.0f) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -291,11 +295,15 @@ void GlRenderer::DrawTriangles(const std::vector<GlQuadVertex>& vertices, const 
   glUniform1i(quadTex_, 0);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (additive)
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  if (depthTest && !screenSpace) glEnable(GL_DEPTH_TEST);
-  else glDisable(GL_DEPTH_TEST);
+  if (depthTest && !screenSpace)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
   if (clip.width > 0 && clip.height > 0) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(RoundToInt(clip.x), RoundToInt(clip.y), RoundToInt(clip.width), RoundToInt(clip.height));

@@ -63,8 +63,9 @@ uint32_t GlTextureOf(Texture2D& t, GlDevice& device) {
     if (mips) glGenerateMipmap(GL_TEXTURE_2D);
     const GLint mag = t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     const GLint min = t.filterMode == FilterMode::Point ? GL_NEAREST
-                      : mips ? (t.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                             : GL_LINEAR;
+                      : mips
+                          ? (t.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                          : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(t.wrapMode));

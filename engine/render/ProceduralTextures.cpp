@@ -19,7 +19,9 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
   h ^= h >> 15;
   return h;
 }
-float Hash01(uint32_t x, uint32_t y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) & 0xffffff) / 16777215.0f; }
+float Hash01(uint32_t x, uint32_t y, uint32_t seed) {
+  return static_cast<float>(Hash(x, y, seed) & 0xffffff) / 16777215.0f;
+}
 
 // Value noise on a grid of `cells` per side, wrapping so the texture tiles.
 float TiledNoise(float u, float v, int cells, uint32_t seed) {
@@ -175,10 +177,9 @@ struct Entry {
   Color (*paint)(float, float, int, int);
 };
 const Entry kEntries[] = {
-    {"bricks", 256, 256, Bricks}, {"grass", 256, 256, Grass}, {"tiles", 256, 256, Tiles},
-    {"stone", 64, 64, Stone},     {"puff", 64, 64, Puff},     {"flash", 64, 64, Flash},
-    {"spark", 32, 32, Spark},     {"walker", 256, 128, Walker}, {"vase", 128, 128, Vase},
-    {"sky", 8, 128, Sky},
+    {"bricks", 256, 256, Bricks}, {"grass", 256, 256, Grass}, {"tiles", 256, 256, Tiles}, {"stone", 64, 64, Stone},
+    {"puff", 64, 64, Puff},       {"flash", 64, 64, Flash},   {"spark", 32, 32, Spark},   {"walker", 256, 128, Walker},
+    {"vase", 128, 128, Vase},     {"sky", 8, 128, Sky},
 };
 
 } // namespace

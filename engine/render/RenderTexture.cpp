@@ -17,7 +17,8 @@ Ref<RenderTexture> g_active;
 RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureFormat format)
     : width_(width), height_(height), depth_(depth), format_(format) {
   if (width <= 0 || height <= 0)
-    throw ArgumentError("RenderTexture: size must be positive, got " + std::to_string(width) + " x " + std::to_string(height));
+    throw ArgumentError("RenderTexture: size must be positive, got " + std::to_string(width) + " x " +
+                        std::to_string(height));
   cpu_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Color32{0, 0, 0, 0});
 }
 

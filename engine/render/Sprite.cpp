@@ -62,8 +62,9 @@ void RegisterSpriteTypes() {
     const std::string texturePath = relative.substr(relative.find(':') + 1);
     Ref<Texture2D> tex = Assets::Load<Texture2D>(texturePath);
     if (!tex.IsAlive()) throw DataError(relative + ": '" + texturePath + "' is not a texture");
-    auto s = std::make_unique<Sprite>(tex, Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
-                                      Vector2(0.5f, 0.5f), 100.0f, 0, SpriteMeshType::FullRect);
+    auto s =
+        std::make_unique<Sprite>(tex, Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
+                                 Vector2(0.5f, 0.5f), 100.0f, 0, SpriteMeshType::FullRect);
     return s;
   });
 }

@@ -24,8 +24,8 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 
 void CheckSize(const std::string& name, int w, int h) {
   if (w < 1 || h < 1 || w > Texture2D::kMaxSize || h > Texture2D::kMaxSize)
-    throw ArgumentError((name.empty() ? std::string("Texture2D") : "Texture '" + name + "'") + ": size " + SizeText(w, h) + " is outside 1.." +
-                        std::to_string(Texture2D::kMaxSize) + " per side");
+    throw ArgumentError((name.empty() ? std::string("Texture2D") : "Texture '" + name + "'") + ": size " +
+                        SizeText(w, h) + " is outside 1.." + std::to_string(Texture2D::kMaxSize) + " per side");
 }
 
 int Wrap(int v, int n, TextureWrapMode mode) {
@@ -132,7 +132,8 @@ void Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
   RequireReadable("SetPixels32");
   if (pixels.size() != pixels_.size())
     throw ArgumentError("Texture '" + name() + "': SetPixels32 got " + std::to_string(pixels.size()) +
-                        " pixels, the texture has " + std::to_string(pixels_.size()) + " (" + SizeText(width_, height_) + ")");
+                        " pixels, the texture has " + std::to_string(pixels_.size()) + " (" +
+                        SizeText(width_, height_) + ")");
   if (format_ == TextureFormat::RGBA32)
     pixels_ = pixels;
   else
@@ -143,7 +144,8 @@ void Texture2D::SetPixels(const std::vector<Color>& pixels) {
   RequireReadable("SetPixels");
   if (pixels.size() != pixels_.size())
     throw ArgumentError("Texture '" + name() + "': SetPixels got " + std::to_string(pixels.size()) +
-                        " pixels, the texture has " + std::to_string(pixels_.size()) + " (" + SizeText(width_, height_) + ")");
+                        " pixels, the texture has " + std::to_string(pixels_.size()) + " (" +
+                        SizeText(width_, height_) + ")");
   std::transform(pixels.begin(), pixels.end(), pixels_.begin(), [this](Color c) { return Stored(ToColor32(c)); });
 }
 
@@ -165,8 +167,7 @@ void Texture2D::SetPixel(int x, int y, Color color) {
 
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
   (void)updateMipmaps; // the GPU side builds mipmaps from mipChain()
-  if (!readable_)
-    throw InvalidOperationError("Texture '" + name() + "' is not readable: Apply has no pixels to send");
+  if (!readable_) throw InvalidOperationError("Texture '" + name() + "' is not readable: Apply has no pixels to send");
   ++gpuVersion_;
   if (makeNoLongerReadable) {
     readable_ = false;

@@ -46,10 +46,9 @@ const SourceMesh::Data& SourceMesh::Derived() const {
     if (negatives % 2 == 1)
       for (size_t i = 0; i + 2 < d->triangles.size(); i += 3) std::swap(d->triangles[i + 1], d->triangles[i + 2]);
     if (!d->vertices.empty()) {
-      auto [mn, mx] = std::minmax_element(d->vertices.begin(), d->vertices.end(),
-                                          [](const MeshVertex& a, const MeshVertex& b) {
-                                            return a.position.x < b.position.x;
-                                          });
+      auto [mn, mx] =
+          std::minmax_element(d->vertices.begin(), d->vertices.end(),
+                              [](const MeshVertex& a, const MeshVertex& b) { return a.position.x < b.position.x; });
       d->minX = mn->position.x;
       d->length = mx->position.x - mn->position.x;
     }

@@ -40,8 +40,7 @@ public:
   float length() const { return Derived().length; } // largest x - smallest x
 
   friend bool operator==(const SourceMesh& a, const SourceMesh& b) {
-    return a.mesh_ == b.mesh_ && a.translation_ == b.translation_ && a.rotation_ == b.rotation_ &&
-           a.scale_ == b.scale_;
+    return a.mesh_ == b.mesh_ && a.translation_ == b.translation_ && a.rotation_ == b.rotation_ && a.scale_ == b.scale_;
   }
 
 private:

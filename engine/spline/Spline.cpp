@@ -334,12 +334,18 @@ struct FieldCodec<NodeList> {
       bool hasDirection = false;
       for (auto& [key, value] : n.items()) {
         ctx.where = base + "[" + std::to_string(i) + "]." + key;
-        if (key == "position") d.position = detail::ReadVec3(value, ctx);
-        else if (key == "direction") d.direction = detail::ReadVec3(value, ctx), hasDirection = true;
-        else if (key == "up") d.up = detail::ReadVec3(value, ctx);
-        else if (key == "scale") FieldCodec<Vector2>::Read(value, d.scale, ctx);
-        else if (key == "roll") d.roll = detail::ReadFloat(value, ctx);
-        else detail::FieldTypeError(ctx, "one of position, direction, up, scale, roll", Json(key));
+        if (key == "position")
+          d.position = detail::ReadVec3(value, ctx);
+        else if (key == "direction")
+          d.direction = detail::ReadVec3(value, ctx), hasDirection = true;
+        else if (key == "up")
+          d.up = detail::ReadVec3(value, ctx);
+        else if (key == "scale")
+          FieldCodec<Vector2>::Read(value, d.scale, ctx);
+        else if (key == "roll")
+          d.roll = detail::ReadFloat(value, ctx);
+        else
+          detail::FieldTypeError(ctx, "one of position, direction, up, scale, roll", Json(key));
       }
       if (!hasDirection) d.direction = d.position + Vector3(1, 0, 0);
       v.nodes.push_back(d);
@@ -356,7 +362,8 @@ void RegisterSplineTypes() {
           "Nodes",
           [](const Spline& s) {
             NodeList l;
-            for (auto& n : s.nodes()) l.nodes.push_back({n->position(), n->direction(), n->up(), n->scale(), n->roll()});
+            for (auto& n : s.nodes())
+              l.nodes.push_back({n->position(), n->direction(), n->up(), n->scale(), n->roll()});
             return l;
           },
           [](Spline& s, const NodeList& l) {

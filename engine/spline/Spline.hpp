@@ -70,7 +70,7 @@ struct CurveSample {
   Vector3 tangent{0, 0, 1}; // unit length
   Vector3 up{0, 1, 0};
   Vector2 scale{1, 1};
-  float roll = 0;           // degrees
+  float roll = 0; // degrees
   float distanceInCurve = 0;
   float timeInCurve = 0;
   const CubicBezierCurve* curve = nullptr;

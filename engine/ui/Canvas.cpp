@@ -65,7 +65,8 @@ void Canvas::UpdatePlacement() {
   RectTransform& rt = rectTransform();
   Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
   float factor = 1;
-  if (auto scaler = GetComponent<CanvasScaler>(); scaler.IsAlive() && scaler->enabled()) factor = scaler->FactorFor(screen);
+  if (auto scaler = GetComponent<CanvasScaler>(); scaler.IsAlive() && scaler->enabled())
+    factor = scaler->FactorFor(screen);
   if (!(factor > 0) || !std::isfinite(factor)) factor = 1;
   scaleFactor_ = factor;
   if (renderMode == RenderMode::WorldSpace) return;

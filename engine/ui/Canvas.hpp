@@ -23,9 +23,9 @@ enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1,
 class Canvas : public Component {
 public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-  Ref<Camera> worldCamera;     // for the camera and world-space modes
-  float planeDistance = 100;   // world units in front of the camera (camera mode)
-  int sortingOrder = 0;        // higher draws later and receives pointers first
+  Ref<Camera> worldCamera;   // for the camera and world-space modes
+  float planeDistance = 100; // world units in front of the camera (camera mode)
+  int sortingOrder = 0;      // higher draws later and receives pointers first
 
   // No enabled canvas on an ancestor.
   bool isRootCanvas() const;
@@ -55,9 +55,9 @@ enum class ScaleMode : int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1 
 class CanvasScaler : public Component {
 public:
   ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
-  float scaleFactor = 1;                    // constant pixel size
-  Vector2 referenceResolution{800, 600};    // scale with screen size
-  float matchWidthOrHeight = 0;             // 0: match the width, 1: the height, between: blend
+  float scaleFactor = 1;                 // constant pixel size
+  Vector2 referenceResolution{800, 600}; // scale with screen size
+  float matchWidthOrHeight = 0;          // 0: match the width, 1: the height, between: blend
 
   // The factor for a screen of this size.
   float FactorFor(Vector2 screen) const;

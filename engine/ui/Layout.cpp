@@ -47,8 +47,8 @@ void LayoutGroup::SetLayout() {
     total += s[main];
   }
   int a = static_cast<int>(childAlignment);
-  float hFrac = (a % 3) * 0.5f;      // 0 left, 0.5 centre, 1 right
-  float vFrac = (a / 3) * 0.5f;      // 0 upper, 0.5 middle, 1 lower
+  float hFrac = (a % 3) * 0.5f; // 0 left, 0.5 centre, 1 right
+  float vFrac = (a / 3) * 0.5f; // 0 upper, 0.5 middle, 1 lower
 
   // Positions measured from the padded rectangle's upper-left corner, x right and y down.
   float cursor = (inner[main] - total) * (vert ? vFrac : hFrac);

@@ -21,7 +21,15 @@ struct RectOffset {
 
 // Where the block of children sits inside the padded rectangle.
 enum class TextAnchor : int32_t {
-  UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+  UpperLeft = 0,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 class LayoutGroup : public Component {
@@ -67,11 +75,16 @@ struct FieldCodec<RectOffset> {
     if (!j.is_object()) detail::FieldTypeError(ctx, "{\"left\", \"right\", \"top\", \"bottom\"} or [l, r, t, b]", j);
     v = {};
     for (auto& [k, e] : j.items()) {
-      if (k == "left") v.left = edge(e);
-      else if (k == "right") v.right = edge(e);
-      else if (k == "top") v.top = edge(e);
-      else if (k == "bottom") v.bottom = edge(e);
-      else throw DataError(ctx.where + ": unknown padding edge '" + k + "'");
+      if (k == "left")
+        v.left = edge(e);
+      else if (k == "right")
+        v.right = edge(e);
+      else if (k == "top")
+        v.top = edge(e);
+      else if (k == "bottom")
+        v.bottom = edge(e);
+      else
+        throw DataError(ctx.where + ": unknown padding edge '" + k + "'");
     }
   }
   static void Copy(const RectOffset& s, RectOffset& d, const CloneMap&) { d = s; }

@@ -43,12 +43,24 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
   if (!g) return;
   Color c;
   switch (state) {
-  case SelectionState::Normal: c = colors.normalColor; break;
-  case SelectionState::Highlighted: c = colors.highlightedColor; break;
-  case SelectionState::Pressed: c = colors.pressedColor; break;
-  case SelectionState::Selected: c = colors.selectedColor; break;
-  case SelectionState::Disabled: c = colors.disabledColor; break;
-  default: c = Color::White(); break;
+  case SelectionState::Normal:
+    c = colors.normalColor;
+    break;
+  case SelectionState::Highlighted:
+    c = colors.highlightedColor;
+    break;
+  case SelectionState::Pressed:
+    c = colors.pressedColor;
+    break;
+  case SelectionState::Selected:
+    c = colors.selectedColor;
+    break;
+  case SelectionState::Disabled:
+    c = colors.disabledColor;
+    break;
+  default:
+    c = Color::White();
+    break;
   }
   g->CrossFadeColor(c * colors.colorMultiplier, instant ? 0 : colors.fadeDuration, true, true);
 }

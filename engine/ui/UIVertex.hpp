@@ -8,7 +8,7 @@
 namespace eng {
 
 struct UIVertex {
-  Vector3 position{0, 0, 0};   // local units of the graphic's rect transform
+  Vector3 position{0, 0, 0}; // local units of the graphic's rect transform
   Vector3 normal{0, 0, -1};
   Vector4 tangent{1, 0, 0, -1};
   Color32 color{255, 255, 255, 255};

@@ -29,9 +29,9 @@ struct UiRaycastHit {
 
 class UiSystem final : public EngineSystem {
 public:
-  static UiSystem& Get();    // made on first use in the running engine
-  static UiSystem* Find();   // null when no engine or no system
-  UiSystem();                // joins the event system's raycasters
+  static UiSystem& Get();  // made on first use in the running engine
+  static UiSystem* Find(); // null when no engine or no system
+  UiSystem();              // joins the event system's raycasters
   ~UiSystem() override;
   void Shutdown() override;
 

@@ -205,7 +205,8 @@ void SceneRenderer::DrawMeshes(Camera& cam) {
     (item.material.transparent ? transparent : opaque).push_back(item);
   }
   for (Item& i : opaque) gl_->DrawMesh(*i.buffers, i.model, i.material);
-  std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  std::sort(transparent.begin(), transparent.end(),
+            [](const Item& a, const Item& b) { return a.distance > b.distance; });
   for (Item& i : transparent) gl_->DrawMesh(*i.buffers, i.model, i.material);
 }
 
@@ -213,7 +214,8 @@ void SceneRenderer::DrawBillboards(Camera& cam) {
   // Sprites lie in their transform's plane; sorted by order, then far to near.
   std::vector<SpriteRenderer*> sprites;
   for (const Ref<SpriteRenderer>& s : FindObjectsOfType<SpriteRenderer>())
-    if (s->enabled() && s->sprite.IsAlive() && (cam.cullingMask & (1 << s->gameObject().layer()))) sprites.push_back(s.Get());
+    if (s->enabled() && s->sprite.IsAlive() && (cam.cullingMask & (1 << s->gameObject().layer())))
+      sprites.push_back(s.Get());
   const Vector3 camPos = cam.transform().position();
   std::stable_sort(sprites.begin(), sprites.end(), [&](SpriteRenderer* a, SpriteRenderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
@@ -272,8 +274,9 @@ void SceneRenderer::DrawCanvas(Canvas& root) {
       GlQuadVertex& q = quadVerts_[i];
       q.position = Vector3(m * Vector4(v.position, 1));
       q.uv = {v.uv0.x, v.uv0.y};
-      q.color = Color32{static_cast<uint8_t>(RoundToInt(v.color.r * tint.r)), static_cast<uint8_t>(RoundToInt(v.color.g * tint.g)),
-                        static_cast<uint8_t>(RoundToInt(v.color.b * tint.b)), static_cast<uint8_t>(RoundToInt(v.color.a * tint.a))};
+      q.color = Color32{
+          static_cast<uint8_t>(RoundToInt(v.color.r * tint.r)), static_cast<uint8_t>(RoundToInt(v.color.g * tint.g)),
+          static_cast<uint8_t>(RoundToInt(v.color.b * tint.b)), static_cast<uint8_t>(RoundToInt(v.color.a * tint.a))};
     }
     quadIdx_.resize(mesh.indices.size());
     for (size_t i = 0; i < mesh.indices.size(); ++i) quadIdx_[i] = static_cast<uint32_t>(mesh.indices[i]);

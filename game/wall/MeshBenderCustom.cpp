@@ -28,7 +28,8 @@ void MeshBenderCustom::SetMode(FillingMode value) {
 void MeshBenderCustom::Unlisten() {
   if (curve && listener_) curve->Changed.Remove(listener_);
   // The spline's listener list dies with it: only a live spline is told.
-  if (listenedSpline_ && spline.IsAlive() && spline.Get() == listenedSpline_) listenedSpline_->CurveChanged.Remove(listener_);
+  if (listenedSpline_ && spline.IsAlive() && spline.Get() == listenedSpline_)
+    listenedSpline_->CurveChanged.Remove(listener_);
   listener_ = 0;
   listenedSpline_ = nullptr;
 }
@@ -116,8 +117,8 @@ void MeshBenderCustom::Compute() {
 // right vector r, the up u and the tangent t; turning by -90 degrees about +y first makes q's
 // columns t, u and -r. Built directly rather than through quaternions: one sine and cosine per
 // sample with a roll, none without.
-[[gnu::always_inline]] inline MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(Vector3 location, Vector3 tangent,
-                                                                                   Vector3 up, Vector2 scale, float roll) {
+[[gnu::always_inline]] inline MeshBenderCustom::Frame
+MeshBenderCustom::MakeFrame(Vector3 location, Vector3 tangent, Vector3 up, Vector2 scale, float roll) {
   float c = 1, s = 0;
   if (roll != 0) {
     c = std::cos(roll * kDeg2Rad);
@@ -184,8 +185,8 @@ MeshBenderCustom::Frame MeshBenderCustom::SplineFrame(float d) {
   const float t = span > 0 ? (inCurve - a.distanceInCurve) / span : 0;
   const Vector3 tan = a.tangent + (b.tangent - a.tangent) * t;
   const float tl = glm::length(tan);
-  return MakeFrame(a.location + (b.location - a.location) * t, tl > 0 ? tan / tl : a.tangent,
-                   a.up + (b.up - a.up) * t, a.scale + (b.scale - a.scale) * t, a.roll + (b.roll - a.roll) * t);
+  return MakeFrame(a.location + (b.location - a.location) * t, tl > 0 ? tan / tl : a.tangent, a.up + (b.up - a.up) * t,
+                   a.scale + (b.scale - a.scale) * t, a.roll + (b.roll - a.roll) * t);
 }
 
 CurveSample MeshBenderCustom::SampleCurve(float d) const {
@@ -383,8 +384,7 @@ void MeshBenderCustom::Rewrite(const std::vector<int>& triangles, const std::vec
   out.SetIndexFormat(positions_.size() > Mesh::kMaxUInt16Vertices ? IndexFormat::UInt32 : src.indexFormat());
   out.SetVertices(std::span<const Vector3>(positions_));
   out.SetNormals(std::span<const Vector3>(normals_));
-  for (int c = 0; c < Mesh::kUVChannels; ++c)
-    out.SetUVs(c, std::span<const Vector2>(uvs ? uvs[c] : src.uv(c)));
+  for (int c = 0; c < Mesh::kUVChannels; ++c) out.SetUVs(c, std::span<const Vector2>(uvs ? uvs[c] : src.uv(c)));
   out.SetTriangles(std::span<const int>(triangles), false);
   out.RecalculateBounds();
   out.RecalculateTangents();
@@ -416,7 +416,8 @@ void MeshBenderCustom::FillRepeat() {
     const auto& uv = src.uv(c);
     auto& list = uvs_[c];
     list.resize(tiles * uv.size());
-    for (size_t i = 0; i < tiles; ++i) std::copy(uv.begin(), uv.end(), list.begin() + static_cast<std::ptrdiff_t>(i * uv.size()));
+    for (size_t i = 0; i < tiles; ++i)
+      std::copy(uv.begin(), uv.end(), list.begin() + static_cast<std::ptrdiff_t>(i * uv.size()));
   }
   Rewrite(triangles_, uvs_);
 }

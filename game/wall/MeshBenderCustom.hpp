@@ -51,8 +51,8 @@ private:
   // A sample turned into what a vertex needs: P + across * y + out * z, normal = rot * n.
   struct Frame {
     eng::Vector3 location;
-    eng::Vector3 across; // q * roll * (0, sy, 0)
-    eng::Vector3 out;    // q * roll * (0, 0, sx)
+    eng::Vector3 across;     // q * roll * (0, sy, 0)
+    eng::Vector3 out;        // q * roll * (0, 0, sx)
     eng::Vector3 m0, m1, m2; // columns of q * roll
   };
   // The source record rearranged for bending: one entry per distinct x, and per vertex the

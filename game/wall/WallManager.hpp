@@ -17,9 +17,9 @@ class WallManager : public Quorvel::SingletonComponent<WallManager> {
 public:
   // Fields in declaration order.
   eng::Ref<eng::Spline> Sprine;             // the scene's spline; keeps its nodes between strokes
-  eng::Ref<WallMeshComponent> WallTemplate;         // the wall's template ({"template": "Wall"})
+  eng::Ref<WallMeshComponent> WallTemplate; // the wall's template ({"template": "Wall"})
   float MinInterval = 1;                    // world units between accepted points
-  eng::Ref<WallMeshComponent> WallMesh;            // the wall of the current stroke
+  eng::Ref<WallMeshComponent> WallMesh;     // the wall of the current stroke
   std::vector<eng::SplineNodePtr> PointerPathes;
   bool StartDraw = false;
 

@@ -22,8 +22,8 @@ void WallMesh::UpdateSpline(const Ref<Spline>& spline) {
     CreateCollider(spline->GetSampleAtDistance(0).location);
   }
   if (!(ColliderRadius > 0))
-    throw InvalidOperationError("WallMesh on '" + gameObject().name() + "': ColliderRadius must be greater than 0 (was " +
-                                text::Of(ColliderRadius) + ")");
+    throw InvalidOperationError("WallMesh on '" + gameObject().name() +
+                                "': ColliderRadius must be greater than 0 (was " + text::Of(ColliderRadius) + ")");
   for (float d = lastLength + ColliderRadius; d <= spline->length(); d += ColliderRadius) {
     lastLength = d;
     CreateCollider(spline->GetSampleAtDistance(d).location);

@@ -18,10 +18,10 @@ public:
   eng::Ref<eng::Mesh> SourceMesh;        // "SourceMesh": one tile of wall along local x
   eng::Ref<eng::Material> Material;      // "Material": the renderer gets a copy
   std::vector<eng::Ref<eng::Collider>> Colliders;
-  float ColliderRadius = 2;                   // also the spline distance between capsules; > 0
+  float ColliderRadius = 2; // also the spline distance between capsules; > 0
   float ColliderHeight = 10;
-  eng::Vector3 ColliderSize{3, 6, 3};         // kept for the template; no collider reads it
-  eng::Vector3 ColliderOffset{0, 5, 0};       // capsule centre in its own object's space
+  eng::Vector3 ColliderSize{3, 6, 3};   // kept for the template; no collider reads it
+  eng::Vector3 ColliderOffset{0, 5, 0}; // capsule centre in its own object's space
 
   // Points the bender at the whole spline and lays colliders beyond the last one laid.
   void UpdateSpline(const eng::Ref<eng::Spline>& spline);

@@ -21,7 +21,8 @@ TEST_F(AdAndPrefsTest, AdRequestsSkipAndCompleteBeforeReturning) {
   EXPECT_TRUE(AdManager::Instance() == ads) << "one asset for the process";
   std::vector<std::string> seen;
   ads->ShowRewardedVideo([&] { seen.push_back("rewarded after: " + log->InfoLines().back()); });
-  ads->ShowInterstitial(eng::Ref<eng::Component>(), [&] { seen.push_back("interstitial after: " + log->InfoLines().back()); });
+  ads->ShowInterstitial(eng::Ref<eng::Component>(),
+                        [&] { seen.push_back("interstitial after: " + log->InfoLines().back()); });
   ads->ShowRewardedVideo({});
   ads->InitInterstitial(eng::Ref<eng::Component>());
   EXPECT_EQ(seen, (std::vector<std::string>{"rewarded after: ShowRewardedVideo: skip showing rewarded video",

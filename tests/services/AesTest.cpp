@@ -94,8 +94,7 @@ TEST(AesTest, OpensslAndPythonDecryptWhatWeEncrypt) {
   const std::string salt = "s\xC3\xA1lt-of-9";
   const int iterations = 1000;
   std::string plain = "The quick brown fox jumps over the lazy dog, 0123456789.";
-  auto cipher = AES_Encription(password, salt, iterations)
-                    .Encript(std::vector<uint8_t>(plain.begin(), plain.end()));
+  auto cipher = AES_Encription(password, salt, iterations).Encript(std::vector<uint8_t>(plain.begin(), plain.end()));
   std::ofstream(dir.path() / "c.bin", std::ios::binary)
       .write(reinterpret_cast<const char*>(cipher.data()), static_cast<std::streamsize>(cipher.size()));
 
@@ -103,13 +102,13 @@ TEST(AesTest, OpensslAndPythonDecryptWhatWeEncrypt) {
   ::setenv("AES_SALT", Hex(salt).c_str(), 1);
   ::setenv("AES_ITER", std::to_string(iterations).c_str(), 1);
   std::string material = RunCommand("python3 -c \"import hashlib, os; print(hashlib.pbkdf2_hmac('sha1', "
-                             "bytes.fromhex(os.environ['AES_PW']), bytes.fromhex(os.environ['AES_SALT']), "
-                             "int(os.environ['AES_ITER']), 32).hex(), end='')\"");
+                                    "bytes.fromhex(os.environ['AES_PW']), bytes.fromhex(os.environ['AES_SALT']), "
+                                    "int(os.environ['AES_ITER']), 32).hex(), end='')\"");
   ASSERT_EQ(material.size(), 64u) << material;
   ::setenv("AES_KEY", material.substr(0, 32).c_str(), 1);
   ::setenv("AES_IV", material.substr(32).c_str(), 1);
   std::string decrypted = RunCommand("openssl enc -d -aes-128-cbc -K \"$AES_KEY\" -iv \"$AES_IV\" -in '" +
-                              (dir.path() / "c.bin").string() + "'");
+                                     (dir.path() / "c.bin").string() + "'");
   EXPECT_EQ(decrypted, plain);
 }
 

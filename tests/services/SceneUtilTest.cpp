@@ -1,7 +1,8 @@
+#include "services/SceneUtil.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Assets.hpp"
-#include "services/SceneUtil.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using Quorvel::SceneManagerUtil;
@@ -48,7 +49,8 @@ TEST_F(SceneUtilTest, UnknownScenesEndTheTaskWithAnErrorNamingThem) {
 }
 
 TEST_F(SceneUtilTest, StreamingAssetPathKeepsTheWholeRelativePath) {
-  EXPECT_EQ(Quorvel::StreamingAssetUtil::GetPath("levels/extra/one.json"), eng::Assets::Dir() + "/levels/extra/one.json");
+  EXPECT_EQ(Quorvel::StreamingAssetUtil::GetPath("levels/extra/one.json"),
+            eng::Assets::Dir() + "/levels/extra/one.json");
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "services/SocialShare.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "services/SampleButtonShare.hpp"
-#include "services/SocialShare.hpp"
 #include "tests/services/JavaFixture.hpp"
 
 using Quorvel::SocialShare;
@@ -19,10 +20,11 @@ using Quorvel::SocialShareCallbackAndroid;
 namespace {
 
 const std::string kSend = "Intent#1.<init>()\nIntent#1.setAction(String android.intent.action.SEND)\n";
-const std::string kChooser = "Intent.createChooser(Intent Intent#1, CharSequence '')\n"
-                             "Intent#2.<init>()\n"
-                             "Intent#2.putExtra(String android.intent.extra.EXTRA_INITIAL_INTENTS, Parcelable Intent#1)\n"
-                             "Activity.startActivity(Intent Intent#2)";
+const std::string kChooser =
+    "Intent.createChooser(Intent Intent#1, CharSequence '')\n"
+    "Intent#2.<init>()\n"
+    "Intent#2.putExtra(String android.intent.extra.EXTRA_INITIAL_INTENTS, Parcelable Intent#1)\n"
+    "Activity.startActivity(Intent Intent#2)";
 
 class SocialShareTest : public JavaFixture {
 protected:
@@ -31,7 +33,8 @@ protected:
     LoadScene("s", R"({"objects": []})");
   }
   void Share(const std::string& text, const std::string& url, const std::string& image = {}) {
-    SocialShare::Share({}, [this] { ++completed; }, {}, text, url, image);
+    SocialShare::Share(
+        {}, [this] { ++completed; }, {}, text, url, image);
   }
   int Helpers() { return static_cast<int>(engine->FindObjectsOfType<SocialShareCallbackAndroid>().size()); }
   int completed = 0;
@@ -44,24 +47,32 @@ TEST_F(SocialShareTest, IntentCallSequences) {
     std::string text, url, image, calls;
   } cases[] = {
       {"text and link", 30, "T", "http://l", "",
-       kSend + "Intent#1.setType(String text/plain)\n"
-               "Intent#1.putExtra(String android.intent.extra.TEXT, String T<TAB>http://l)\n" + kChooser},
+       kSend +
+           "Intent#1.setType(String text/plain)\n"
+           "Intent#1.putExtra(String android.intent.extra.TEXT, String T<TAB>http://l)\n" +
+           kChooser},
       {"link only", 30, "", "http://l", "",
-       kSend + "Intent#1.setType(String text/plain)\n"
-               "Intent#1.putExtra(String android.intent.extra.TEXT, String <TAB>http://l)\n" + kChooser},
+       kSend +
+           "Intent#1.setType(String text/plain)\n"
+           "Intent#1.putExtra(String android.intent.extra.TEXT, String <TAB>http://l)\n" +
+           kChooser},
       {"nothing", 30, "", "", "", kSend + "Intent#1.setType(String text/plain)\n" + kChooser},
       {"image, API 24", 24, "T", "", "/cache/test.png",
-       kSend + "Intent#1.setType(String image/png)\n"
-               "Intent#1.putExtra(String android.intent.extra.TEXT, String T)\n"
-               "Context.getApplicationContext()\n"
-               "FileProvider.getUriForFile(Context ApplicationContext, String com.quorvel.wallbreak.fileprovider, "
-               "File /cache/test.png)\n"
-               "Intent#1.putExtra(String android.intent.extra.STREAM, Parcelable "
-               "content://com.quorvel.wallbreak.fileprovider/cache/test.png)\n" + kChooser},
+       kSend +
+           "Intent#1.setType(String image/png)\n"
+           "Intent#1.putExtra(String android.intent.extra.TEXT, String T)\n"
+           "Context.getApplicationContext()\n"
+           "FileProvider.getUriForFile(Context ApplicationContext, String com.quorvel.wallbreak.fileprovider, "
+           "File /cache/test.png)\n"
+           "Intent#1.putExtra(String android.intent.extra.STREAM, Parcelable "
+           "content://com.quorvel.wallbreak.fileprovider/cache/test.png)\n" +
+           kChooser},
       {"image, API 23", 23, "", "", "/cache/test.png",
-       kSend + "Intent#1.setType(String image/png)\n"
-               "Uri.fromFile(File /cache/test.png)\n"
-               "Intent#1.putExtra(String android.intent.extra.STREAM, Parcelable file:///cache/test.png)\n" + kChooser},
+       kSend +
+           "Intent#1.setType(String image/png)\n"
+           "Uri.fromFile(File /cache/test.png)\n"
+           "Intent#1.putExtra(String android.intent.extra.STREAM, Parcelable file:///cache/test.png)\n" +
+           kChooser},
   };
   int handles = eng::java::JavaBridge::liveHandles();
   for (auto& c : cases) {
@@ -137,8 +148,9 @@ TEST_F(SocialShareTest, SampleButtonWritesAScreenSizedScreenshotAndSharesIt) {
   ASSERT_TRUE(decoded.LoadImage(png));
   EXPECT_EQ(decoded.width(), 64);
   EXPECT_EQ(decoded.height(), 48);
-  EXPECT_NE(Calls().find("android.intent.extra.TEXT, String Text<TAB>" + std::string(Quorvel::SampleButtonShare::kLink)),
-            std::string::npos)
+  EXPECT_NE(
+      Calls().find("android.intent.extra.TEXT, String Text<TAB>" + std::string(Quorvel::SampleButtonShare::kLink)),
+      std::string::npos)
       << Calls();
   EXPECT_NE(Calls().find("File " + path + ")"), std::string::npos) << Calls();
 }

@@ -43,8 +43,8 @@ protected:
 
 TEST_F(TextureUtilTest, WebRequestDecodesFileAndLoopbackImages) {
   testing_support::LoopbackServer server(dir.path());
-  for (auto [url, nonReadable] : {std::pair{"file://" + (dir.path() / "image.png").string(), false},
-                                  std::pair{server.Url("image.png"), true}}) {
+  for (auto [url, nonReadable] :
+       {std::pair{"file://" + (dir.path() / "image.png").string(), false}, std::pair{server.Url("image.png"), true}}) {
     SCOPED_TRACE(url);
     auto task = Texture2DUtilAsync::WebRequest(url, nonReadable, eng::CancellationToken::None());
     ASSERT_TRUE(Finish(task));

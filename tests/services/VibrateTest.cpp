@@ -1,7 +1,8 @@
+#include "services/Vibrate.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/Device.hpp"
-#include "services/Vibrate.hpp"
 #include "tests/services/JavaFixture.hpp"
 
 using Quorvel::VibrateManager;

@@ -73,9 +73,9 @@ struct Labels {
 
   uint16_t Fresh(eng::Vector2Int size) {
     if (next == ColorUtil::kMaxLabels)
-      throw eng::ArgumentError("ColorUtil.CreateGroupArea: the " + std::to_string(size.x) + " x " + std::to_string(size.y) +
-                               " mask needs more than " + std::to_string(ColorUtil::kMaxLabels) +
-                               " provisional labels (labels are 16-bit)");
+      throw eng::ArgumentError("ColorUtil.CreateGroupArea: the " + std::to_string(size.x) + " x " +
+                               std::to_string(size.y) + " mask needs more than " +
+                               std::to_string(ColorUtil::kMaxLabels) + " provisional labels (labels are 16-bit)");
     ++next;
     parent[next] = static_cast<uint16_t>(next);
     return static_cast<uint16_t>(next);

@@ -53,9 +53,11 @@ public:
     return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
   }
   template <typename Range>
-  friend bool operator==(const PlainArray& a, const Range& b) requires requires { b.size(); b.begin(); } {
-    return a.size_ == static_cast<size_t>(b.size()) && std::equal(a.begin(), a.end(), b.begin());
+  friend bool operator==(const PlainArray& a, const Range& b) requires requires {
+    b.size();
+    b.begin();
   }
+  { return a.size_ == static_cast<size_t>(b.size()) && std::equal(a.begin(), a.end(), b.begin()); }
 
 private:
   struct Free {

@@ -34,7 +34,8 @@ public:
     usable_ = finite && maxAbs <= 0x1p60 && (minAbs == std::numeric_limits<double>::infinity() || minAbs >= 0x1p-40);
     // Integers spanning at most 4096: differences and their products are exact in float, so the
     // signs of the tests are exact and no corner outside an ear's bounding box can be inside it.
-    exact_ = usable_ && exactInts && static_cast<double>(maxX) - minX <= 4096.0 && static_cast<double>(maxY) - minY <= 4096.0;
+    exact_ = usable_ && exactInts && static_cast<double>(maxX) - minX <= 4096.0 &&
+             static_cast<double>(maxY) - minY <= 4096.0;
 
     minX_ = minX;
     minY_ = minY;
@@ -188,7 +189,8 @@ std::vector<int32_t> Triangulator::Triangulate() {
     bool blocked = false;
     if (!grid.usable() || !grid.Search(A, B, C, blocked, blocks)) {
       blocked = false;
-      for (int32_t p = succ[static_cast<size_t>(w)]; p != u && !blocked; p = succ[static_cast<size_t>(p)]) blocked = blocks(p);
+      for (int32_t p = succ[static_cast<size_t>(w)]; p != u && !blocked; p = succ[static_cast<size_t>(p)])
+        blocked = blocks(p);
     }
     if (blocked) continue;
 

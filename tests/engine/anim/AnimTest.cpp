@@ -34,7 +34,8 @@ TEST_F(Anim, NameHashIsCrc32AndBoolsAreKeptByHash) {
 }
 
 TEST_F(Anim, OneShotSystemEmitsItsBurstAndStopsAfterTheLastParticleDies) {
-  LoadScene("s", R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "looping": false, "duration": 1,
+  LoadScene("s",
+            R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "looping": false, "duration": 1,
       "rateOverTime": 10, "bursts": [{"time": 0, "count": 5}], "startLifetime": 0.5, "gravityModifier": 1}]}]})");
   auto ps = engine->FindGameObject("P")->GetComponent<ParticleSystem>();
   Step();

@@ -48,7 +48,8 @@ TEST_F(PrefsCrash, KilledMidSaveTheFileIsAlwaysOneWholeSave) {
     if (!Prefs::HasKey("generation")) continue; // killed before its first save finished
     int gen = Prefs::GetInt("generation");
     EXPECT_EQ(Prefs::GetFloat("half"), static_cast<float>(gen) / 2) << "round " << round;
-    EXPECT_EQ(Prefs::GetString("text"), std::string(static_cast<size_t>(200 + gen % 50), static_cast<char>('a' + gen % 26)));
+    EXPECT_EQ(Prefs::GetString("text"),
+              std::string(static_cast<size_t>(200 + gen % 50), static_cast<char>('a' + gen % 26)));
     for (int k = 0; k < 20; ++k) ASSERT_EQ(Prefs::GetInt("k" + std::to_string(k)), gen * 100 + k) << "round " << round;
   }
   EXPECT_EQ(kills, 60);

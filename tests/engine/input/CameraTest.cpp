@@ -1,8 +1,9 @@
+#include "engine/input/Camera.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Screen.hpp"
-#include "engine/input/Camera.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;

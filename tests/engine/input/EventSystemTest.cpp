@@ -1,10 +1,11 @@
+#include "engine/input/EventSystem.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Registry.hpp"
-#include "engine/input/EventSystem.hpp"
 #include "engine/physics/Physics.hpp"
 #include "tests/common/EngineFixture.hpp"
 
@@ -83,7 +84,7 @@ TEST_F(EventSystemTest, AStrokeSendsPressDragAndReleaseToThePressedObject) {
   // From A across to B: the drag stays with A, the release goes to A, no click (it moved away).
   Step(input.StrokeWorld(0, {{-3, 0.5f, 0}, {-2, 0.5f, 0}, {3, 0.5f, 0}}) + 1);
   EXPECT_EQ(events, (std::vector<std::string>{"A:enter:0", "A:down:0", "A:begindrag:0", "A:drag:0", "A:exit:0",
-                                               "B:enter:0", "A:drag:0", "A:up:0", "A:enddrag:0", "B:exit:0"}));
+                                              "B:enter:0", "A:drag:0", "A:up:0", "A:enddrag:0", "B:exit:0"}));
   // Each event carries where the pointer's ray hits now.
   auto b = engine->FindGameObject("A")->GetComponent<Recorder>();
   EXPECT_NEAR(b->last.x, 3, 1e-3f);
@@ -98,8 +99,8 @@ TEST_F(EventSystemTest, FingersAreSeparatePointersAndATapClicks) {
   input.StrokeWorld(2, {{-3, 0.5f, 3}}, 3);
   Step(6);
   EXPECT_EQ(events, (std::vector<std::string>{"A:enter:0", "A:down:0", "B:enter:1", "B:down:1", "A:up:0", "A:click:0",
-                                               "A:exit:0", "B:up:1", "B:click:1", "B:exit:1", "A:enter:2", "A:down:2",
-                                               "A:up:2", "A:click:2", "A:exit:2"}));
+                                              "A:exit:0", "B:up:1", "B:click:1", "B:exit:1", "A:enter:2", "A:down:2",
+                                              "A:up:2", "A:click:2", "A:exit:2"}));
 }
 
 TEST_F(EventSystemTest, RaycastersInFrontWinAndNothingUnderThePointerIsAnEmptyHit) {

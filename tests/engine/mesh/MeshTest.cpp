@@ -36,7 +36,9 @@ TEST_F(MeshTest, BadListsAreRefusedNamingTheMesh) {
   Mesh m("Tile");
   std::vector<Vector3> v = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   m.SetVertices(v);
-  EXPECT_NE(ErrorOf([&] { m.SetTriangles(std::vector<int>{0, 1, 3}); }).find("Mesh 'Tile': triangle index 3"),
+  EXPECT_NE(ErrorOf([&] {
+              m.SetTriangles(std::vector<int>{0, 1, 3});
+            }).find("Mesh 'Tile': triangle index 3"),
             std::string::npos);
   EXPECT_NE(ErrorOf([&] { m.SetTriangles(std::vector<int>{0, 1}); }).find("multiple of 3"), std::string::npos);
   EXPECT_NE(ErrorOf([&] { m.SetNormals(std::vector<Vector3>(2)); }).find("3 vertices"), std::string::npos);
@@ -96,8 +98,8 @@ TEST_F(MeshTest, BuiltInShapesFaceOutward) {
     const char* kind;
     Vector3 size;
   };
-  const Case cases[] = {{"cube", {1, 1, 1}},       {"quad", {1, 1, 0}},     {"plane", {10, 0, 10}},
-                        {"sphere", {1, 1, 1}},     {"capsule", {1, 2, 1}},  {"cylinder", {1, 2, 1}}};
+  const Case cases[] = {{"cube", {1, 1, 1}},   {"quad", {1, 1, 0}},    {"plane", {10, 0, 10}},
+                        {"sphere", {1, 1, 1}}, {"capsule", {1, 2, 1}}, {"cylinder", {1, 2, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     Ref<Mesh> m = Assets::Load<Mesh>(std::string("builtin:") + c.kind);
@@ -121,14 +123,16 @@ TEST_F(MeshTest, BuiltInShapesFaceOutward) {
 }
 
 TEST_F(MeshTest, MaterialFilesAndCopies) {
-  auto m = ParseMaterialJson(R"({"name": "Wall", "color": [1, 0.5, 0], "mainTextureScale": [4, 1]})", "materials/wall.mat.json");
+  auto m = ParseMaterialJson(R"({"name": "Wall", "color": [1, 0.5, 0], "mainTextureScale": [4, 1]})",
+                             "materials/wall.mat.json");
   EXPECT_EQ(m->name(), "Wall");
   EXPECT_EQ(m->color(), Color(1, 0.5f, 0, 1));
   EXPECT_EQ(m->mainTextureScale(), Vector2(4, 1));
   EXPECT_EQ(ErrorOf([] { ParseMaterialJson(R"({"colour": [1, 1, 1]})", "materials/x.mat.json"); }),
             "materials/x.mat.json: unknown key \"colour\"");
-  EXPECT_NE(ErrorOf([] { ParseMaterialJson(R"({"mainTexture": "textures/none.png"})", "materials/x.mat.json"); })
-                .find("materials/x.mat.json: \"mainTexture\""),
+  EXPECT_NE(ErrorOf([] {
+              ParseMaterialJson(R"({"mainTexture": "textures/none.png"})", "materials/x.mat.json");
+            }).find("materials/x.mat.json: \"mainTexture\""),
             std::string::npos);
 
   // A renderer's own material is a copy; the shared one stays as it was.

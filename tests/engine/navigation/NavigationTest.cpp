@@ -1,8 +1,9 @@
+#include "engine/navigation/Navigation.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/navigation/Navigation.hpp"
 #include "engine/physics/Physics.hpp"
 #include "tests/common/EngineFixture.hpp"
 
@@ -34,8 +35,10 @@ TEST_F(Navigation, SamplingFindsTheNearestMeshPointAtAnyDistance) {
     float distance;
     bool found;
     float x;
-  } rows[] = {{{0, 0, -5}, 1, true, 0},         {{100, 0, -5}, kMaxFloat, true, 9.5f},
-              {{1e30f, 0, -5}, kMaxFloat, true, 9.5f}, {{100, 0, -5}, 50, false, 0},
+  } rows[] = {{{0, 0, -5}, 1, true, 0},
+              {{100, 0, -5}, kMaxFloat, true, 9.5f},
+              {{1e30f, 0, -5}, kMaxFloat, true, 9.5f},
+              {{100, 0, -5}, 50, false, 0},
               {{0, 0, -5}, 0, false, 0}};
   for (auto& r : rows) {
     bool ok = NavMesh::SamplePosition(r.from, hit, r.distance, 1);

@@ -1,3 +1,5 @@
+#include "engine/physics/Physics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Registry.hpp"
-#include "engine/physics/Physics.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;
@@ -25,7 +26,9 @@ public:
   }
 
 protected:
-  void Put(const char* what, const std::string& other) { Lines().push_back(gameObject().name() + " " + what + " " + other); }
+  void Put(const char* what, const std::string& other) {
+    Lines().push_back(gameObject().name() + " " + what + " " + other);
+  }
   void OnContactBegin(const Collision& c) override {
     Put("begin", c.gameObject->name());
     LastPoints() = c.contacts;
@@ -57,7 +60,9 @@ protected:
 constexpr const char* kGround = R"({"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
     {"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "ContactLog"}]})";
 
-std::string Scene(const std::string& objects) { return R"({"objects": [)" + std::string(kGround) + "," + objects + "]}"; }
+std::string Scene(const std::string& objects) {
+  return R"({"objects": [)" + std::string(kGround) + "," + objects + "]}";
+}
 
 TEST_F(PhysicsTest, FallingBodyBeginsOnceStaysEachStepAndEndsWhenLifted) {
   LoadScene("s", Scene(R"({"name": "Ball", "layer": "Walker", "position": [0, 2, 0], "components": [
@@ -103,7 +108,8 @@ TEST_P(PairRules, WhoReportsToWhom) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, PairRules,
     ::testing::Values(
-        PairCase{"two statics never", R"("components": [{"type": "BoxCollider"}])", R"({"type": "BoxCollider"})", false},
+        PairCase{"two statics never", R"("components": [{"type": "BoxCollider"}])", R"({"type": "BoxCollider"})",
+                 false},
         PairCase{"static trigger and static collider never", R"("components": [{"type": "BoxCollider"}])",
                  R"({"type": "BoxCollider", "isTrigger": true})", false},
         PairCase{"trigger and kinematic body",
@@ -136,7 +142,7 @@ TEST_F(PhysicsTest, SwitchedOffAndSeparatedLayersBlockNothing) {
     {"name": "Target", "layer": "Target", "position": [2, 0.5, 0], "components": [{"type": "BoxCollider"}]})"));
   Find("Off").GetComponent<SphereCollider>()->SetEnabled(false);
   Step(60);
-  EXPECT_LT(Find("Off").transform().position().y, -1.0f);              // fell through the ground
+  EXPECT_LT(Find("Off").transform().position().y, -1.0f);            // fell through the ground
   EXPECT_NEAR(Find("Debris").transform().position().y, 0.5f, 0.05f); // through the target, onto the ground
 }
 
@@ -199,7 +205,9 @@ TEST_F(PhysicsTest, MovedStaticsAndFrozenRotation) {
 
 TEST_F(PhysicsTest, SameSceneTwiceGivesTheSamePoses) {
   auto run = [&] {
-    LoadScene("s", Scene(R"({"name": "A", "position": [0, 3, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+    LoadScene(
+        "s",
+        Scene(R"({"name": "A", "position": [0, 3, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]},
       {"name": "B", "position": [0.3, 5, 0.2], "rotation": [10, 20, 30], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]})"));
     Step(120);
     Vector3 a = Find("A").transform().position(), b = Find("B").transform().position();

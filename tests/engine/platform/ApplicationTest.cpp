@@ -1,9 +1,10 @@
+#include "engine/platform/Application.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/core/Assets.hpp"
-#include "engine/platform/Application.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 namespace {

@@ -1,9 +1,10 @@
 // The bridge's JNI code against a real JVM, with stand-ins of the Android classes that record
 // what reaches them.
+#include "engine/platform/JavaBridge.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/EmbeddedJvm.hpp"
-#include "engine/platform/JavaBridge.hpp"
 
 using namespace eng::java;
 
@@ -31,11 +32,12 @@ TEST_F(JavaBridgeTest, StaticFieldsReadTheirCurrentValues) {
 TEST_F(JavaBridgeTest, OverloadsAreChosenByArgumentKindMostSpecificFirst) {
   JavaObject intent("android.content.Intent");
   JavaObject uri("android.net.Uri", {"content://x/y"});
-  intent.Call("putExtra", {"k", "v"});         // String beats CharSequence
-  intent.Call("putExtra", {"k", uri});         // only Parcelable takes a Uri
-  intent.Call("putExtra", {"k", int32_t{7}});  // a 32-bit number is a Java int
-  JavaObject vibrator = JavaClass(kPlayerClass).GetStaticObject("currentActivity").CallObject("getSystemService", {"vibrator"});
-  vibrator.Call("vibrate", {int64_t{10}});     // a 64-bit number is a Java long
+  intent.Call("putExtra", {"k", "v"});        // String beats CharSequence
+  intent.Call("putExtra", {"k", uri});        // only Parcelable takes a Uri
+  intent.Call("putExtra", {"k", int32_t{7}}); // a 32-bit number is a Java int
+  JavaObject vibrator =
+      JavaClass(kPlayerClass).GetStaticObject("currentActivity").CallObject("getSystemService", {"vibrator"});
+  vibrator.Call("vibrate", {int64_t{10}}); // a 64-bit number is a Java long
   EXPECT_EQ(Calls(), "Intent#1.<init>()\n"
                      "Intent#1.putExtra(String k, String v)\n"
                      "Intent#1.putExtra(String k, Parcelable content://x/y)\n"
@@ -75,7 +77,8 @@ TEST_F(JavaBridgeTest, FailuresRaiseErrorsThatSayWhatWentWrong) {
   JavaObject context = JavaClass(kPlayerClass).GetStaticObject("currentActivity").CallObject("getApplicationContext");
   JavaObject file("java.io.File", {"/tmp/a.png"});
   std::string thrown = message([&] {
-    JavaClass("androidx.core.content.FileProvider").CallStaticObject("getUriForFile", {context, "wrong.authority", file});
+    JavaClass("androidx.core.content.FileProvider")
+        .CallStaticObject("getUriForFile", {context, "wrong.authority", file});
   });
   EXPECT_NE(thrown.find("IllegalArgumentException"), std::string::npos) << thrown;
   EXPECT_NE(thrown.find("wrong.authority"), std::string::npos) << thrown;

@@ -1,6 +1,7 @@
+#include "engine/platform/Sdk.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/platform/Sdk.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using eng::sdk::FacebookSdkDouble;
@@ -28,8 +29,8 @@ TEST_F(SdkTest, DesktopInitialisationSucceedsInALaterFrameAndLogsEveryCall) {
   FB::ActivateApp();
   eng::sdk::GameAnalytics::Initialize();
   EXPECT_EQ(log->ChannelLines("sdk"),
-            (std::vector<std::string>{"FB.Init", "FB.IsInitialized: False", "FB.Init complete", "FB.IsInitialized: True",
-                                      "FB.ActivateApp", "GameAnalytics.Initialize"}));
+            (std::vector<std::string>{"FB.Init", "FB.IsInitialized: False", "FB.Init complete",
+                                      "FB.IsInitialized: True", "FB.ActivateApp", "GameAnalytics.Initialize"}));
   EXPECT_TRUE(log->InfoLines().empty());
 }
 

@@ -1,10 +1,11 @@
+#include "engine/platform/WebRequest.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <thread>
 
-#include "engine/platform/WebRequest.hpp"
 #include "tests/common/EngineFixture.hpp"
 #include "tests/engine/platform/LoopbackServer.hpp"
 
@@ -16,7 +17,8 @@ class WebRequestTest : public testing_support::EngineFixture {
 protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    std::ofstream(dir.path() / "blob.bin", std::ios::binary).write(payload.data(), static_cast<std::streamsize>(payload.size()));
+    std::ofstream(dir.path() / "blob.bin", std::ios::binary)
+        .write(payload.data(), static_cast<std::streamsize>(payload.size()));
   }
   // Runs frames until the request is done; false when it has not finished within 10 s.
   bool Finish(const std::shared_ptr<WebRequest>& r) {

@@ -8,8 +8,8 @@
 
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/ParticleSystem.hpp"
-#include "engine/core/Screen.hpp"
 #include "engine/core/CoreTypes.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/mesh/MeshComponents.hpp"
@@ -78,7 +78,7 @@ protected:
       {"type": "MeshRenderer", "Material": {"asset": "materials/wall.mat.json"}}]}]})";
 };
 
-#define REQUIRE_GL()                                                                        \
+#define REQUIRE_GL()                                                                                                   \
   if (!OpenDevice()) GTEST_SKIP() << "no GL context can be made here (offscreen driver)"
 
 TEST_F(DrawTest, RenderTargetSwitchAndReadBackIntoTexture) {

@@ -1,3 +1,5 @@
+#include "engine/spline/Spline.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,14 +7,15 @@
 #include "engine/core/Errors.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/spline/SourceMesh.hpp"
-#include "engine/spline/Spline.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;
 
 namespace {
 
-SplineNodePtr Node(Vector3 p, Vector3 handle = Vector3(0.001f, 0, 0)) { return std::make_shared<SplineNode>(p, p + handle); }
+SplineNodePtr Node(Vector3 p, Vector3 handle = Vector3(0.001f, 0, 0)) {
+  return std::make_shared<SplineNode>(p, p + handle);
+}
 
 class SplineTest : public testing_support::EngineFixture {
 protected:
@@ -40,11 +43,12 @@ TEST_F(SplineTest, CurveIsSampledAt31PointsAndMeasuredBySampleDistances) {
                      std::make_shared<SplineNode>(Vector3(10, 0, 0), Vector3(10, 0, -5)));
   ASSERT_EQ(c.samples().size(), 31u);
   float sum = 0;
-  for (size_t i = 1; i < c.samples().size(); ++i) sum += glm::distance(c.samples()[i - 1].location, c.samples()[i].location);
+  for (size_t i = 1; i < c.samples().size(); ++i)
+    sum += glm::distance(c.samples()[i - 1].location, c.samples()[i].location);
   EXPECT_FLOAT_EQ(c.length(), sum);
   // The inner control points: the first node's direction and the second's mirrored through it.
-  EXPECT_EQ(c.GetLocation(0.5f), 0.125f * Vector3(0) + 0.375f * Vector3(0, 0, 5) + 0.375f * Vector3(10, 0, 5) +
-                                     0.125f * Vector3(10, 0, 0));
+  EXPECT_EQ(c.GetLocation(0.5f),
+            0.125f * Vector3(0) + 0.375f * Vector3(0, 0, 5) + 0.375f * Vector3(10, 0, 5) + 0.125f * Vector3(10, 0, 0));
   // Between two samples the location is interpolated linearly, the tangent renormalised.
   const CurveSample& a = c.samples()[7];
   const CurveSample& b = c.samples()[8];
@@ -72,8 +76,9 @@ TEST_F(SplineTest, DistanceOutsideTheSplineIsRefusedWithItsMessage) {
     spline->GetSampleAtDistance(len + 1);
     FAIL() << "no error";
   } catch (const ArgumentOutOfRangeError& e) {
-    EXPECT_EQ(std::string(e.what()), text::Format("Distance must be between 0 and spline length ({0}). Given distance was {1}.",
-                                                 len, len + 1));
+    EXPECT_EQ(
+        std::string(e.what()),
+        text::Format("Distance must be between 0 and spline length ({0}). Given distance was {1}.", len, len + 1));
   }
   EXPECT_THROW(spline->GetSampleAtDistance(-0.5f), ArgumentOutOfRangeError);
 }
@@ -155,7 +160,9 @@ TEST_F(SplineTest, NodesComeFromSceneFiles) {
   ASSERT_EQ(s->nodes().size(), 2u);
   EXPECT_FLOAT_EQ(s->nodes()[1]->roll(), 10);
   EXPECT_NEAR(s->length(), 3.0f, 1e-4f);
-  AddScene("bad", R"({"objects": [{"name": "Path", "components": [{"type": "Spline", "Nodes": [{"position": [0, 0, 0]}]}]}]})");
+  AddScene(
+      "bad",
+      R"({"objects": [{"name": "Path", "components": [{"type": "Spline", "Nodes": [{"position": [0, 0, 0]}]}]}]})");
   try {
     eng::SceneManager::LoadScene("bad");
     FAIL() << "loaded a spline of one node";

@@ -391,11 +391,11 @@ TEST_F(UiTest, DeviceProfilesSetScreenAndSafeArea) {
   EXPECT_EQ(Screen::width(), 1080);
   EXPECT_EQ(Screen::height(), 2340);
   Rect s = Screen::safeArea();
-  EXPECT_GT(s.y, 0);                          // gesture bar
-  EXPECT_LT(s.yMax(), 2340);                  // notch
+  EXPECT_GT(s.y, 0);         // gesture bar
+  EXPECT_LT(s.yMax(), 2340); // notch
   ASSERT_TRUE(DeviceProfiles::Apply("phone-landscape"));
   EXPECT_EQ(Screen::width(), 2340);
-  EXPECT_GT(Screen::safeArea().x, 0);         // the notch is on a side now
+  EXPECT_GT(Screen::safeArea().x, 0); // the notch is on a side now
   EXPECT_FALSE(DeviceProfiles::Apply("toaster"));
   EXPECT_EQ(Screen::width(), 2340);
   EXPECT_NE(DeviceProfiles::Names().find("phone-portrait"), std::string::npos);

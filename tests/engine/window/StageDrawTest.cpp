@@ -58,8 +58,8 @@ protected:
   bool gl = false, ready = false;
 };
 
-#define REQUIRE_STAGE()                                                      \
-  if (!gl) GTEST_SKIP() << "no GL context can be made here (offscreen driver)"; \
+#define REQUIRE_STAGE()                                                                                                \
+  if (!gl) GTEST_SKIP() << "no GL context can be made here (offscreen driver)";                                        \
   ASSERT_TRUE(ready) << "stage 1 did not load"
 
 TEST_F(StageDraw, FirstFrameOfAStageIsNotBlank) {

@@ -1,14 +1,14 @@
 // Window events into engine events: pointers (mouse and each finger), resize, minimise, focus.
 // SDL events are handed to the window system directly, so no display is needed.
-#include <gtest/gtest.h>
+#include "engine/window/Window.hpp"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/EventSystem.hpp"
-#include "engine/window/Window.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;
@@ -66,7 +66,7 @@ TEST_F(WindowTest, EachFingerIsItsOwnPointerAndIdsAreReused) {
   window->Handle(Finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f));
   window->Handle(Finger(SDL_FINGERMOTION, 1001, 0.3f, 0.25f));
   window->Handle(Finger(SDL_FINGERUP, 1001, 0.3f, 0.25f));
-  window->Handle(Finger(SDL_FINGERDOWN, 5, 0.1f, 0.9f)); // takes the freed id 0
+  window->Handle(Finger(SDL_FINGERDOWN, 5, 0.1f, 0.9f));     // takes the freed id 0
   window->Handle(Finger(SDL_FINGERMOTION, 999, 0.1f, 0.1f)); // never touched down: ignored
   ASSERT_EQ(pointers.size(), 5u);
   EXPECT_EQ(pointers[0].pointerId, 0);

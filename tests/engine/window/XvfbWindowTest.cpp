@@ -1,8 +1,7 @@
 // The real window on an X server the test starts itself (Xvfb): events come from the server
 // through SDL's pump, as on a desktop.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,8 +60,10 @@ protected:
     }
     if (serverUp_) {
       setenv("DISPLAY", oldDisplay_.c_str(), 1);
-      if (oldDriver_.empty()) unsetenv("SDL_VIDEODRIVER");
-      else setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
+      if (oldDriver_.empty())
+        unsetenv("SDL_VIDEODRIVER");
+      else
+        setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
     }
     EngineFixture::TearDown();
   }

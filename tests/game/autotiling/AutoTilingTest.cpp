@@ -1,5 +1,7 @@
 // AutoTiling: the material copy it owns, the tiling it computes from size and texture, and
 // what happens when someone else replaces the material.
+#include "game/wall/AutoTiling.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/CoreTypes.hpp"
@@ -8,7 +10,6 @@
 #include "engine/render/DrawTypes.hpp"
 #include "engine/render/RenderTypes.hpp"
 #include "engine/render/Texture2D.hpp"
-#include "game/wall/AutoTiling.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;
@@ -66,16 +67,16 @@ TEST_P(Tiling, FollowsScaleAndTextureSize) {
   EXPECT_EQ(clone->mainTextureScale(), c.tiling);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Axes, Tiling,
-    ::testing::Values(TileCase{"X", AutoTiling::RepeatAxis::X, 1, {2, 1}},
-                      TileCase{"XZRepeatedX", AutoTiling::RepeatAxis::XZ_RepeatedX, 3, {3, 1.5f}},
-                      TileCase{"Y", AutoTiling::RepeatAxis::Y, 1, {1, 0.25f}},
-                      TileCase{"Z", AutoTiling::RepeatAxis::Z, 1, {1, 0.5f}},
-                      TileCase{"XZRepeatedZ", AutoTiling::RepeatAxis::XZ_RepeatedZ, 2, {4, 2}},
-                      // No repeats asked for: the copy keeps the tiling it was copied with.
-                      TileCase{"XZRepeatedZZero", AutoTiling::RepeatAxis::XZ_RepeatedZ, 0, {9, 9}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Axes, Tiling,
+                         ::testing::Values(TileCase{"X", AutoTiling::RepeatAxis::X, 1, {2, 1}},
+                                           TileCase{"XZRepeatedX", AutoTiling::RepeatAxis::XZ_RepeatedX, 3, {3, 1.5f}},
+                                           TileCase{"Y", AutoTiling::RepeatAxis::Y, 1, {1, 0.25f}},
+                                           TileCase{"Z", AutoTiling::RepeatAxis::Z, 1, {1, 0.5f}},
+                                           TileCase{"XZRepeatedZ", AutoTiling::RepeatAxis::XZ_RepeatedZ, 2, {4, 2}},
+                                           // No repeats asked for: the copy keeps the tiling it was copied with.
+                                           TileCase{
+                                               "XZRepeatedZZero", AutoTiling::RepeatAxis::XZ_RepeatedZ, 0, {9, 9}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutoTilingTest, RecomputesOnlyWhenTheTransformChanged) {
   Ref<AutoTiling> t = MakeCube(AutoTiling::RepeatAxis::X, 1);

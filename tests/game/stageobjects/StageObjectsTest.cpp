@@ -1,3 +1,5 @@
+#include "game/StageObjects.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "engine/physics/Physics.hpp"
 #include "game/BreakableObject.hpp"
 #include "game/MoveObject.hpp"
-#include "game/StageObjects.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;
@@ -51,8 +52,9 @@ std::string Walker(const std::string& name, Vector3 p, float minMove = 0.02f) {
 }
 
 std::string Vase(bool trigger, bool innerSolid, int rubble = 3, int smoke = 2) {
-  std::string colliders = trigger ? R"({"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [3, 2, 3]})"
-                                  : R"({"type": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]})";
+  std::string colliders = trigger
+                              ? R"({"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [3, 2, 3]})"
+                              : R"({"type": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]})";
   if (innerSolid) colliders += R"(, {"type": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]})";
   return R"({"name": "Vase", "layer": "Target", "position": [0, 0, 0], "components": [)" + colliders +
          R"(, {"type": "BeginPoints"}, {"type": "BreakableObject", "OriginalObject": {"ref": "Vase/Look"},
@@ -122,8 +124,9 @@ TEST_F(StageObjects, WalkerWalksAroundAnObstacleToItsTarget) {
 TEST_F(StageObjects, BlockedByStaticCapsulesComesToRestAfterThreeStillSeconds) {
   std::vector<std::string> objs = {Ground(), Walker("W", {0, 0, -4})};
   for (int i = -8; i <= 8; ++i)
-    objs.push_back(R"({"name": "Cap", "layer": "WallCollider", "position": [)" + std::to_string(i * 0.8f) +
-                   R"(, 0, 0], "components": [{"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 3}]})");
+    objs.push_back(
+        R"({"name": "Cap", "layer": "WallCollider", "position": [)" + std::to_string(i * 0.8f) +
+        R"(, 0, 0], "components": [{"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 3}]})");
   LoadScene("stage1", Stage(objs));
   Step();
   auto w = Mover("W");
@@ -174,9 +177,9 @@ TEST_F(StageObjects, OneMovingFrameCancelsTheStopTimer) {
 
 struct YieldCase {
   const char* name;
-  float otherZ;      // where the other walker stands (this one is at the origin, heading +z)
-  float otherGoalZ;  // where the other walks to
-  bool thisSlowed;   // this walker drops its speed
+  float otherZ;     // where the other walker stands (this one is at the origin, heading +z)
+  float otherGoalZ; // where the other walks to
+  bool thisSlowed;  // this walker drops its speed
   bool otherSlowed;
 };
 
@@ -210,8 +213,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, YieldRule,
 // Head-on bodies in contact leave the solver with equal speeds along the normal, so "moving
 // against" cannot last through a physics step: that row calls the handler with set velocities.
 TEST_F(StageObjects, YieldRuleReadsTagVelocitiesAndOffset) {
-  LoadScene("stage1", Stage({Ground(60), Walker("A", {0, 0, 0}), Walker("B", {0, 0, 2}),
-                             R"({"name": "Plain", "tag": "Movable", "position": [0, 0, 2], "components": [{"type": "BoxCollider"}]})"}));
+  LoadScene(
+      "stage1",
+      Stage(
+          {Ground(60), Walker("A", {0, 0, 0}), Walker("B", {0, 0, 2}),
+           R"({"name": "Plain", "tag": "Movable", "position": [0, 0, 2], "components": [{"type": "BoxCollider"}]})"}));
   Step();
   auto a = Mover("A");
   auto bodyA = engine->FindGameObject("A")->GetComponent<Rigidbody>();

@@ -69,8 +69,8 @@ TEST_F(BenderTest, RepeatTileCountFollowsTheIntervalOverTheTileLength) {
     float tilesInSpline; // spline length / tile length
     int tiles;
   };
-  const Case cases[] = {{"exact multiple: whole tiles only", 2, 2}, {"shorter than a tile", 0.5f, 1},
-                        {"one and a bit", 1.25f, 2}};
+  const Case cases[] = {
+      {"exact multiple: whole tiles only", 2, 2}, {"shorter than a tile", 0.5f, 1}, {"one and a bit", 1.25f, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     spline = wall_test::StraightSpline(20);
@@ -168,7 +168,8 @@ TEST_F(BenderTest, IntervalErrorsChangeNothing) {
     }
     return std::string();
   };
-  EXPECT_EQ(message(len, 0), "interval start must be 0 or greater and lesser than spline length (was " + text::Of(len) + ")");
+  EXPECT_EQ(message(len, 0),
+            "interval start must be 0 or greater and lesser than spline length (was " + text::Of(len) + ")");
   EXPECT_EQ(message(-1, 0), "interval start must be 0 or greater and lesser than spline length (was -1)");
   EXPECT_EQ(message(5, 4),
             "interval end must be 0 or greater than interval start, and lesser than spline length (was 4)");

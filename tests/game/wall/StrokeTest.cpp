@@ -50,8 +50,8 @@ protected:
 
 TEST_F(StrokeTest, PointsCloserThanMinIntervalAreDropped) {
   manager->AddPath({0, 0, 0});
-  manager->AddPath({0.5f, 0, 0});  // too close
-  manager->AddPath({0, 0, 1});     // exactly MinInterval: accepted
+  manager->AddPath({0.5f, 0, 0});     // too close
+  manager->AddPath({0, 0, 1});        // exactly MinInterval: accepted
   manager->AddPath({0.75f, 0, 1.5f}); // 0.8125 by its squares
   manager->AddPath({0.75f, 0, 2});    // 1.5625
   ASSERT_EQ(manager->PointerPathes.size(), 3u);

@@ -1,8 +1,9 @@
+#include "game/wall/WallMesh.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/mesh/MeshComponents.hpp"
 #include "engine/physics/Physics.hpp"
-#include "game/wall/WallMesh.hpp"
 #include "tests/game/wall/WallTestSupport.hpp"
 
 using namespace eng;

@@ -1,3 +1,5 @@
+#include "toolkit/image/ColorUtil.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -6,7 +8,6 @@
 #include "LiteralImage.hpp"
 #include "engine/core/Errors.hpp"
 #include "engine/core/Log.hpp"
-#include "toolkit/image/ColorUtil.hpp"
 
 using Quorvel::BoolArray;
 using Quorvel::ColorUtil;
@@ -40,24 +41,25 @@ TEST_P(Labelling, MatchesTheTwoPassRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Labelling,
-    ::testing::Values(
-        LabelCase{"AllFalse", AreaType::Near8, {"...", "..."}, {0, 0, 0, 0, 0, 0}},
-        // Label 2, given to (2, 0), is merged into 1 by the row above.
-        LabelCase{"Near4MergedLabel", AreaType::Near4, {"###", "#.#"}, {1, 0, 1, 1, 1, 1}},
-        // Label 2 is absorbed and leaves a gap: the right region keeps 3.
-        LabelCase{"Near4GapInLabels", AreaType::Near4, {"###.#", "#.#.#"}, {1, 0, 1, 0, 3, 1, 1, 1, 0, 3}},
-        // (1, 0) and (0, 1) touch at the corner that Near8 does not consult.
-        LabelCase{"Near8AntiDiagonalStaysApart", AreaType::Near8, {"#.", ".#"}, {0, 1, 2, 0}},
-        LabelCase{"Near8DiagonalJoins", AreaType::Near8, {".#", "#."}, {1, 0, 0, 1}},
-        LabelCase{"Near4DiagonalStaysApart", AreaType::Near4, {".#", "#."}, {1, 0, 0, 2}},
-        LabelCase{"UnknownTypeLabelsNothing", static_cast<AreaType>(7), {"##", "##"}, {0, 0, 0, 0}},
-        // A U shape: its two arms get 1 and 2 and join at the top row; a later region gets 3.
-        LabelCase{"ArmsJoinLate", AreaType::Near4, {"###.#", "#.#..", "#.#.."}, {1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1, 0, 3}}),
+    ::testing::Values(LabelCase{"AllFalse", AreaType::Near8, {"...", "..."}, {0, 0, 0, 0, 0, 0}},
+                      // Label 2, given to (2, 0), is merged into 1 by the row above.
+                      LabelCase{"Near4MergedLabel", AreaType::Near4, {"###", "#.#"}, {1, 0, 1, 1, 1, 1}},
+                      // Label 2 is absorbed and leaves a gap: the right region keeps 3.
+                      LabelCase{
+                          "Near4GapInLabels", AreaType::Near4, {"###.#", "#.#.#"}, {1, 0, 1, 0, 3, 1, 1, 1, 0, 3}},
+                      // (1, 0) and (0, 1) touch at the corner that Near8 does not consult.
+                      LabelCase{"Near8AntiDiagonalStaysApart", AreaType::Near8, {"#.", ".#"}, {0, 1, 2, 0}},
+                      LabelCase{"Near8DiagonalJoins", AreaType::Near8, {".#", "#."}, {1, 0, 0, 1}},
+                      LabelCase{"Near4DiagonalStaysApart", AreaType::Near4, {".#", "#."}, {1, 0, 0, 2}},
+                      LabelCase{"UnknownTypeLabelsNothing", static_cast<AreaType>(7), {"##", "##"}, {0, 0, 0, 0}},
+                      // A U shape: its two arms get 1 and 2 and join at the top row; a later region gets 3.
+                      LabelCase{"ArmsJoinLate",
+                                AreaType::Near4,
+                                {"###.#", "#.#..", "#.#.."},
+                                {1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1, 0, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Labelling, EmptyGridGivesNoCells) {
-  EXPECT_TRUE(ColorUtil::CreateGroupArea(AreaType::Near8, {}, {0, 5}).empty());
-}
+TEST(Labelling, EmptyGridGivesNoCells) { EXPECT_TRUE(ColorUtil::CreateGroupArea(AreaType::Near8, {}, {0, 5}).empty()); }
 
 TEST(Labelling, BadGridsAreRefusedWithTheirSizes) {
   BoolArray three(3);
@@ -116,24 +118,26 @@ TEST_P(Outline, WalksClockwiseFromTheFirstCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Outline,
-    ::testing::Values(OutlineCase{"Empty", {"...", "..."}, {}, "Out of Check"},
-                      OutlineCase{"SingleCell", {"...", ".#."}, {}, "Out of Check"},
-                      // The first search never looks right of the start cell.
-                      OutlineCase{"Row", {"###"}, {}, "Out of Check"},
-                      OutlineCase{"Square2", {"##", "##"}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, nullptr},
-                      OutlineCase{"Square3",
-                                  {"###", "###", "###"},
-                                  {{0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}, {0, 0}},
-                                  nullptr},
-                      // Up the left column into a dead end at (0, 2): the way back is never tried.
-                      OutlineCase{"DeadEnd", {"#..", "#..", "###"}, {{0, 1}, {0, 2}}, "Out of Check"},
-                      // A ring whose walk crosses itself: the 13th step would close it, but the
-                      // step count is checked first.
-                      OutlineCase{"StepLimitBeforeClosing",
-                                  {"####", "#..#", "#.##"},
-                                  {{0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {3, 1}, {3, 0}, {2, 0}, {3, 1}, {2, 2}, {1, 2}, {0, 1}, {0, 0}},
-                                  "Out of Check2"},
-                      OutlineCase{"DiagonalStepBack", {"#.", "##"}, {{0, 1}, {1, 0}, {0, 0}}, nullptr}),
+    ::testing::Values(
+        OutlineCase{"Empty", {"...", "..."}, {}, "Out of Check"},
+        OutlineCase{"SingleCell", {"...", ".#."}, {}, "Out of Check"},
+        // The first search never looks right of the start cell.
+        OutlineCase{"Row", {"###"}, {}, "Out of Check"},
+        OutlineCase{"Square2", {"##", "##"}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, nullptr},
+        OutlineCase{"Square3",
+                    {"###", "###", "###"},
+                    {{0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}, {0, 0}},
+                    nullptr},
+        // Up the left column into a dead end at (0, 2): the way back is never tried.
+        OutlineCase{"DeadEnd", {"#..", "#..", "###"}, {{0, 1}, {0, 2}}, "Out of Check"},
+        // A ring whose walk crosses itself: the 13th step would close it, but the
+        // step count is checked first.
+        OutlineCase{
+            "StepLimitBeforeClosing",
+            {"####", "#..#", "#.##"},
+            {{0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {3, 1}, {3, 0}, {2, 0}, {3, 1}, {2, 2}, {1, 2}, {0, 1}, {0, 0}},
+            "Out of Check2"},
+        OutlineCase{"DiagonalStepBack", {"#.", "##"}, {{0, 1}, {1, 0}, {0, 0}}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Outline, FirstPositionScansRowsFromTheBottom) {
@@ -176,7 +180,6 @@ TEST(ImageProperty, RandomMasksMatchTheLiteralRules) {
 
 #ifdef QUORVEL_HAVE_OPENCV
 #include <map>
-
 #include <opencv2/imgproc.hpp>
 
 namespace {

@@ -18,7 +18,8 @@ inline DrawnMask Draw(const std::vector<std::string>& rows) {
   const int W = H ? static_cast<int>(rows[0].size()) : 0;
   DrawnMask m{Quorvel::BoolArray(static_cast<size_t>(W * H)), {W, H}};
   for (int r = 0; r < H; ++r)
-    for (int x = 0; x < W; ++x) m.cells[static_cast<size_t>(x + (H - 1 - r) * W)] = rows[static_cast<size_t>(r)][static_cast<size_t>(x)] == '#';
+    for (int x = 0; x < W; ++x)
+      m.cells[static_cast<size_t>(x + (H - 1 - r) * W)] = rows[static_cast<size_t>(r)][static_cast<size_t>(x)] == '#';
   return m;
 }
 

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
+#include "engine/render/Texture2D.hpp"
 
+#include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <fstream>
 
-#include "tests/common/EngineFixture.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Errors.hpp"
 #include "engine/render/RenderTypes.hpp"
-#include "engine/render/Texture2D.hpp"
+#include "tests/common/EngineFixture.hpp"
 #include "toolkit/image/ColorUtil.hpp"
 #include "toolkit/image/Texture2DExtension.hpp"
 
@@ -24,7 +24,8 @@ std::unique_ptr<Texture2D> Gradient(int w, int h) {
   std::vector<Color32> px;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      px.push_back({static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 40), 7, static_cast<uint8_t>(x == 0 ? 0 : 255)});
+      px.push_back(
+          {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 40), 7, static_cast<uint8_t>(x == 0 ? 0 : 255)});
   t->SetPixels32(px);
   return t;
 }
@@ -56,10 +57,12 @@ TEST(Texture2D, PngRoundTripKeepsPixelsAndBottomUpRows) {
 
 TEST(Texture2D, JpegWithoutAlphaBecomesRgb24) {
   std::vector<uint8_t> rgb(8 * 8 * 3, 200), jpg;
-  stbi_write_jpg_to_func([](void* ctx, void* d, int n) {
-    auto* v = static_cast<std::vector<uint8_t>*>(ctx);
-    v->insert(v->end(), static_cast<uint8_t*>(d), static_cast<uint8_t*>(d) + n);
-  }, &jpg, 8, 8, 3, rgb.data(), 90);
+  stbi_write_jpg_to_func(
+      [](void* ctx, void* d, int n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+        v->insert(v->end(), static_cast<uint8_t*>(d), static_cast<uint8_t*>(d) + n);
+      },
+      &jpg, 8, 8, 3, rgb.data(), 90);
   Texture2D t(2, 2);
   ASSERT_TRUE(t.LoadImage(jpg));
   EXPECT_EQ(t.format(), TextureFormat::RGB24);
@@ -151,7 +154,8 @@ protected:
 
 TEST_F(TextureAssets, LoadersDecodeFilesAndNameBrokenOnes) {
   const auto png = Gradient(4, 4)->EncodeToPNG();
-  std::ofstream(dir.path() / "textures/wall.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::ofstream(dir.path() / "textures/wall.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   std::ofstream(dir.path() / "textures/broken.jpg", std::ios::binary) << "not a jpeg";
   auto tex = eng::Assets::Load<Texture2D>("textures/wall.png");
   ASSERT_TRUE(tex.IsAlive());

@@ -1,3 +1,5 @@
+#include "toolkit/image/Triangulator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "LiteralImage.hpp"
 #include "toolkit/image/ColorUtil.hpp"
-#include "toolkit/image/Triangulator.hpp"
 
 using eng::Vector2;
 using Quorvel::Triangulator;
@@ -37,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TriCase{"SquareCounterClockwise", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {3, 2, 1, 1, 0, 3}},
                       TriCase{"SquareClockwise", {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, {0, 1, 2, 2, 3, 0}},
                       TriCase{"ConcavePentagon", {{0, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}, {3, 1, 0, 0, 4, 3, 3, 2, 1}},
-                      TriCase{"Collinear", {{0, 0}, {1, 0}, {2, 0}}, {}},
-                      TriCase{"TwoPoints", {{0, 0}, {1, 0}}, {}},
+                      TriCase{"Collinear", {{0, 0}, {1, 0}, {2, 0}}, {}}, TriCase{"TwoPoints", {{0, 0}, {1, 0}}, {}},
                       TriCase{"Empty", {}, {}},
                       // Corner 4 sits on corner 1: every ear touching (1, 0) is blocked, so the
                       // cut stops early and the partial list comes out unreversed.
@@ -50,9 +50,11 @@ TEST(Triangulation, FullCutGivesNMinusTwoTrianglesCoveringTheArea) {
   const int R = 20, S = 2 * R + 3;
   Quorvel::BoolArray m(static_cast<size_t>(S * S));
   for (int y = 0; y < S; ++y)
-    for (int x = 0; x < S; ++x) m[static_cast<size_t>(x + y * S)] = (x - R - 1) * (x - R - 1) + (y - R - 1) * (y - R - 1) <= R * R;
+    for (int x = 0; x < S; ++x)
+      m[static_cast<size_t>(x + y * S)] = (x - R - 1) * (x - R - 1) + (y - R - 1) * (y - R - 1) <= R * R;
   std::vector<Vector2> pts;
-  for (auto p : Quorvel::ColorUtil::GetOutLine(m, {S, S})) pts.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+  for (auto p : Quorvel::ColorUtil::GetOutLine(m, {S, S}))
+    pts.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
   auto tri = Fast(pts);
   ASSERT_EQ(tri.size(), 3 * (pts.size() - 2));
   double area = 0, polygon = 0;
@@ -62,7 +64,8 @@ TEST(Triangulation, FullCutGivesNMinusTwoTrianglesCoveringTheArea) {
     EXPECT_LT(t, 0) << "triangle " << i / 3 << " is not clockwise";
     area -= t;
   }
-  for (size_t q = 0, p = pts.size() - 1; q < pts.size(); p = q++) polygon += 0.5 * (pts[p].x * pts[q].y - pts[q].x * pts[p].y);
+  for (size_t q = 0, p = pts.size() - 1; q < pts.size(); p = q++)
+    polygon += 0.5 * (pts[p].x * pts[q].y - pts[q].x * pts[p].y);
   EXPECT_NEAR(area, std::fabs(polygon), 1e-6);
   EXPECT_EQ(tri, Slow(pts));
 }
@@ -86,7 +89,8 @@ TEST(TriangulationProperty, RandomPolygonsMatchTheLiteralRule) {
         p = {r * std::cos(angle), r * std::sin(angle)};
         if (kind == 1) p = {std::round(p.x * 4), std::round(p.y * 4)};
       } else if (kind == 2) { // random integer points: self-intersecting, repeats, collinear runs
-        p = {static_cast<float>(std::uniform_int_distribution<int>(0, 6)(rng)), static_cast<float>(std::uniform_int_distribution<int>(0, 6)(rng))};
+        p = {static_cast<float>(std::uniform_int_distribution<int>(0, 6)(rng)),
+             static_cast<float>(std::uniform_int_distribution<int>(0, 6)(rng))};
       } else if (kind == 3) { // random float points
         p = {unit(rng) * 10, unit(rng) * 10};
       } else { // slivers: almost on one line

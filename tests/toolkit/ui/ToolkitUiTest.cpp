@@ -106,24 +106,60 @@ TEST_F(ToolkitUiTest, EdgeSettersAndAddersWriteTheirComponentOnly) {
     rt.SetAnchoredPosition({0, 0});
   };
   const Case cases[] = {
-      {"SetRight 20", [](RectTransform& r) { RTE::SetRight(r, 20); }, RTE::Right, 20,
-       [](const RectTransform& r) { return r.offsetMax(); }, {-20, -30}},
-      {"AddTop 5 on 30", [](RectTransform& r) { RTE::AddTop(r, 5); }, RTE::Top, 35,
-       [](const RectTransform& r) { return r.offsetMax(); }, {-20, -35}},
-      {"AddLeft 7", [](RectTransform& r) { RTE::AddLeft(r, 7); }, RTE::Left, 27,
-       [](const RectTransform& r) { return r.offsetMin(); }, {27, 30}},
-      {"SetBottom 1", [](RectTransform& r) { RTE::SetBottom(r, 1); }, RTE::Bottom, 1,
-       [](const RectTransform& r) { return r.offsetMin(); }, {20, 1}},
-      {"AddX 3", [](RectTransform& r) { RTE::AddX(r, 3); }, RTE::X, 3,
-       [](const RectTransform& r) { return r.anchoredPosition(); }, {3, 0}},
-      {"SetY -4", [](RectTransform& r) { RTE::SetY(r, -4); }, RTE::Y, -4,
-       [](const RectTransform& r) { return r.anchoredPosition(); }, {0, -4}},
-      {"AddWidth 10", [](RectTransform& r) { RTE::AddWidth(r, 10); }, RTE::Width, -30,
-       [](const RectTransform& r) { return r.sizeDelta(); }, {-30, -60}},
-      {"SetHeight 0", [](RectTransform& r) { RTE::SetHeight(r, 0); }, RTE::Height, 0,
-       [](const RectTransform& r) { return r.sizeDelta(); }, {-40, 0}},
-      {"AddRight 0 changes nothing", [](RectTransform& r) { RTE::AddRight(r, 0); }, RTE::Right, 20,
-       [](const RectTransform& r) { return r.offsetMax(); }, {-20, -30}},
+      {"SetRight 20",
+       [](RectTransform& r) { RTE::SetRight(r, 20); },
+       RTE::Right,
+       20,
+       [](const RectTransform& r) { return r.offsetMax(); },
+       {-20, -30}},
+      {"AddTop 5 on 30",
+       [](RectTransform& r) { RTE::AddTop(r, 5); },
+       RTE::Top,
+       35,
+       [](const RectTransform& r) { return r.offsetMax(); },
+       {-20, -35}},
+      {"AddLeft 7",
+       [](RectTransform& r) { RTE::AddLeft(r, 7); },
+       RTE::Left,
+       27,
+       [](const RectTransform& r) { return r.offsetMin(); },
+       {27, 30}},
+      {"SetBottom 1",
+       [](RectTransform& r) { RTE::SetBottom(r, 1); },
+       RTE::Bottom,
+       1,
+       [](const RectTransform& r) { return r.offsetMin(); },
+       {20, 1}},
+      {"AddX 3",
+       [](RectTransform& r) { RTE::AddX(r, 3); },
+       RTE::X,
+       3,
+       [](const RectTransform& r) { return r.anchoredPosition(); },
+       {3, 0}},
+      {"SetY -4",
+       [](RectTransform& r) { RTE::SetY(r, -4); },
+       RTE::Y,
+       -4,
+       [](const RectTransform& r) { return r.anchoredPosition(); },
+       {0, -4}},
+      {"AddWidth 10",
+       [](RectTransform& r) { RTE::AddWidth(r, 10); },
+       RTE::Width,
+       -30,
+       [](const RectTransform& r) { return r.sizeDelta(); },
+       {-30, -60}},
+      {"SetHeight 0",
+       [](RectTransform& r) { RTE::SetHeight(r, 0); },
+       RTE::Height,
+       0,
+       [](const RectTransform& r) { return r.sizeDelta(); },
+       {-40, 0}},
+      {"AddRight 0 changes nothing",
+       [](RectTransform& r) { RTE::AddRight(r, 0); },
+       RTE::Right,
+       20,
+       [](const RectTransform& r) { return r.offsetMax(); },
+       {-20, -30}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,8 +284,11 @@ TEST_F(ToolkitUiTest, SafeAreaAddAppliesInsetsInCanvasUnits) {
       {"Top sub top", {{P::Top, O::Sub, A::Top, 0}}, RTE::Top, 0, -37.5f},
       {"Bottom add bottom", {{P::Bottom, O::Add, A::Bottom, 0}}, RTE::Bottom, 0, 25},
       {"Left add left (no inset)", {{P::Left, O::Add, A::Left, 0}}, RTE::Left, 0, 0},
-      {"Height sub top and bottom", {{P::Height, O::Sub, A::Top, 0}, {P::Height, O::Sub, A::Bottom, 0}},
-       RTE::Height, 100, 100 - 37.5f - 25},
+      {"Height sub top and bottom",
+       {{P::Height, O::Sub, A::Top, 0}, {P::Height, O::Sub, A::Bottom, 0}},
+       RTE::Height,
+       100,
+       100 - 37.5f - 25},
       {"Y add bottom", {{P::Y, O::Add, A::Bottom, 0}}, RTE::Y, 10, 35},
       {"Area out of range counts 0", {{P::Width, O::Add, static_cast<A>(9), 0}}, RTE::Width, 100, 100},
   };
@@ -332,7 +371,7 @@ TEST_F(ToolkitUiTest, SafeAreaAddPaddingRoundsHalvesToEven) {
                    {P::Left, SafeAreaAdd::Operate::Sub, SafeAreaAdd::Area::Top, 0}};
   pad->PrevScreenSize = {0, 0};
   pad->ApplySafeArea();
-  EXPECT_EQ(group->padding.top, 3 + 38);    // 37.5 rounds to 38
+  EXPECT_EQ(group->padding.top, 3 + 38); // 37.5 rounds to 38
   EXPECT_EQ(group->padding.bottom, 4 + 25);
   EXPECT_EQ(group->padding.left, 1 - 38);
   EXPECT_EQ(pad->Elements[2].PrevValue, -38);
@@ -415,7 +454,8 @@ TEST_F(ToolkitUiTest, RoundRectUpperRightFanAndTextureCoordinates) {
     EXPECT_NEAR(v.uv0.y, want[i].v, 1e-5);
   }
   // The fan's triangles go round its centre.
-  EXPECT_EQ(std::vector<int>(m.indices.begin() + 30, m.indices.begin() + 36), (std::vector<int>{20, 21, 22, 20, 22, 23}));
+  EXPECT_EQ(std::vector<int>(m.indices.begin() + 30, m.indices.begin() + 36),
+            (std::vector<int>{20, 21, 22, 20, 22, 23}));
   // Every vertex: the base vertex, the graphic's colour, uv0 spanning the whole rectangle.
   for (const UIVertex& v : m.vertices) {
     EXPECT_EQ(v.normal, Vector3(0, 0, 1));
@@ -436,7 +476,7 @@ TEST_F(ToolkitUiTest, RoundRectClampsTheRadiusAndDegenerates) {
   rr->SetVerticesDirty();
   const UIMesh& m = rr->mesh();
   EXPECT_EQ(m.vertices[4].position.y, m.vertices[6].position.y); // left strip: zero height
-  EXPECT_FLOAT_EQ(m.vertices[20 + 1].position.x, 50);             // upper-right rim starts at the edge
+  EXPECT_FLOAT_EQ(m.vertices[20 + 1].position.x, 50);            // upper-right rim starts at the edge
   EXPECT_FLOAT_EQ(m.vertices[20].position.x, 30);
 
   rr->Round = 0; // the centre quad covers everything
@@ -447,7 +487,7 @@ TEST_F(ToolkitUiTest, RoundRectClampsTheRadiusAndDegenerates) {
   EXPECT_EQ(z.vertices[8].uv0, Vector4(0, 0, 0, 0));
   EXPECT_EQ(z.vertices[11].uv0, Vector4(1, 1, 0, 0));
 
-  rr->Round = -5; // no negative radius
+  rr->Round = -5;     // no negative radius
   rr->SplitCount = 0; // drawn as one triangle per corner
   rr->SetVerticesDirty();
   EXPECT_EQ(rr->mesh().vertices.size(), 32u);
@@ -494,7 +534,8 @@ TEST_F(ToolkitUiTest, MultiGraphicButtonFadesEveryListedGraphicToTheStateColour)
   Step(15); // a quarter second: half way
   EXPECT_NEAR(a->tint().r, (button->colors.highlightedColor.r + 0.2f) / 2, 0.03f);
   Step(30);
-  for (Graphic* g : {static_cast<Graphic*>(a.Get()), static_cast<Graphic*>(b.Get())}) EXPECT_EQ(g->tint(), button->colors.pressedColor);
+  for (Graphic* g : {static_cast<Graphic*>(a.Get()), static_cast<Graphic*>(b.Get())})
+    EXPECT_EQ(g->tint(), button->colors.pressedColor);
   EXPECT_EQ(own->tint(), Color(0.3f, 0.3f, 0.3f, 1)); // not listed: untouched
 
   button->SetInteractable(false);
@@ -555,9 +596,13 @@ public:
 };
 
 TEST_F(ToolkitUiTest, RangeFloatAndNonEditableFieldsInFiles) {
-  TypeRegistry::Get().Add<Spawner>("Spawner").Field("Delay", &Spawner::Delay).Field("Seen", &Spawner::Seen, NonEditableAttribute{});
+  TypeRegistry::Get()
+      .Add<Spawner>("Spawner")
+      .Field("Delay", &Spawner::Delay)
+      .Field("Seen", &Spawner::Seen, NonEditableAttribute{});
   EXPECT_EQ(TypeRegistry::Get().Find("Spawner")->FindField("Seen")->flags, FieldFlags::NonEditable);
-  LoadScene("range", R"({"objects": [{"name": "S", "components": [{"type": "Spawner", "Delay": {"Min": 1.5, "Max": 2}}]},
+  LoadScene("range",
+            R"({"objects": [{"name": "S", "components": [{"type": "Spawner", "Delay": {"Min": 1.5, "Max": 2}}]},
                                       {"name": "T", "components": [{"type": "Spawner", "Delay": [3, 3]}]}]})");
   auto s = engine->FindGameObject("S")->GetComponent<Spawner>();
   EXPECT_FLOAT_EQ(s->Delay.Min, 1.5f);
