@@ -101,7 +101,7 @@ std::vector<std::vector<float>> LoadSolution(int stage) {
   Json j;
   try {
     j = Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw DataError(rel + ": not valid JSON (" + e.what() + ")");
   }
   if (!j.contains("points") || !j["points"].is_array())

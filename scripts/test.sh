@@ -21,3 +21,6 @@ echo "== sanitizer tests"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 ctest --test-dir "$here/build/sanitize" -j"$jobs" --output-on-failure --timeout 900
+
+echo "== fuzz targets (bounded; longer runs: scripts/fuzz.sh SECONDS)"
+"$here/scripts/fuzz.sh" "${QUORVEL_FUZZ_SECONDS:-40}"

@@ -138,7 +138,7 @@ namespace {
 Json ParseInline(const std::string& what, const std::string& json) {
   try {
     return Json::parse(json);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw DataError(what + ": not valid JSON (" + e.what() + ")");
   }
 }

@@ -176,7 +176,7 @@ Json SceneBuilder::ReadFile(const std::string& relativePath) {
   ss << in.rdbuf();
   try {
     return Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw DataError(relativePath + ": not valid JSON (" + e.what() + ")");
   }
 }

@@ -41,7 +41,7 @@ ProjectSettings ProjectSettings::Load(const std::string& file) {
   Json j;
   try {
     j = Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw DataError(file + ": not valid JSON (" + e.what() + ")");
   }
   auto strings = [&](const char* key) {
