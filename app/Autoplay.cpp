@@ -94,16 +94,7 @@ std::vector<int> StagesInBuild() {
 
 std::vector<std::vector<float>> LoadSolution(int stage) {
   std::string rel = "scenes/stage" + std::to_string(stage) + ".solution.json";
-  std::ifstream in(Assets::PathOf(rel));
-  if (!in) throw DataError(rel + ": no solution stroke for this stage");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  Json j;
-  try {
-    j = Json::parse(ss.str());
-  } catch (const Json::exception& e) {
-    throw DataError(rel + ": not valid JSON (" + e.what() + ")");
-  }
+  Json j = SceneBuilder::ReadFile(rel);
   if (!j.contains("points") || !j["points"].is_array())
     throw DataError(rel + ": expected {\"points\": [[x, y, z], ...]}");
   std::vector<std::vector<float>> pts;

@@ -45,6 +45,22 @@ void RegisterAllTypes() {
   RegisterAutoTilingType();
 }
 
+bool StartGame(eng::Engine& engine) {
+  engine.RunStartupHooks();
+  auto& scenes = engine.settings().buildScenes;
+  if (scenes.empty()) {
+    eng::Log::Error("the build list has no scenes (assets/project.json)");
+    return false;
+  }
+  try {
+    eng::SceneManager::LoadScene(scenes.front());
+  } catch (const std::exception& e) {
+    eng::Log::Error(e.what());
+    return false;
+  }
+  return true;
+}
+
 namespace {
 void Usage() {
   std::printf("usage: wallbreak [--window | --autoplay | --headless] [options]\n"
@@ -121,18 +137,7 @@ int Main(const std::vector<std::string>& args) {
   eng::EngineConfig config;
   config.seed = autoplay.seed;
   eng::Engine engine(config);
-  engine.RunStartupHooks();
-  auto& scenes = engine.settings().buildScenes;
-  if (scenes.empty()) {
-    eng::Log::Error("the build list has no scenes (assets/project.json)");
-    return 1;
-  }
-  try {
-    eng::SceneManager::LoadScene(scenes.front());
-  } catch (const std::exception& e) {
-    eng::Log::Error(e.what());
-    return 1;
-  }
+  if (!StartGame(engine)) return 1;
   engine.RunFrames(frames);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/Runner.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
@@ -93,18 +94,7 @@ int RunWindow(const WindowOptions& options) {
     const eng::Rect s = profile->safeArea;
     eng::Screen::SetSafeArea(eng::Rect(s.x * sx, s.y * sy, s.width * sx, s.height * sy));
   }
-  engine.RunStartupHooks();
-  auto& scenes = engine.settings().buildScenes;
-  if (scenes.empty()) {
-    eng::Log::Error("the build list has no scenes (assets/project.json)");
-    return 1;
-  }
-  try {
-    eng::SceneManager::LoadScene(scenes.front());
-  } catch (const std::exception& e) {
-    eng::Log::Error(e.what());
-    return 1;
-  }
+  if (!StartGame(engine)) return 1;
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   int frame = 0;
