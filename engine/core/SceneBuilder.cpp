@@ -228,7 +228,8 @@ GameObject* CloneTree(const GameObject& src, SceneData* scene, CloneMap& map,
   SceneBuilder::CopyTransform(src.transform(), g->transform());
   for (auto& c : src.components()) {
     // The plain transform was copied above; a specialised one is copied like any component.
-    if (typeid(*c) == typeid(Transform)) continue;
+    const Component& comp = *c;
+    if (typeid(comp) == typeid(Transform)) continue;
     const TypeInfo* info = TypeRegistry::Get().FindFor(*c);
     if (!info || !info->make) {
       delete g;
