@@ -24,17 +24,22 @@ using namespace Quorvel;
 
 namespace {
 
+// What the helpers draw with: textures, meshes, cameras, particles and the helpers' own types.
+void RegisterTypesUnderTest() {
+  RegisterCoreTypes();
+  RegisterRenderTypes();
+  RegisterDrawTypes();
+  RegisterMeshTypes();
+  RegisterInputTypes();
+  RegisterAnimTypes();
+  RegisterRenderToolkitTypes();
+}
+
 class RenderHelpers : public testing_support::EngineFixture, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    RegisterCoreTypes();
-    RegisterRenderTypes();
-    RegisterDrawTypes();
-    RegisterMeshTypes();
-    RegisterInputTypes();
-    RegisterAnimTypes();
-    RegisterRenderToolkitTypes();
+    RegisterTypesUnderTest();
   }
   void TearDown() override {
     engine.reset();
@@ -88,13 +93,7 @@ class ToolkitRender : public testing_support::EngineFixture {
 protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    RegisterCoreTypes();
-    RegisterRenderTypes();
-    RegisterDrawTypes();
-    RegisterMeshTypes();
-    RegisterInputTypes();
-    RegisterAnimTypes();
-    RegisterRenderToolkitTypes();
+    RegisterTypesUnderTest();
   }
 };
 
