@@ -58,6 +58,19 @@ bool IsPng(std::span<const uint8_t> b) {
 }
 bool IsJpeg(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
+// Every chunk of a PNG must lie within the file. The decoder trusts the chunk lengths when it
+// gathers the image data, so a forged length in a tiny file made it ask for gigabytes.
+bool PngChunksFit(std::span<const uint8_t> b) {
+  size_t at = 8;
+  while (at + 12 <= b.size()) {
+    const uint32_t len = (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+    if (len > b.size() - at - 12) return false;
+    if (std::memcmp(&b[at + 4], "IEND", 4) == 0) return true;
+    at += 12 + static_cast<size_t>(len);
+  }
+  return false;
+}
+
 } // namespace
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) {
@@ -194,6 +207,7 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool m
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes, bool markNonReadable) {
   if (!IsPng(bytes) && !IsJpeg(bytes)) return false;
+  if (IsPng(bytes) && !PngChunksFit(bytes)) return false;
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
   const int len = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
