@@ -41,8 +41,10 @@ public:
     minY_ = minY;
     const double w = static_cast<double>(maxX) - minX, h = static_cast<double>(maxY) - minY;
     const double cells = 2.0 * static_cast<double>(n);
-    if (w > 0 && h > 0) {
-      gw_ = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, cells));
+    // Corners far apart can make the extent (or its ratio) infinite: no square grid then.
+    const double ratio = w > 0 && h > 0 ? cells * w / h : 0;
+    if (std::isfinite(ratio) && ratio > 0) {
+      gw_ = static_cast<int>(std::clamp(std::sqrt(ratio), 1.0, cells));
       gh_ = static_cast<int>(std::clamp(cells / gw_, 1.0, cells));
     } else {
       gw_ = w > 0 ? static_cast<int>(std::min(cells, 4096.0)) : 1;
