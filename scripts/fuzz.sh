@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang and runs each for a bounded time on a copy of its corpus.
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...]
 # A longer run that also grows the kept corpus: FUZZ_KEEP=1 scripts/fuzz.sh 3600 fuzz_prefs
+# The mutations follow FUZZ_SEED (default 1), so a bounded run repeats; FUZZ_SEED=0 picks a new one.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -23,7 +24,7 @@ for t in "${targets[@]}"; do
   dirs=("$work")
   [ "${FUZZ_KEEP:-0}" = "1" ] && dirs=("$corpus")
   echo "== fuzz $t for ${seconds}s"
-  if ! (cd "$work" && "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! (cd "$work" && "$build/fuzz/$t" -max_total_time="$seconds" -seed="${FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 "${dirs[@]}" 2>"$work.log"); then
     tail -n 60 "$work.log"
     echo "fuzz: $t found a problem; the input is in $work (crash-*, timeout-*, leak-*)" >&2
