@@ -14,9 +14,16 @@ void MouseCheck::OnPointerDown(PointerEventData& e) {
 
 void MouseCheck::OnDrag(PointerEventData& e) {
   if (!PointerIDs.contains(e.pointerId)) return;
-  // Off the surface the ray hits nothing and its position is the origin: no point to draw.
-  if (!e.pointerCurrentRaycast.isValid()) return;
+  // Only a ray that hits this surface gives a point on the ground: off it the ray hits nothing
+  // (position: the origin), and over a button it hits the button, whose position is in the
+  // canvas's units (pixels for an overlay), far off the stage.
+  if (!HitsSurface(e.pointerCurrentRaycast)) return;
   WallManager::Instance()->AddPath(e.pointerCurrentRaycast.worldPosition);
+}
+
+bool MouseCheck::HitsSurface(const RaycastResult& hit) const {
+  const GameObject* g = hit.gameObject.TryGet();
+  return g && g->transform().IsChildOf(transform());
 }
 
 void MouseCheck::OnPointerUp(PointerEventData& e) {

@@ -17,4 +17,8 @@ public:
   void OnPointerDown(eng::PointerEventData& e) override;
   void OnDrag(eng::PointerEventData& e) override;
   void OnPointerUp(eng::PointerEventData& e) override;
+
+private:
+  // The ray hit this object or one of its children (the drawing surface's colliders).
+  bool HitsSurface(const eng::RaycastResult& hit) const;
 };

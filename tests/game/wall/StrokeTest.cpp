@@ -3,6 +3,7 @@
 #include "engine/input/EventSystem.hpp"
 #include "engine/mesh/MeshComponents.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/ui/UiTypes.hpp"
 #include "game/wall/MouseCheck.hpp"
 #include "game/wall/WallManager.hpp"
 #include "tests/game/wall/WallTestSupport.hpp"
@@ -157,4 +158,31 @@ TEST_F(StrokeTest, ATapEndsTheDrawingWithoutAWall) {
   Step(input.StrokeWorld(4, {{0, 0, 0}, {4, 0, 0}}) + 1);
   EXPECT_EQ(manager->PointerPathes.size(), 1u);
   EXPECT_TRUE(engine->FindGameObject("Surface")->GetComponent<MouseCheck>()->PointerIDs.empty());
+}
+
+// A button of an overlay canvas over the right edge of the ground (screen x 800 to 1080, y 860
+// to 1060 of 1080 x 1920: world x above about 4.7, |z| below about 1.8). The ray of a drag over it
+// hits the button, at a position in canvas pixels; only the positions on the surface are drawn.
+TEST_F(StrokeTest, ADragAcrossAButtonDrawsOnlyWhereTheRayHitsTheSurface) {
+  RegisterUiTypes();
+  AddScene("overlay",
+           R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "RenderMode": "ScreenSpaceOverlay"}],
+    "children": [{"name": "Button", "components": [
+      {"type": "RectTransform", "AnchorMin": [1, 0.5], "AnchorMax": [1, 0.5], "Pivot": [1, 0.5], "SizeDelta": [280, 200]},
+      {"type": "Image"}]}]}]})");
+  SceneManager::LoadScene("overlay", LoadSceneMode::Additive);
+  const std::vector<Vector3> onSurface = {{-8, 0, 0}, {-6, 0, 0}, {-4, 0, 0}, {-2, 0, 0},
+                                          {0, 0, 0},  {2, 0, 0},  {4, 0, 0}};
+  const std::vector<Vector3> onButton = {{5.5f, 0, 0}, {7, 0, 0}, {8.5f, 0, 0}, {8.5f, 0, 1}};
+  const std::vector<Vector3> backOnSurface = {{8.5f, 0, 3}, {6.5f, 0, 4}};
+  std::vector<Vector3> stroke = onSurface;
+  stroke.insert(stroke.end(), onButton.begin(), onButton.end());
+  stroke.insert(stroke.end(), backOnSurface.begin(), backOnSurface.end());
+  Step(ScriptedPointerInput::Get().StrokeWorld(0, stroke) + 2);
+
+  std::vector<Vector3> expected = onSurface;
+  expected.insert(expected.end(), backOnSurface.begin(), backOnSurface.end());
+  ASSERT_EQ(manager->PointerPathes.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ExpectNear(manager->PointerPathes[i]->position(), expected[i], 1e-3f);
+  EXPECT_EQ(endDraw, (std::vector<bool>{false, true})) << "lifting over the button still ends the stroke";
 }
