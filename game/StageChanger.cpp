@@ -97,7 +97,15 @@ Task<> StageChanger::LoadStageSequence(int stageNo) {
   }
   GameManager::Instance()->WillStopStage();
   std::string newSceneName = StageSceneName(stageNo);
-  co_await SceneManager::LoadSceneAsync(newSceneName, LoadSceneMode::Additive);
+  AsyncOperationPtr load = SceneManager::LoadSceneAsync(newSceneName, LoadSceneMode::Additive);
+  if (!load) {
+    // No such stage in the build (after the last stage, for one): the request ends here, before
+    // the old stage is unloaded, as an await of the missing operation would end it. It is the
+    // expected end of the stages, not an error to report.
+    Log::InfoFormat("{0} is not in the build: the stage stays as it is", newSceneName);
+    co_return;
+  }
+  co_await load;
   if (LoadedStage.IsValid()) co_await SceneManager::UnloadSceneAsync(LoadedStage);
   LoadedStage = SceneManager::GetSceneByName(newSceneName);
   GameManager::Instance()->ClearStage();

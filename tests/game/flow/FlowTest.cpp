@@ -123,7 +123,10 @@ TEST_F(Flow, ARequestWhileLoadingIsIgnored) {
   EXPECT_TRUE(log->Contains("OnNextStage ignored: stage2 is still loading"));
 }
 
-TEST_F(Flow, NextStageAfterTheLastFailsAndTheGameGoesOn) {
+// Past the last stage there is no scene to load: the request ends before the old stage goes,
+// with a plain line and no error. A restart asks for the same missing number (the stage number
+// stays past the last), so it fails the same way: stage 2 stays, still won.
+TEST_F(Flow, PastTheLastStageNextAndRestartFailQuietlyAndTheOldStageStays) {
   StartGame();
   ASSERT_TRUE(Loaded(1));
   Ref<StageChanger> c = FindObjectOfType<StageChanger>();
@@ -134,18 +137,26 @@ TEST_F(Flow, NextStageAfterTheLastFailsAndTheGameGoesOn) {
   Step();
   ASSERT_EQ(gm()->StateType(), GameManager::State::Win);
   log->Clear();
-  c->OnNextStage();
-  Step(5);
-  EXPECT_EQ(c->stageNo(), 3);
-  EXPECT_EQ(c->loadedStage(), two) << "the old stage stays";
-  EXPECT_EQ(gm()->StateType(), GameManager::State::Win) << "neither cleared nor re-initialised";
-  ASSERT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_NE(log->ErrorLines()[0].find("Unhandled"), std::string::npos);
-  // Further requests fail the same way; a restart still works.
-  c->OnNextStage();
-  Step(3);
-  EXPECT_EQ(log->ErrorLines().size(), 2u);
-  EXPECT_FALSE(log->Contains("Loaded stage"));
+  struct Request {
+    const char* name;
+    void (StageChanger::*call)();
+    int stageNo;
+  };
+  for (const Request& r :
+       {Request{"next", &StageChanger::OnNextStage, 3}, Request{"restart", &StageChanger::OnRestartStage, 3},
+        Request{"next again", &StageChanger::OnNextStage, 4}}) {
+    SCOPED_TRACE(r.name);
+    log->Clear();
+    (c.Get()->*r.call)();
+    Step(5);
+    EXPECT_EQ(c->stageNo(), r.stageNo);
+    EXPECT_FALSE(c->isLoading());
+    EXPECT_EQ(c->loadedStage(), two) << "the old stage stays";
+    EXPECT_EQ(gm()->StateType(), GameManager::State::Win) << "neither cleared nor re-initialised";
+    EXPECT_EQ(log->ErrorLines(), std::vector<std::string>{});
+    EXPECT_EQ(log->InfoLines(), std::vector<std::string>{"stage" + std::to_string(r.stageNo) +
+                                                         " is not in the build: the stage stays as it is"});
+  }
 }
 
 TEST_F(Flow, ClearAndGameOverInOneFrameEndInLoseWithFireworks) {
@@ -238,9 +249,12 @@ TEST_F(RealScenes, ColdStartRestartAndTheEndOfTheGame) {
   Step(5);
   EXPECT_EQ(changer()->stageNo(), last + 1);
   EXPECT_EQ(changer()->loadedStage().name(), "stage" + std::to_string(last));
-  EXPECT_EQ(log->ErrorLines().size(), 1u);
-  changer()->OnRestartStage(); // every further request for that number fails the same way
+  // The restart button asks for the same missing number: it fails the same way. Neither is an
+  // error: running out of stages is the expected end.
+  changer()->OnRestartStage();
   Step(5);
-  EXPECT_EQ(log->ErrorLines().size(), 2u);
+  EXPECT_EQ(changer()->stageNo(), last + 1);
   EXPECT_EQ(changer()->loadedStage().name(), "stage" + std::to_string(last));
+  EXPECT_EQ(log->ErrorLines(), std::vector<std::string>{});
+  EXPECT_EQ(log->Count("stage" + std::to_string(last + 1) + " is not in the build: the stage stays as it is"), 2);
 }
