@@ -69,8 +69,10 @@ void Emit(LogLevel level, std::string_view channel, std::string_view message) {
       std::fflush(stderr);
     } else if (level == LogLevel::Info) {
       std::fprintf(stdout, "%s\n", e.text.c_str());
+      std::fflush(stdout); // a pipe or file buffers until exit: keep the log live and in order with errors
     } else if (s.consoleDebug) {
       std::fprintf(stdout, "[%s] %s\n", e.channel.c_str(), e.text.c_str());
+      std::fflush(stdout);
     }
   }
   if (s.sinks.empty()) return;
