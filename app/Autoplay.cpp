@@ -6,10 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Runner.hpp"
 #include "app/WindowRun.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Registry.hpp"
+#include "engine/core/SceneData.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/input/EventSystem.hpp"
@@ -78,8 +81,14 @@ bool ClickNextStage() {
 } // namespace
 
 std::vector<int> StagesInBuild() {
+  // The running engine's build list, or without one the project file it would read.
+  std::vector<std::string> scenes;
+  if (Engine* e = Engine::Current())
+    scenes = e->settings().buildScenes;
+  else if (std::string file = Assets::PathOf("project.json"); std::filesystem::exists(file))
+    scenes = ProjectSettings::Load(file).buildScenes;
   std::vector<int> out;
-  for (auto& name : Engine::Get().settings().buildScenes) {
+  for (auto& name : scenes) {
     if (name.rfind("stage", 0) != 0) continue;
     try {
       size_t used = 0;
@@ -110,35 +119,28 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
   EngineConfig config;
   config.seed = o.seed;
   Engine engine(config);
-  engine.RunStartupHooks();
   std::vector<StageOutcome> out;
   if (!o.screenshotDir.empty()) {
     std::string error;
     if (!OpenHeadlessDrawing(540, 960, &error)) Log::Error("no screenshots: " + error);
   }
-  auto& scenes = engine.settings().buildScenes;
-  if (scenes.empty()) {
-    Log::Error("the build list has no scenes (assets/project.json)");
-    return out;
-  }
-  std::vector<int> stages = StagesInBuild();
-  if (o.onlyStage) {
-    // One stage: it is opened first and the base scene beside it, so the stage changer takes
-    // it over at creation (and loads a fresh copy of it at start), as when a stage is opened
-    // beside the base scene by hand.
-    stages = {o.onlyStage};
-    SceneManager::LoadScene("stage" + std::to_string(o.onlyStage));
-    SceneManager::LoadScene(scenes.front(), LoadSceneMode::Additive);
-    SceneManager::SetActiveScene(SceneManager::GetSceneByName(scenes.front()));
-  } else {
-    SceneManager::LoadScene(scenes.front());
-  }
+  // A stage is ready to play once its loading sequence has ended ("Loaded stage"). A stage
+  // opened by itself is there, with a stage changer that has taken it over, before the changer's
+  // start step loads it again: a stroke begun then would be cleared by that reload.
+  int loads = 0;
+  struct Sink {
+    int id;
+    ~Sink() { Log::RemoveSink(id); }
+  } sink{Log::AddSink([&loads](const LogEntry& e) { loads += e.level == LogLevel::Info && e.text == "Loaded stage"; })};
+  int loadsWanted = 1;
+  if (!StartGame(engine, o.onlyStage)) return out;
+  std::vector<int> stages = o.onlyStage ? std::vector<int>{o.onlyStage} : StagesInBuild();
   const int maxFrames = static_cast<int>(o.maxStageSeconds * 60);
   for (size_t i = 0; i < stages.size(); ++i) {
     int stage = stages[i];
     StageOutcome oc;
     oc.stage = stage;
-    if (!engine.RunUntil([&] { return StageReady(stage); }, 600)) {
+    if (!engine.RunUntil([&] { return loads >= loadsWanted && StageReady(stage); }, 600)) {
       oc.result = "NotLoaded";
       out.push_back(oc);
       break;
@@ -186,6 +188,7 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
     if (i + 1 == stages.size()) break;
     // On to the next stage: the next-stage button after a win; after a loss there is none to
     // press, so the autoplay asks the stage changer itself.
+    loadsWanted = loads + 1;
     if (oc.result == "Win" && ClickNextStage()) continue;
     if (Ref<StageChanger> c = Changer()) c->OnNextStage();
   }

@@ -94,7 +94,7 @@ int RunWindow(const WindowOptions& options) {
     const eng::Rect s = profile->safeArea;
     eng::Screen::SetSafeArea(eng::Rect(s.x * sx, s.y * sy, s.width * sx, s.height * sy));
   }
-  if (!StartGame(engine)) return 1;
+  if (!StartGame(engine, options.stage)) return 1;
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   int frame = 0;

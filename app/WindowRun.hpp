@@ -14,6 +14,7 @@ struct WindowOptions {
   int frames = 0;         // stop after this many frames; 0: until the window is closed
   uint32_t seed = 12345;
   std::string screenshot; // with frames: a PNG of the last frame
+  int stage = 0;          // 0: from the first stage; n: open stage n (--stage N)
 };
 
 // Reads --width N, --height N, --device NAME, --offscreen, --frames N, --seed N, --screenshot FILE

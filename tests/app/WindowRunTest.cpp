@@ -1,0 +1,31 @@
+// The window run as the command line asks for it, in a hidden window of the offscreen driver.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Runner.hpp"
+#include "engine/core/Log.hpp"
+
+using namespace eng;
+
+namespace {
+
+// --window --stage N opens stage N beside the base scene: the stage changer finds it there when
+// it is created, takes its number and loads it afresh.
+TEST(WindowRun, StageOpensThatStage) {
+  app::RegisterAllTypes();
+  LogCapture log;
+  const int rc = app::Main({"wallbreak", "--window", "--offscreen", "--frames", "20", "--stage", "3"});
+  for (auto& e : log.ErrorLines())
+    if (e.rfind("cannot open the game window", 0) == 0) GTEST_SKIP() << e;
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{});
+  const std::vector<std::string> lines = log.InfoLines();
+  auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+  EXPECT_EQ(at("loaded:stage3 Valid:True Loaded:True"), at("CheckLoadedStage") + 1);
+  EXPECT_LT(at("CheckLoadedStage"), at("Loaded stage"));
+  EXPECT_LT(at("Loaded stage"), static_cast<long>(lines.size()));
+}
+
+} // namespace
