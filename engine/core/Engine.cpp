@@ -279,7 +279,8 @@ void Engine::Step(float dt) {
   RunStarts();
   const double fixedDt = Time::fixedDeltaTime();
   clock.accumulator += clock.deltaTime;
-  for (int n = 0; clock.accumulator >= fixedDt - 1e-9 && n < 8; ++n) {
+  constexpr int kMaxFixedSteps = 8; // per frame: a long frame must not stall the next ones too
+  for (int n = 0; clock.accumulator >= fixedDt - 1e-9 && n < kMaxFixedSteps; ++n) {
     clock.accumulator -= fixedDt;
     clock.fixedTime += fixedDt;
     clock.inFixed = true;
@@ -288,7 +289,17 @@ void Engine::Step(float dt) {
     clock.inFixed = false;
     RunStarts();
   }
-  if (clock.accumulator > fixedDt) clock.accumulator = 0; // far behind: drop the backlog
+  if (clock.accumulator > fixedDt) {
+    // Far behind: drop the backlog. Physics then runs slower than the game's clock, which is
+    // worth knowing when a stage plays differently; once is enough to say so.
+    if (!backlogDropReported_)
+      Log::Debug("time", text::Format("a frame of {0} s left more physics than {1} steps of {2} s: {3} s dropped, "
+                                      "physics runs slower than game time (said once)",
+                                      clock.deltaTime, kMaxFixedSteps, static_cast<float>(fixedDt),
+                                      static_cast<float>(clock.accumulator)));
+    backlogDropReported_ = true;
+    clock.accumulator = 0;
+  }
 
   // 4. frame
   RunStarts();

@@ -190,6 +190,7 @@ private:
   void Shutdown();
 
   EngineConfig config_;
+  bool backlogDropReported_ = false; // the fixed-step backlog was dropped and the log said so
   std::unique_ptr<ProjectSettings> settings_;
   std::vector<std::unique_ptr<SceneData>> scenes_;
   std::unique_ptr<SceneData> persistent_;

@@ -144,3 +144,28 @@ TEST_F(Lifecycle, FindOrderIsSceneLoadOrderThenHierarchy) {
 }
 
 } // namespace
+
+// A frame holds at most eight physics steps; a longer one drops the rest, and physics falls
+// behind the game's clock. The debug log says so the first time.
+TEST_F(Lifecycle, ALongFrameDropsThePhysicsBacklogAndSaysSoOnce) {
+  struct Row {
+    float frameTime;
+    double fixedTimeAfterThree; // seconds of physics after three frames
+    size_t lines;               // debug lines on the "time" channel
+  };
+  for (const Row& r : {Row{1.0f / 60, 0.04, 0}, Row{0.1f, 0.3, 0}, Row{0.5f, 3 * 8 * 0.02, 1}}) {
+    SCOPED_TRACE(r.frameTime);
+    StopEngine();
+    testing_support::EngineOptions o;
+    o.frameTime = r.frameTime;
+    StartEngine(o);
+    Step(3);
+    EXPECT_NEAR(engine->clock.fixedTime, r.fixedTimeAfterThree, 1e-6);
+    const std::vector<std::string> lines = log->ChannelLines("time");
+    ASSERT_EQ(lines.size(), r.lines);
+    if (r.lines) {
+      EXPECT_EQ(lines[0].rfind("a frame of 0.5 s left more physics than 8 steps of 0.02 s: 0.34 s dropped", 0), 0u)
+          << lines[0];
+    }
+  }
+}
