@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <thread>
+
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/EventSystem.hpp"
@@ -23,7 +25,7 @@ bool WindowSystem::Open(const GlDeviceOptions& options, std::string* error) {
     EventSystem::Get();
   }
   UpdateScreenSize();
-  lastPresent_ = SDL_GetPerformanceCounter();
+  nextFrame_ = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -37,19 +39,24 @@ void WindowSystem::UpdateScreenSize() {
 void WindowSystem::Present() {
   if (!device_) return;
   device_->SwapBuffers();
-  // Vsync normally holds the loop at the display's rate; the offscreen driver and some desktops
-  // do not, so keep to the target rate by sleeping out the rest of the frame.
-  if (targetFps > 0) {
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t frameTicks = freq / static_cast<uint64_t>(targetFps);
-    const uint64_t now = SDL_GetPerformanceCounter();
-    const uint64_t elapsed = now - lastPresent_;
-    if (!device_->offscreen() && elapsed < frameTicks) {
-      const uint64_t ms = (frameTicks - elapsed) * 1000 / freq;
-      if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
-    }
+  // Vsync normally holds the loop at the display's rate; Xvfb, the offscreen driver and some
+  // desktops do not, so frames are kept to the target rate by sleeping until each is due. Frames
+  // fall due on a fixed schedule, one frame after the previous due time, not after the moment
+  // the last sleep ended: a sleep that ends late is made up in the next frame, so the average
+  // rate is the target. A loop more than a frame behind starts the schedule again from now.
+  // The offscreen driver runs unpaced (tests and screenshots want their frames at once).
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (targetFps <= 0 || device_->offscreen()) {
+    nextFrame_ = now;
+    return;
   }
-  lastPresent_ = SDL_GetPerformanceCounter();
+  const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFps));
+  nextFrame_ += frame;
+  if (now > nextFrame_ + frame)
+    nextFrame_ = now;
+  else if (now < nextFrame_)
+    std::this_thread::sleep_until(nextFrame_);
 }
 
 int WindowSystem::FingerPointer(int64_t fingerId, bool create) {

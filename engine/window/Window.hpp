@@ -6,6 +6,7 @@
 //   minimise / restore                         -> Engine::SetPaused(true / false)
 //   focus gained / lost                        -> Engine::SetFocused
 //   close                                      -> Engine::RequestQuit
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,7 +70,7 @@ private:
   std::vector<Finger> fingers_; // index = pointer id
   bool mouseDown_ = false;
   bool minimised_ = false;
-  uint64_t lastPresent_ = 0;
+  std::chrono::steady_clock::time_point nextFrame_{}; // when the next frame is due (frame cap)
 };
 
 } // namespace eng

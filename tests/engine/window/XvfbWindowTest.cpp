@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -103,3 +104,29 @@ TEST_F(XvfbWindow, ResizeFromTheServerReachesTheScreenAndFramesAreDrawn) {
 }
 
 } // namespace
+
+// Where vsync does not hold the loop (Xvfb has no display to wait for), the frame cap does: 60
+// frames a second on average, counted over three seconds.
+TEST_F(XvfbWindow, PresentHoldsSixtyFramesASecond) {
+  if (!serverUp_) GTEST_SKIP() << "no Xvfb to start here";
+  WindowSystem& w = engine->System<WindowSystem>();
+  GlDeviceOptions o;
+  o.width = 64;
+  o.height = 64;
+  std::string error;
+  ASSERT_TRUE(w.Open(o, &error)) << error;
+  ASSERT_EQ(w.targetFps, 60);
+  w.Present(); // the schedule starts here
+  const auto start = std::chrono::steady_clock::now();
+  int frames = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    Step(1);
+    w.Present();
+    ++frames;
+  }
+  const double fps = frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d frames presented in three seconds: %.2f a second\n", frames, fps);
+  EXPECT_GE(fps, 57.0);
+  EXPECT_LE(fps, 62.0);
+  w.Close();
+}
