@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -21,13 +20,13 @@
 #include "engine/core/Errors.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Value.hpp"
 
 namespace eng {
 
 class Component;
 class GameObject;
 class Template;
-using Json = nlohmann::json;
 
 // What a reference in a file can name, resolved by the scene builder.
 class LoadContext {

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/SceneData.hpp"
+#include "engine/core/SceneDescription.hpp"
 
 namespace eng {
 
@@ -32,9 +33,110 @@ namespace {
 const char* const kObjectKeys[] = {"name",     "id",       "tag",   "layer",      "active",
                                    "position", "rotation", "scale", "components", "children"};
 
+// Where the reader is, for messages; references are resolved only while objects are created.
+class DescribeContext final : public LoadContext {
+public:
+  GameObject* FindObject(const std::string&) const override { return nullptr; }
+  Ref<Template> LoadTemplate(const std::string&) const override { return {}; }
+  Ref<Object> LoadAsset(const std::string&, const std::type_info&) const override { return {}; }
+};
+
+std::string ObjName(const Value& j) {
+  return j.is_object() && j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string("?");
+}
+
+// One object of the file and its children, checked in the order the file is read: keys, name,
+// id, tag, layer, active, the transform, the component types, then the children.
+ObjectDescription DescribeObject(const Value& j, const std::string& file, DescribeContext& ctx,
+                                 std::map<std::string, bool>& ids, const ProjectSettings& settings,
+                                 const std::string& parentWhere) {
+  ObjectDescription d;
+  d.where = parentWhere + "object '" + ObjName(j) + "'";
+  const std::string& where = d.where;
+  ctx.where = file + ": " + where;
+  if (!j.is_object()) detail::FieldTypeError(ctx, "object", j);
+  for (auto& [k, _] : j.items()) {
+    bool known = false;
+    for (const char* key : kObjectKeys) known |= k == key;
+    if (!known) throw DataError(ctx.where + ": unknown key '" + k + "'");
+  }
+  if (!j.contains("name") || !j["name"].is_string()) throw DataError(ctx.where + ": missing \"name\"");
+  d.name = j["name"].get<std::string>();
+
+  if (j.contains("id")) {
+    if (!j["id"].is_string()) detail::FieldTypeError(ctx, "string id", j["id"]);
+    std::string id = j["id"].get<std::string>();
+    if (!ids.emplace(id, true).second) throw DataError(ctx.where + ": id '" + id + "' is used twice");
+    d.id = id;
+  }
+  if (j.contains("tag")) {
+    ctx.where = file + ": " + where + " tag";
+    if (!j["tag"].is_string()) detail::FieldTypeError(ctx, "tag name", j["tag"]);
+    std::string tag = j["tag"].get<std::string>();
+    if (!settings.KnowsTag(tag)) throw DataError(ctx.where + ": unknown tag '" + tag + "'");
+    d.tag = tag;
+  }
+  if (j.contains("layer")) {
+    ctx.where = file + ": " + where + " layer";
+    const Value& l = j["layer"];
+    int layer = -1;
+    if (l.is_number_integer())
+      layer = l.get<int>();
+    else if (l.is_string())
+      layer = settings.LayerByName(l.get<std::string>());
+    if (layer < 0 || layer > 31) throw DataError(ctx.where + ": unknown layer " + l.dump());
+    d.layer = layer;
+  }
+  if (j.contains("active")) {
+    ctx.where = file + ": " + where + " active";
+    bool a = true;
+    FieldCodec<bool>::Read(j["active"], a, ctx);
+    d.active = a;
+  }
+  if (j.contains("position")) {
+    ctx.where = file + ": " + where + " position";
+    d.position = detail::ReadVec3(j["position"], ctx);
+  }
+  if (j.contains("rotation")) {
+    ctx.where = file + ": " + where + " rotation";
+    d.rotation = detail::ReadRotation(j["rotation"], ctx);
+  }
+  if (j.contains("scale")) {
+    ctx.where = file + ": " + where + " scale";
+    d.scale = detail::ReadVec3(j["scale"], ctx);
+  }
+  if (j.contains("components")) {
+    const Value& comps = j["components"];
+    ctx.where = file + ": " + where + " components";
+    if (!comps.is_array()) detail::FieldTypeError(ctx, "list of components", comps);
+    for (const Value& cj : comps) {
+      ctx.where = file + ": " + where;
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+        throw DataError(ctx.where + ": a component needs a \"type\"");
+      std::string tname = cj["type"].get<std::string>();
+      const TypeInfo* info = TypeRegistry::Get().Find(tname);
+      if (!info) throw DataError(ctx.where + ": unknown component type '" + tname + "'");
+      if (!info->make) throw DataError(ctx.where + ": component type '" + tname + "' cannot be created from a file");
+      ComponentDescription c;
+      c.type = info;
+      c.where = where + " component " + tname;
+      for (auto& [key, value] : cj.items())
+        if (key != "type") c.fields.emplace_back(key, value);
+      d.components.push_back(std::move(c));
+    }
+  }
+  if (j.contains("children")) {
+    const Value& kids = j["children"];
+    ctx.where = file + ": " + where + " children";
+    if (!kids.is_array()) detail::FieldTypeError(ctx, "list of objects", kids);
+    for (const Value& k : kids) d.children.push_back(DescribeObject(k, file, ctx, ids, settings, where + " / "));
+  }
+  return d;
+}
+
+// References while objects are created: paths from the file's roots and ids of its objects.
 class FileContext final : public LoadContext {
 public:
-  std::string file;
   std::vector<GameObject*> roots;
   std::map<std::string, GameObject*> ids;
 
@@ -69,99 +171,32 @@ public:
 
 struct PendingFields {
   Component* component;
-  const TypeInfo* type;
-  const Json* json;
-  std::string where;
+  const ComponentDescription* description;
 };
 
-std::string ObjName(const Json& j) {
-  return j.is_object() && j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string("?");
-}
-
-void BuildObject(const Json& j, FileContext& ctx, SceneData* scene, GameObject* parent, const std::string& parentWhere,
-                 std::vector<PendingFields>& pending) {
-  std::string where = parentWhere + "object '" + ObjName(j) + "'";
-  ctx.where = ctx.file + ": " + where;
-  if (!j.is_object()) detail::FieldTypeError(ctx, "object", j);
-  for (auto& [k, _] : j.items()) {
-    bool known = false;
-    for (const char* key : kObjectKeys) known |= k == key;
-    if (!known) throw DataError(ctx.where + ": unknown key '" + k + "'");
-  }
-  if (!j.contains("name") || !j["name"].is_string()) throw DataError(ctx.where + ": missing \"name\"");
-
-  GameObject* g = SceneBuilder::NewObject(j["name"].get<std::string>(), scene);
+void CreateObject(const ObjectDescription& d, const std::string& file, FileContext& ctx, SceneData* scene,
+                  GameObject* parent, std::vector<PendingFields>& pending) {
+  ctx.where = file + ": " + d.where;
+  GameObject* g = SceneBuilder::NewObject(d.name, scene);
   // Link before anything can throw, so that the caller's clean-up reaches the object.
   if (parent)
     SceneBuilder::LinkChild(*g, *parent);
   else
     ctx.roots.push_back(g);
-
-  const ProjectSettings& settings = Engine::Get().settings();
-  if (j.contains("id")) {
-    if (!j["id"].is_string()) detail::FieldTypeError(ctx, "string id", j["id"]);
-    std::string id = j["id"].get<std::string>();
-    if (!ctx.ids.emplace(id, g).second) throw DataError(ctx.where + ": id '" + id + "' is used twice");
-  }
-  if (j.contains("tag")) {
-    ctx.where = ctx.file + ": " + where + " tag";
-    if (!j["tag"].is_string()) detail::FieldTypeError(ctx, "tag name", j["tag"]);
-    std::string tag = j["tag"].get<std::string>();
-    if (!settings.KnowsTag(tag)) throw DataError(ctx.where + ": unknown tag '" + tag + "'");
-    g->SetTag(tag);
-  }
-  if (j.contains("layer")) {
-    ctx.where = ctx.file + ": " + where + " layer";
-    const Json& l = j["layer"];
-    int layer = -1;
-    if (l.is_number_integer())
-      layer = l.get<int>();
-    else if (l.is_string())
-      layer = settings.LayerByName(l.get<std::string>());
-    if (layer < 0 || layer > 31) throw DataError(ctx.where + ": unknown layer " + l.dump());
-    g->SetLayer(layer);
-  }
-  if (j.contains("active")) {
-    ctx.where = ctx.file + ": " + where + " active";
-    bool a = true;
-    FieldCodec<bool>::Read(j["active"], a, ctx);
-    SceneBuilder::SetActiveRaw(*g, a);
-  }
+  if (d.id) ctx.ids.emplace(*d.id, g);
+  if (d.tag) g->SetTag(*d.tag);
+  if (d.layer) g->SetLayer(*d.layer);
+  if (d.active) SceneBuilder::SetActiveRaw(*g, *d.active);
   Transform& t = g->transform();
-  if (j.contains("position")) {
-    ctx.where = ctx.file + ": " + where + " position";
-    t.SetLocalPosition(detail::ReadVec3(j["position"], ctx));
+  if (d.position) t.SetLocalPosition(*d.position);
+  if (d.rotation) t.SetLocalRotation(*d.rotation);
+  if (d.scale) t.SetLocalScale(*d.scale);
+  for (const ComponentDescription& c : d.components) {
+    ctx.where = file + ": " + d.where;
+    Component& comp = g->AddComponentRaw(c.type->make());
+    pending.push_back({&comp, &c});
   }
-  if (j.contains("rotation")) {
-    ctx.where = ctx.file + ": " + where + " rotation";
-    t.SetLocalRotation(detail::ReadRotation(j["rotation"], ctx));
-  }
-  if (j.contains("scale")) {
-    ctx.where = ctx.file + ": " + where + " scale";
-    t.SetLocalScale(detail::ReadVec3(j["scale"], ctx));
-  }
-  if (j.contains("components")) {
-    const Json& comps = j["components"];
-    ctx.where = ctx.file + ": " + where + " components";
-    if (!comps.is_array()) detail::FieldTypeError(ctx, "list of components", comps);
-    for (const Json& cj : comps) {
-      ctx.where = ctx.file + ": " + where;
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-        throw DataError(ctx.where + ": a component needs a \"type\"");
-      std::string tname = cj["type"].get<std::string>();
-      const TypeInfo* info = TypeRegistry::Get().Find(tname);
-      if (!info) throw DataError(ctx.where + ": unknown component type '" + tname + "'");
-      if (!info->make) throw DataError(ctx.where + ": component type '" + tname + "' cannot be created from a file");
-      Component& c = g->AddComponentRaw(info->make());
-      pending.push_back({&c, info, &cj, where + " component " + tname});
-    }
-  }
-  if (j.contains("children")) {
-    const Json& kids = j["children"];
-    ctx.where = ctx.file + ": " + where + " children";
-    if (!kids.is_array()) detail::FieldTypeError(ctx, "list of objects", kids);
-    for (const Json& k : kids) BuildObject(k, ctx, scene, g, where + " / ", pending);
-  }
+  for (const ObjectDescription& k : d.children) CreateObject(k, file, ctx, scene, g, pending);
 }
 
 void DeleteTree(GameObject* g) { delete g; }
@@ -175,34 +210,50 @@ Json SceneBuilder::ReadFile(const std::string& relativePath) {
   std::stringstream ss;
   ss << in.rdbuf();
   try {
-    return Json::parse(ss.str());
-  } catch (const Json::exception& e) {
+    return Value::parse(ss.str());
+  } catch (const Value::exception& e) {
     throw DataError(relativePath + ": not valid JSON (" + e.what() + ")");
   }
 }
 
-std::vector<GameObject*> SceneBuilder::Build(const Json& doc, const std::string& file, SceneData* scene) {
-  FileContext ctx;
-  ctx.file = file;
+SceneDescription SceneBuilder::Describe(const Value& doc, const std::string& file) {
+  SceneDescription out;
+  out.file = file;
+  DescribeContext ctx;
   ctx.where = file;
-  std::vector<PendingFields> pending;
   try {
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
       throw DataError(file + ": expected {\"objects\": [...]}");
-    for (const Json& o : doc["objects"]) BuildObject(o, ctx, scene, nullptr, "", pending);
+    const ProjectSettings& settings = Engine::Get().settings();
+    std::map<std::string, bool> ids;
+    for (const Value& o : doc["objects"]) out.roots.push_back(DescribeObject(o, file, ctx, ids, settings, ""));
+  } catch (const DataError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw DataError(ctx.where + ": " + e.what());
+  }
+  return out;
+}
+
+std::vector<GameObject*> SceneBuilder::Create(const SceneDescription& description, SceneData* scene) {
+  const std::string& file = description.file;
+  FileContext ctx;
+  ctx.where = file;
+  std::vector<PendingFields> pending;
+  try {
+    for (const ObjectDescription& o : description.roots) CreateObject(o, file, ctx, scene, nullptr, pending);
     // Fields second, so that references can name any object of the file.
     for (auto& p : pending) {
-      for (auto& [key, value] : p.json->items()) {
-        if (key == "type") continue;
-        ctx.where = file + ": " + p.where + " field " + key;
+      for (auto& [key, value] : p.description->fields) {
+        ctx.where = file + ": " + p.description->where + " field " + key;
         if (key == "enabled") {
           bool on = true;
           FieldCodec<bool>::Read(value, on, ctx);
           SetEnabledRaw(*p.component, on);
           continue;
         }
-        const FieldInfo* f = p.type->FindField(key);
-        if (!f) throw DataError(file + ": " + p.where + ": unknown field '" + key + "'");
+        const FieldInfo* f = p.description->type->FindField(key);
+        if (!f) throw DataError(file + ": " + p.description->where + ": unknown field '" + key + "'");
         f->read(*p.component, value, ctx);
       }
     }
@@ -214,6 +265,10 @@ std::vector<GameObject*> SceneBuilder::Build(const Json& doc, const std::string&
     throw DataError(ctx.where + ": " + e.what());
   }
   return ctx.roots;
+}
+
+std::vector<GameObject*> SceneBuilder::Build(const Value& doc, const std::string& file, SceneData* scene) {
+  return Create(Describe(doc, file), scene);
 }
 
 namespace {

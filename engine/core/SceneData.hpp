@@ -10,6 +10,7 @@
 namespace eng {
 
 class GameObject;
+struct SceneDescription;
 
 class SceneData {
 public:
@@ -46,6 +47,11 @@ public:
   // Creates the objects of the file into `scene` (null: prototypes for a template). Returns the
   // roots. Lifecycle calls are left to the caller. Raises DataError naming file, object, field.
   static std::vector<GameObject*> Build(const Json& doc, const std::string& file, SceneData* scene);
+  // The two halves of Build: the document read and checked into a description (raises DataError
+  // for the file's structure, tags, layers, transforms and component types), then the objects
+  // created from it and their fields read (raises DataError for fields and references).
+  static SceneDescription Describe(const Value& doc, const std::string& file);
+  static std::vector<GameObject*> Create(const SceneDescription& description, SceneData* scene);
   static Json ReadFile(const std::string& relativePath); // raises DataError
   // Copies a tree (live or prototype) into `scene` at the root.
   static GameObject* Clone(const GameObject& original, SceneData* scene);

@@ -1,0 +1,104 @@
+// Scene files are read into plain descriptions first, then objects are created from them.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/Engine.hpp"
+
+// The headers every component includes stay free of the JSON library.
+#ifdef NLOHMANN_JSON_VERSION_MAJOR
+#error "engine/core/Engine.hpp pulls in the JSON library"
+#endif
+
+#include "engine/core/SceneData.hpp"
+#include "engine/core/SceneDescription.hpp"
+#include "tests/common/EngineFixture.hpp"
+#include "tests/engine/core/TestComponents.hpp"
+
+using namespace eng;
+
+namespace {
+
+TEST(Values, ParseKeepsKindsAndDumpsAsTheParserWrote) {
+  Value v = Value::parse(R"({"b": [1, -2, 2.5, true, null, "x"], "a": {"k": 1e300}})");
+  ASSERT_TRUE(v.is_object());
+  EXPECT_EQ(v.dump(), R"({"a":{"k":1e+300},"b":[1,-2,2.5,true,null,"x"]})"); // keys sorted
+  const Value& b = v["b"];
+  EXPECT_TRUE(b[0].is_number_integer() && b[0].is_number_unsigned());
+  EXPECT_TRUE(b[1].is_number_integer() && !b[1].is_number_unsigned());
+  EXPECT_TRUE(b[2].is_number_float());
+  EXPECT_EQ(b[1].get<float>(), -2.0f);
+  EXPECT_EQ(b[2].get<int>(), 2);
+  EXPECT_TRUE(v["missing"].is_null());
+  EXPECT_TRUE(b[99].is_null());
+  EXPECT_EQ(b.size(), 6u);
+  EXPECT_EQ(Value().size(), 0u);
+  EXPECT_EQ(Value(3).size(), 1u);
+  int n = 0;
+  for (auto& e : Value(7)) n += e.get<int>(); // only lists have elements
+  EXPECT_EQ(n, 0);
+}
+
+TEST(Values, ErrorsCarryTheParsersText) {
+  struct Case {
+    std::function<void()> run;
+    const char* text;
+  } cases[] = {
+      {[] { Value::parse("{\"a\": }"); }, "[json.exception.parse_error.101]"},
+      {[] { Value(1).get<std::string>(); }, "[json.exception.type_error.302] type must be string, but is number"},
+      {[] { Value("x").get<float>(); }, "[json.exception.type_error.302] type must be number, but is string"},
+      {[] { Value(Value::ObjectType{}).at("k"); }, "[json.exception.out_of_range.403] key 'k' not found"},
+  };
+  for (auto& c : cases) {
+    try {
+      c.run();
+      ADD_FAILURE() << "expected an error: " << c.text;
+    } catch (const Value::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+    }
+  }
+}
+
+class Descriptions : public testing_support::EngineFixture {
+protected:
+  void SetUp() override {
+    core_tests::RegisterTestTypes();
+    EngineFixture::SetUp();
+  }
+};
+
+TEST_F(Descriptions, DescribeChecksTheFileWithoutMakingObjects) {
+  Value doc = Value::parse(R"({"objects": [
+    {"name": "A", "id": "a", "tag": "Movable", "layer": 5, "position": [1, 2, 3],
+     "components": [{"type": "Recorder", "Number": 4, "enabled": false, "Label": "x"}],
+     "children": [{"name": "B", "active": false}]}]})");
+  SceneDescription d = SceneBuilder::Describe(doc, "s.json");
+  ASSERT_EQ(d.roots.size(), 1u);
+  const ObjectDescription& a = d.roots[0];
+  EXPECT_EQ(a.name, "A");
+  EXPECT_EQ(a.id, "a");
+  EXPECT_EQ(a.tag, "Movable");
+  EXPECT_EQ(a.layer, 5);
+  EXPECT_EQ(*a.position, Vector3(1, 2, 3));
+  ASSERT_EQ(a.components.size(), 1u);
+  EXPECT_EQ(a.components[0].where, "object 'A' component Recorder");
+  std::vector<std::string> keys;
+  for (auto& [k, _] : a.components[0].fields) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Label", "Number", "enabled"}));
+  ASSERT_EQ(a.children.size(), 1u);
+  EXPECT_EQ(a.children[0].where, "object 'A' / object 'B'");
+  EXPECT_EQ(a.children[0].active, false);
+  EXPECT_TRUE(FindObjectsOfType<core_tests::Recorder>().empty()) << "a description makes no objects";
+
+  // Field values are read once the objects exist; the structure is checked up front.
+  Value bad = Value::parse(R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "Number": "x"}]},
+                                           {"name": "B", "id": 3}]})");
+  try {
+    SceneBuilder::Describe(bad, "s.json");
+    FAIL() << "expected a DataError";
+  } catch (const DataError& e) {
+    EXPECT_STREQ(e.what(), "s.json: object 'B': expected string id, got 3");
+  }
+}
+
+} // namespace
