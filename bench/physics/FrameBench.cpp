@@ -23,6 +23,7 @@
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/navigation/Navigation.hpp"
@@ -82,7 +83,7 @@ struct Stage {
     c.consoleLog = false;
     engine = std::make_unique<Engine>(c);
     engine->AddInlineScene("stage1", StageJson(walkers));
-    engine->LoadSceneNow("stage1", LoadSceneMode::Single);
+    EngineInternal::LoadSceneNow(*engine, "stage1", LoadSceneMode::Single);
     engine->Step();
     movers = engine->FindObjectsOfType<MoveObject>();
     for (auto& m : movers) m->StartMove();
@@ -130,7 +131,7 @@ struct Bare {
       meshOwner = std::make_unique<Engine>(c);
       meshOwner->AddInlineScene("ground", R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0], "components": [
         {"type": "BoxCollider", "size": [130, 1, 130]}, {"type": "NavMeshSource"}]}]})");
-      Scene s = meshOwner->LoadSceneNow("ground", LoadSceneMode::Single).handleValue();
+      Scene s = EngineInternal::LoadSceneNow(*meshOwner, "ground", LoadSceneMode::Single).handleValue();
       shared = NavMesh::DetourMesh(s);
     }
     auto* nav = const_cast<dtNavMesh*>(shared);

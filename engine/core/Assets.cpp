@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/SceneData.hpp"
 
 #ifndef QUORVEL_DEFAULT_ASSETS_DIR
@@ -23,14 +24,14 @@ Ref<GameObject> Template::rootRef() const { return Ref<GameObject>(root_); }
 
 Ref<Object> DataObject::Add(std::unique_ptr<DataObject> obj) {
   Object* raw = obj.get();
-  Engine::Get().LooseObjects().push_back(std::move(obj));
+  EngineInternal::LooseObjects(Engine::Get()).push_back(std::move(obj));
   return Ref<Object>(raw);
 }
 
 Object* DataObject::FindFirst(const std::function<bool(Object*)>& match) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
-  for (auto& o : e->LooseObjects())
+  for (auto& o : EngineInternal::LooseObjects(*e))
     if (!o->IsDestroyPending() && match(o.get())) return o.get();
   return nullptr;
 }
@@ -51,11 +52,13 @@ void Assets::RegisterLoader(const std::string& endingOrScheme, Loader loader) {
   Loaders()[endingOrScheme] = std::move(loader);
 }
 
-void Assets::AdoptObject(std::unique_ptr<Object> obj) { Engine::Get().LooseObjects().push_back(std::move(obj)); }
+void Assets::AdoptObject(std::unique_ptr<Object> obj) {
+  EngineInternal::LooseObjects(Engine::Get()).push_back(std::move(obj));
+}
 
 Ref<Object> Assets::LoadAny(const std::string& path, const std::type_info& /*type*/) {
   Engine& e = Engine::Get();
-  auto& cache = e.AssetCache();
+  auto& cache = EngineInternal::AssetCache(e);
   if (auto it = cache.find(path); it != cache.end() && it->second.IsAlive()) return it->second;
 
   const Loader* loader = nullptr;
@@ -78,7 +81,7 @@ Ref<Object> Assets::LoadAny(const std::string& path, const std::type_info& /*typ
   if (!obj) throw DataError(path + ": could not be loaded");
   if (obj->name().empty()) obj->SetName(path);
   Ref<Object> ref(obj.get());
-  e.LooseObjects().push_back(std::move(obj));
+  EngineInternal::LooseObjects(e).push_back(std::move(obj));
   cache[path] = ref;
   return ref;
 }
@@ -86,7 +89,7 @@ Ref<Object> Assets::LoadAny(const std::string& path, const std::type_info& /*typ
 Ref<Template> Assets::LoadTemplate(const std::string& name) {
   Engine& e = Engine::Get();
   std::string key = "template:" + name;
-  auto& cache = e.AssetCache();
+  auto& cache = EngineInternal::AssetCache(e);
   if (auto it = cache.find(key); it != cache.end() && it->second.IsAlive()) return it->second.As<Template>();
   std::string file = "templates/" + name + ".json";
   const Json* inlineDoc = e.InlineTemplate(name);
@@ -100,7 +103,7 @@ Ref<Template> Assets::LoadTemplate(const std::string& name) {
   t->SetName(name);
   t->root_ = roots[0];
   Ref<Template> ref(t.get());
-  e.LooseObjects().push_back(std::move(t));
+  EngineInternal::LooseObjects(e).push_back(std::move(t));
   cache[key] = ref;
   return ref;
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Component.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 
@@ -38,13 +39,13 @@ void Guarded(Component& c, const char* step, F&& f) {
 void Component::SetEnabled(bool on) {
   if (!HasEnableSwitch() || enabled_ == on) return;
   enabled_ = on;
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
   if (!owner_ || !owner_->activeInHierarchy() || !created_) return;
   if (on && !enabledCalled_) {
     enabledCalled_ = true;
     Guarded(*this, "OnEnable", [&] { OnEnable(); });
     if (!started_ && !startQueued_)
-      if (Engine* e = Engine::Current()) e->QueueStart(*this);
+      if (Engine* e = Engine::Current()) EngineInternal::QueueStart(*e, *this);
   } else if (!on && enabledCalled_) {
     enabledCalled_ = false;
     Guarded(*this, "OnDisable", [&] { OnDisable(); });
@@ -64,7 +65,7 @@ struct Lifecycle {
     c.enabledCalled_ = true;
     Guarded(c, "OnEnable", [&] { c.OnEnable(); });
     if (!c.started_ && !c.startQueued_)
-      if (Engine* e = Engine::Current()) e->QueueStart(c);
+      if (Engine* e = Engine::Current()) EngineInternal::QueueStart(*e, c);
   }
   static void Disable(Component& c) {
     if (!c.enabledCalled_) return;

@@ -75,7 +75,6 @@ protected:
 private:
   friend class GameObject;
   friend class Engine;
-  friend class World;
   friend class ComponentCalls;
   friend struct Lifecycle;
   friend class SceneBuilder;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Lifecycle.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneData.hpp"
@@ -17,6 +18,15 @@ std::vector<std::function<void()>>& StartupHooks() {
   return h;
 }
 bool g_startupRan = false;
+
+// Bounds of the loops that run until nothing is left: a start may queue further starts, a
+// resumed task may schedule another resume, and shutting down unwinds tasks that wait for each
+// other. Each bound is far above what a sane frame needs and stops a loop that never ends.
+constexpr int kMaxFixedSteps = 8;         // per frame: a long frame must not stall the next ones too
+constexpr int kMaxStartRounds = 64;       // rounds of starts queued by starts, per call
+constexpr int kMaxDestroyRounds = 64;     // rounds of destroys queued by destroys, at the end of a frame
+constexpr int kMaxResumeRounds = 1000;    // rounds of resumes scheduled for this frame by resumes
+constexpr int kMaxShutdownRounds = 10000; // rounds of unwinding waiting tasks at shutdown
 
 // A subsystem's phase that fails is logged with the subsystem's name; the frame goes on.
 template <typename F>
@@ -76,7 +86,7 @@ void Engine::Shutdown() {
   // Fail what is pending, and let every waiting task unwind.
   for (auto& op : sceneOps_) op.op->Complete("the engine shut down");
   sceneOps_.clear();
-  for (int guard = 0; guard < 10000 && !resumes_.empty(); ++guard) {
+  for (int guard = 0; guard < kMaxShutdownRounds && !resumes_.empty(); ++guard) {
     auto batch = std::move(resumes_);
     resumes_.clear();
     for (auto& r : batch) {
@@ -126,10 +136,10 @@ void Engine::RunStartupHooks() {
 }
 
 void Engine::ScheduleResume(std::coroutine_handle<> h, int frames) {
-  resumes_.push_back({clock.frame + frames, h, {}});
+  resumes_.push_back({clock_.frame + frames, h, {}});
 }
 void Engine::ScheduleCall(std::function<void()> fn, int frames) {
-  resumes_.push_back({clock.frame + frames, {}, std::move(fn)});
+  resumes_.push_back({clock_.frame + frames, {}, std::move(fn)});
 }
 
 SceneData* Engine::ActiveSceneData() const { return active_; }
@@ -209,7 +219,7 @@ bool DestroyPendingWithObject(Component& c) {
 
 void Engine::RunStarts() {
   // A start may create components that need starting too.
-  for (int guard = 0; guard < 64 && !pendingStarts_.empty(); ++guard) {
+  for (int guard = 0; guard < kMaxStartRounds && !pendingStarts_.empty(); ++guard) {
     auto batch = std::move(pendingStarts_);
     pendingStarts_.clear();
     for (auto& r : batch)
@@ -220,33 +230,33 @@ void Engine::RunStarts() {
 void Engine::RebuildDispatch() {
   for (auto& d : dispatch_) d.clear();
   ForEachActiveComponent([&](Component& c) {
-    if (!ComponentCalls::SkipsFixed(c)) dispatch_[0].push_back(&c);
-    if (!ComponentCalls::SkipsFrame(c)) dispatch_[1].push_back(&c);
-    if (!ComponentCalls::SkipsLate(c)) dispatch_[2].push_back(&c);
+    if (!ComponentCalls::SkipsFixed(c)) dispatch_[static_cast<size_t>(DispatchPhase::FixedStep)].push_back(&c);
+    if (!ComponentCalls::SkipsFrame(c)) dispatch_[static_cast<size_t>(DispatchPhase::Frame)].push_back(&c);
+    if (!ComponentCalls::SkipsLate(c)) dispatch_[static_cast<size_t>(DispatchPhase::LateFrame)].push_back(&c);
     return true;
   });
   dispatchVersion_ = structureVersion_;
 }
 
-void Engine::Dispatch(int phase) {
+void Engine::Dispatch(DispatchPhase phase) {
   if (dispatchVersion_ != structureVersion_) RebuildDispatch();
   ++walking_;
-  auto& list = dispatch_[phase];
+  auto& list = dispatch_[static_cast<size_t>(phase)];
   size_t dropped = 0;
   for (Component* c : list) {
     if (!c->isActiveAndEnabled() || !ComponentCalls::Started(*c)) continue;
     switch (phase) {
-    case 0:
+    case DispatchPhase::FixedStep:
       if (ComponentCalls::SkipsFixed(*c)) continue;
       ComponentCalls::FixedStep(*c);
       dropped += ComponentCalls::SkipsFixed(*c);
       break;
-    case 1:
+    case DispatchPhase::Frame:
       if (ComponentCalls::SkipsFrame(*c)) continue;
       ComponentCalls::Frame(*c);
       dropped += ComponentCalls::SkipsFrame(*c);
       break;
-    default:
+    case DispatchPhase::LateFrame:
       if (ComponentCalls::SkipsLate(*c)) continue;
       ComponentCalls::LateFrame(*c);
       dropped += ComponentCalls::SkipsLate(*c);
@@ -260,11 +270,11 @@ void Engine::Dispatch(int phase) {
 void Engine::Step(float dt) {
   // 1. time
   if (config_.headless || dt <= 0) dt = config_.frameTime;
-  clock.frame += 1;
-  clock.unscaledDeltaTime = dt;
-  clock.deltaTime = dt * clock.timeScale;
-  clock.time += clock.deltaTime;
-  clock.unscaledTime += dt;
+  clock_.frame += 1;
+  clock_.unscaledDeltaTime = dt;
+  clock_.deltaTime = dt * clock_.timeScale;
+  clock_.time += clock_.deltaTime;
+  clock_.unscaledTime += dt;
 
   // Systems made during the frame join from the next frame on (the list is not changed under
   // the loops below).
@@ -278,32 +288,31 @@ void Engine::Step(float dt) {
   // 3. fixed steps
   RunStarts();
   const double fixedDt = Time::fixedDeltaTime();
-  clock.accumulator += clock.deltaTime;
-  constexpr int kMaxFixedSteps = 8; // per frame: a long frame must not stall the next ones too
-  for (int n = 0; clock.accumulator >= fixedDt - 1e-9 && n < kMaxFixedSteps; ++n) {
-    clock.accumulator -= fixedDt;
-    clock.fixedTime += fixedDt;
-    clock.inFixed = true;
-    Dispatch(0);
+  clock_.accumulator += clock_.deltaTime;
+  for (int n = 0; clock_.accumulator >= fixedDt - 1e-9 && n < kMaxFixedSteps; ++n) {
+    clock_.accumulator -= fixedDt;
+    clock_.fixedTime += fixedDt;
+    clock_.inFixed = true;
+    Dispatch(DispatchPhase::FixedStep);
     for (EngineSystem* s : systems) RunSystem(*s, "FixedStep", [&] { s->FixedStep(static_cast<float>(fixedDt)); });
-    clock.inFixed = false;
+    clock_.inFixed = false;
     RunStarts();
   }
-  if (clock.accumulator > fixedDt) {
+  if (clock_.accumulator > fixedDt) {
     // Far behind: drop the backlog. Physics then runs slower than the game's clock, which is
     // worth knowing when a stage plays differently; once is enough to say so.
     if (!backlogDropReported_)
       Log::Debug("time", text::Format("a frame of {0} s left more physics than {1} steps of {2} s: {3} s dropped, "
                                       "physics runs slower than game time (said once)",
-                                      clock.deltaTime, kMaxFixedSteps, static_cast<float>(fixedDt),
-                                      static_cast<float>(clock.accumulator)));
+                                      clock_.deltaTime, kMaxFixedSteps, static_cast<float>(fixedDt),
+                                      static_cast<float>(clock_.accumulator)));
     backlogDropReported_ = true;
-    clock.accumulator = 0;
+    clock_.accumulator = 0;
   }
 
   // 4. frame
   RunStarts();
-  Dispatch(1);
+  Dispatch(DispatchPhase::Frame);
   for (EngineSystem* s : systems) RunSystem(*s, "AfterFrame", [&] { s->AfterFrame(); });
 
   // 5. async: scene operations, requests, waiting tasks
@@ -313,7 +322,7 @@ void Engine::Step(float dt) {
 
   // 6. late frame
   RunStarts();
-  Dispatch(2);
+  Dispatch(DispatchPhase::LateFrame);
   for (EngineSystem* s : systems) RunSystem(*s, "AfterLateFrame", [&] { s->AfterLateFrame(); });
 
   // 7. draw
@@ -337,10 +346,10 @@ bool Engine::RunUntil(const std::function<bool()>& done, int maxFrames) {
 }
 
 void Engine::RunResumes() {
-  for (int guard = 0; guard < 1000; ++guard) {
+  for (int guard = 0; guard < kMaxResumeRounds; ++guard) {
     std::vector<Resume> ready;
     std::vector<Resume> later;
-    for (auto& r : resumes_) (r.frame <= clock.frame ? ready : later).push_back(std::move(r));
+    for (auto& r : resumes_) (r.frame <= clock_.frame ? ready : later).push_back(std::move(r));
     resumes_ = std::move(later);
     if (ready.empty()) return;
     for (auto& r : ready) {
@@ -360,7 +369,7 @@ void Engine::RunResumes() {
 AsyncOperationPtr Engine::RequestLoad(std::string_view name, LoadSceneMode mode) {
   if (!SceneManager::InBuild(name)) return nullptr;
   auto op = std::make_shared<AsyncOperation>();
-  sceneOps_.push_back({op, true, std::string(name), mode, 0, clock.frame});
+  sceneOps_.push_back({op, true, std::string(name), mode, 0, clock_.frame});
   return op;
 }
 
@@ -368,14 +377,14 @@ AsyncOperationPtr Engine::RequestUnload(SceneData* s) {
   if (!s || s->unloading || !s->loaded) return nullptr;
   s->unloading = true;
   auto op = std::make_shared<AsyncOperation>();
-  sceneOps_.push_back({op, false, s->name, LoadSceneMode::Additive, s->handle, clock.frame});
+  sceneOps_.push_back({op, false, s->name, LoadSceneMode::Additive, s->handle, clock_.frame});
   return op;
 }
 
 void Engine::RunSceneOps() {
   if (sceneOps_.empty()) return;
   std::vector<SceneOp> ready, later;
-  for (auto& op : sceneOps_) (op.requestedFrame < clock.frame ? ready : later).push_back(std::move(op));
+  for (auto& op : sceneOps_) (op.requestedFrame < clock_.frame ? ready : later).push_back(std::move(op));
   sceneOps_ = std::move(later);
   for (auto& op : ready) {
     if (op.load) {
@@ -458,7 +467,7 @@ void Engine::QueueDestroy(Object& o) {
 }
 
 void Engine::EndOfFrame() {
-  for (int guard = 0; guard < 64 && !pendingDestroy_.empty(); ++guard) {
+  for (int guard = 0; guard < kMaxDestroyRounds && !pendingDestroy_.empty(); ++guard) {
     auto batch = std::move(pendingDestroy_);
     pendingDestroy_.clear();
     for (auto& r : batch)
@@ -548,13 +557,14 @@ void Engine::SetFocused(bool focused) {
 namespace {
 Ref<GameObject> PlaceCopy(GameObject* copy, Vector3 position, Quaternion rotation) {
   Engine& e = Engine::Get();
-  SceneData* s = e.ActiveSceneData() ? e.ActiveSceneData() : e.PersistentScene();
+  SceneData* s =
+      EngineInternal::ActiveSceneData(e) ? EngineInternal::ActiveSceneData(e) : EngineInternal::PersistentScene(e);
   copy->transform().SetLocalPosition(position);
   copy->transform().SetLocalRotation(rotation);
   if (s) s->roots.push_back(copy);
-  e.StructureChanged();
+  EngineInternal::StructureChanged(e);
   Ref<GameObject> ref(copy);
-  e.ActivateTree(*copy);
+  EngineInternal::ActivateTree(e, *copy);
   return ref;
 }
 } // namespace
@@ -562,7 +572,8 @@ Ref<GameObject> PlaceCopy(GameObject* copy, Vector3 position, Quaternion rotatio
 Ref<GameObject> Instantiate(const Ref<GameObject>& original, Vector3 position, Quaternion rotation) {
   GameObject& src = *original;
   Engine& e = Engine::Get();
-  GameObject* copy = SceneBuilder::Clone(src, e.ActiveSceneData() ? e.ActiveSceneData() : e.PersistentScene());
+  GameObject* copy = SceneBuilder::Clone(src, EngineInternal::ActiveSceneData(e) ? EngineInternal::ActiveSceneData(e)
+                                                                                 : EngineInternal::PersistentScene(e));
   copy->SetName(src.name() + "(Clone)");
   return PlaceCopy(copy, position, rotation);
 }

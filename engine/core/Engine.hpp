@@ -151,11 +151,23 @@ public:
   void AddInlineTemplate(const std::string& name, const std::string& json);
   const Json* InlineTemplate(const std::string& name) const;
 
-  // Internal (scene builder, objects, scene manager).
+  // Time as the frame loop keeps it (read through eng::Time; written only by the loop).
+  struct Clock {
+    double time = 0, unscaledTime = 0, fixedTime = 0, accumulator = 0;
+    float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
+    int64_t frame = 0;
+    bool inFixed = false;
+  };
+  const Clock& clock = clock_;
+
+private:
+  // The scene builder, objects, assets and the scene manager reach the rest through
+  // EngineInternal (engine/core/EngineInternal.hpp).
+  friend struct EngineInternal;
+
   SceneData* ActiveSceneData() const;
   SceneData* PersistentScene() const { return persistent_.get(); }
   SceneData* SceneByHandle(int handle) const;
-  const std::vector<std::unique_ptr<SceneData>>& LoadedScenes() const { return scenes_; }
   void StructureChanged() { ++structureVersion_; }
   void QueueStart(Component& c);
   void QueueDestroy(Object& o);
@@ -164,23 +176,14 @@ public:
   AsyncOperationPtr RequestLoad(std::string_view name, LoadSceneMode mode);
   AsyncOperationPtr RequestUnload(SceneData* scene);
   SceneData& LoadSceneNow(std::string_view name, LoadSceneMode mode);
-  void SetActiveSceneData(SceneData* s) { active_ = s; }
-  std::vector<std::unique_ptr<Object>>& LooseObjects() { return loose_; }
-  std::unordered_map<std::string, Ref<Object>>& AssetCache() { return assetCache_; }
-  bool walking() const { return walking_ > 0; }
 
-  // Time (read through eng::Time).
-  struct Clock {
-    double time = 0, unscaledTime = 0, fixedTime = 0, accumulator = 0;
-    float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
-    int64_t frame = 0;
-    bool inFixed = false;
-  } clock;
+  // The per-component calls of a frame, each with its own list of components to visit.
+  enum class DispatchPhase { FixedStep, Frame, LateFrame };
+  static constexpr size_t kDispatchPhases = 3;
 
-private:
   void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
   void RunStarts();
-  void Dispatch(int phase);
+  void Dispatch(DispatchPhase phase);
   void RebuildDispatch();
   void RunSceneOps();
   void RunResumes();
@@ -222,7 +225,8 @@ private:
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<Object>> pendingDestroy_;
 
-  std::vector<Component*> dispatch_[3];
+  Clock clock_;
+  std::vector<Component*> dispatch_[kDispatchPhases];
   uint64_t structureVersion_ = 1, dispatchVersion_ = 0;
   int walking_ = 0;
   bool quit_ = false;

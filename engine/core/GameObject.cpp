@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Lifecycle.hpp"
 #include "engine/core/SceneData.hpp"
 
@@ -32,10 +33,11 @@ Ref<GameObject> GameObject::Create(std::string name) {
   Engine& e = Engine::Get();
   // With no scene loaded yet, the object lives with the objects kept across loads, so that it
   // is still found and receives its calls.
-  SceneData* s = e.ActiveSceneData() ? e.ActiveSceneData() : e.PersistentScene();
+  SceneData* s =
+      EngineInternal::ActiveSceneData(e) ? EngineInternal::ActiveSceneData(e) : EngineInternal::PersistentScene(e);
   auto* g = new GameObject(std::move(name), s);
   if (s) s->roots.push_back(g);
-  e.StructureChanged();
+  EngineInternal::StructureChanged(e);
   g->RefreshActive(s != nullptr);
   return Ref<GameObject>(g);
 }
@@ -52,7 +54,7 @@ void GameObject::SetTag(std::string_view tag) {
 void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) throw ArgumentOutOfRangeError("layer must be 0 to 31");
   layer_ = layer;
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
 }
 
 void GameObject::Walk(const std::function<void(GameObject&)>& fn) {
@@ -71,7 +73,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   c->SetName(name());
   components_.push_back(std::move(c));
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
   if (activeInHierarchy_) {
     LifecycleCreate(ref);
     LifecycleEnable(ref);
@@ -108,7 +110,7 @@ Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   *it = std::move(t);
   transform_ = &nt;
   nt.Changed();
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
   if (activeInHierarchy_) LifecycleCreate(nt);
   return nt;
 }
@@ -116,13 +118,13 @@ Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
 void GameObject::RemoveComponent(Component* c) {
   auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
   if (it != components_.end()) components_.erase(it);
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
 }
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
   Transform* p = transform_->parent_;
   bool parentActive = p ? p->gameObject().activeInHierarchy_ : (scene_ != nullptr);
   RefreshActive(parentActive);
@@ -176,12 +178,12 @@ void GameObject::MarkActive(bool parentActive, std::vector<GameObject*>& woke, s
 void GameObject::DontDestroyOnLoad(GameObject& obj) {
   Engine& e = Engine::Get();
   GameObject& root = obj.transform().root().gameObject();
-  SceneData* target = e.PersistentScene();
+  SceneData* target = EngineInternal::PersistentScene(e);
   if (root.scene_ == target || root.scene_ == nullptr) return;
   root.scene_->RemoveRoot(&root);
   target->roots.push_back(&root);
   root.Walk([&](GameObject& g) { g.scene_ = target; });
-  e.StructureChanged();
+  EngineInternal::StructureChanged(e);
 }
 
 } // namespace eng

@@ -90,7 +90,6 @@ public:
 
 private:
   friend class Engine;
-  friend class World;
   friend class Transform;
   friend class SceneBuilder;
   friend class Component;

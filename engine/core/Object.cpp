@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 
 namespace eng {
 namespace {
@@ -39,7 +40,7 @@ void Object::Destroy(const Ref<Object>& obj) {
   if (!o || o->destroyPending_) return;
   Engine* e = Engine::Current();
   if (!e) return;
-  e->QueueDestroy(*o);
+  EngineInternal::QueueDestroy(*e, *o);
 }
 
 void Object::DestroyImmediate(const Ref<Object>& obj) {
@@ -47,7 +48,7 @@ void Object::DestroyImmediate(const Ref<Object>& obj) {
   if (!o) return;
   Engine* e = Engine::Current();
   if (!e) return;
-  e->DestroyNow(*o);
+  EngineInternal::DestroyNow(*e, *o);
 }
 
 } // namespace eng

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/SceneData.hpp"
 
 namespace eng {
@@ -11,32 +12,32 @@ void SceneData::RemoveRoot(GameObject* g) { roots.erase(std::remove(roots.begin(
 
 bool Scene::IsValid() const {
   Engine* e = Engine::Current();
-  return e && handle != 0 && e->SceneByHandle(handle) != nullptr;
+  return e && handle != 0 && EngineInternal::SceneByHandle(*e, handle) != nullptr;
 }
 bool Scene::isLoaded() const {
   Engine* e = Engine::Current();
-  SceneData* s = e ? e->SceneByHandle(handle) : nullptr;
+  SceneData* s = e ? EngineInternal::SceneByHandle(*e, handle) : nullptr;
   return s && s->loaded;
 }
 std::string Scene::name() const {
   Engine* e = Engine::Current();
-  SceneData* s = e ? e->SceneByHandle(handle) : nullptr;
+  SceneData* s = e ? EngineInternal::SceneByHandle(*e, handle) : nullptr;
   return s ? s->name : std::string();
 }
 std::string Scene::path() const {
   Engine* e = Engine::Current();
-  SceneData* s = e ? e->SceneByHandle(handle) : nullptr;
+  SceneData* s = e ? EngineInternal::SceneByHandle(*e, handle) : nullptr;
   return s ? s->path : std::string();
 }
 int Scene::buildIndex() const {
   Engine* e = Engine::Current();
-  SceneData* s = e ? e->SceneByHandle(handle) : nullptr;
+  SceneData* s = e ? EngineInternal::SceneByHandle(*e, handle) : nullptr;
   return s ? s->buildIndex : -1;
 }
 std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
   std::vector<Ref<GameObject>> out;
   Engine* e = Engine::Current();
-  if (SceneData* s = e ? e->SceneByHandle(handle) : nullptr)
+  if (SceneData* s = e ? EngineInternal::SceneByHandle(*e, handle) : nullptr)
     for (GameObject* g : s->roots) out.emplace_back(g);
   return out;
 }
@@ -58,48 +59,48 @@ void AsyncOperation::Complete(std::string error) {
   for (auto& c : conts) c();
 }
 
-int SceneManager::sceneCount() { return static_cast<int>(Engine::Get().LoadedScenes().size()); }
+int SceneManager::sceneCount() { return static_cast<int>(EngineInternal::LoadedScenes(Engine::Get()).size()); }
 
 Scene SceneManager::GetSceneAt(int index) {
-  auto& v = Engine::Get().LoadedScenes();
+  auto& v = EngineInternal::LoadedScenes(Engine::Get());
   if (index < 0 || index >= static_cast<int>(v.size()))
     throw ArgumentOutOfRangeError("scene index " + std::to_string(index) + " is out of range");
   return v[static_cast<size_t>(index)]->handleValue();
 }
 
 Scene SceneManager::GetSceneByName(std::string_view name) {
-  for (auto& s : Engine::Get().LoadedScenes())
+  for (auto& s : EngineInternal::LoadedScenes(Engine::Get()))
     if (s->name == name) return s->handleValue();
   return {};
 }
 
 Scene SceneManager::GetActiveScene() {
-  SceneData* s = Engine::Get().ActiveSceneData();
+  SceneData* s = EngineInternal::ActiveSceneData(Engine::Get());
   return s ? s->handleValue() : Scene{};
 }
 
 bool SceneManager::SetActiveScene(Scene scene) {
   Engine& e = Engine::Get();
-  SceneData* s = e.SceneByHandle(scene.handle);
+  SceneData* s = EngineInternal::SceneByHandle(e, scene.handle);
   if (!s || !s->loaded || s->persistent) return false;
-  e.SetActiveSceneData(s);
+  EngineInternal::SetActiveSceneData(e, s);
   return true;
 }
 
 AsyncOperationPtr SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
-  return Engine::Get().RequestLoad(name, mode);
+  return EngineInternal::RequestLoad(Engine::Get(), name, mode);
 }
 AsyncOperationPtr SceneManager::UnloadSceneAsync(Scene scene) {
   Engine& e = Engine::Get();
-  SceneData* s = e.SceneByHandle(scene.handle);
+  SceneData* s = EngineInternal::SceneByHandle(e, scene.handle);
   if (!s || s->persistent) return nullptr;
-  return e.RequestUnload(s);
+  return EngineInternal::RequestUnload(e, s);
 }
 AsyncOperationPtr SceneManager::UnloadSceneAsync(std::string_view name) {
   return UnloadSceneAsync(GetSceneByName(name));
 }
 Scene SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
-  return Engine::Get().LoadSceneNow(name, mode).handleValue();
+  return EngineInternal::LoadSceneNow(Engine::Get(), name, mode).handleValue();
 }
 bool SceneManager::InBuild(std::string_view name) {
   auto& b = Engine::Get().settings().buildScenes;

@@ -1,24 +1,25 @@
 #include "engine/core/Time.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 
 namespace eng {
 
 float Time::deltaTime() {
-  auto& c = Engine::Get().clock;
+  auto& c = EngineInternal::Clock(Engine::Get());
   return c.inFixed ? fixedDeltaTime() * 1.0f : c.deltaTime;
 }
-float Time::unscaledDeltaTime() { return Engine::Get().clock.unscaledDeltaTime; }
+float Time::unscaledDeltaTime() { return EngineInternal::Clock(Engine::Get()).unscaledDeltaTime; }
 float Time::time() {
-  auto& c = Engine::Get().clock;
+  auto& c = EngineInternal::Clock(Engine::Get());
   return static_cast<float>(c.inFixed ? c.fixedTime : c.time);
 }
-float Time::unscaledTime() { return static_cast<float>(Engine::Get().clock.unscaledTime); }
+float Time::unscaledTime() { return static_cast<float>(EngineInternal::Clock(Engine::Get()).unscaledTime); }
 float Time::fixedDeltaTime() { return 0.02f; }
-float Time::timeScale() { return Engine::Get().clock.timeScale; }
-void Time::SetTimeScale(float s) { Engine::Get().clock.timeScale = s < 0 ? 0 : s; }
-int64_t Time::frameCount() { return Engine::Get().clock.frame; }
-bool Time::inFixedStep() { return Engine::Get().clock.inFixed; }
+float Time::timeScale() { return EngineInternal::Clock(Engine::Get()).timeScale; }
+void Time::SetTimeScale(float s) { EngineInternal::Clock(Engine::Get()).timeScale = s < 0 ? 0 : s; }
+int64_t Time::frameCount() { return EngineInternal::Clock(Engine::Get()).frame; }
+bool Time::inFixedStep() { return EngineInternal::Clock(Engine::Get()).inFixed; }
 
 namespace {
 // xoshiro128** with a splitmix32 seeding.

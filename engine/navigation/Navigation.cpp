@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Registry.hpp"
@@ -221,7 +222,7 @@ std::vector<float> ObstacleOutline(const NavMeshObstacle& o, float& ymin, float&
 
 bool NavigationSystem::Rebuild(Scene s) {
   Drop(s.handle);
-  SceneData* sd = Engine::Get().SceneByHandle(s.handle);
+  SceneData* sd = EngineInternal::SceneByHandle(Engine::Get(), s.handle);
   if (!sd) return false;
   Geometry geo;
   std::vector<NavMeshObstacle*> obstacles;

@@ -1,0 +1,45 @@
+#pragma once
+// What the rest of engine/core (objects, components, the scene builder, assets, the scene
+// manager and Time) needs of the engine beyond its public face. Not for game code, and not for
+// the other engine parts beyond the few calls marked for them.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.hpp"
+
+namespace eng {
+
+struct EngineInternal {
+  // Scenes.
+  static SceneData* ActiveSceneData(const Engine& e) { return e.ActiveSceneData(); }
+  static SceneData* PersistentScene(const Engine& e) { return e.PersistentScene(); }
+  static SceneData* SceneByHandle(const Engine& e, int handle) { return e.SceneByHandle(handle); } // also navigation
+  static const std::vector<std::unique_ptr<SceneData>>& LoadedScenes(const Engine& e) { return e.scenes_; }
+  static void SetActiveSceneData(Engine& e, SceneData* s) { e.active_ = s; }
+  static AsyncOperationPtr RequestLoad(Engine& e, std::string_view name, LoadSceneMode mode) {
+    return e.RequestLoad(name, mode);
+  }
+  static AsyncOperationPtr RequestUnload(Engine& e, SceneData* s) { return e.RequestUnload(s); }
+  static SceneData& LoadSceneNow(Engine& e, std::string_view name, LoadSceneMode mode) { // also benchmarks
+    return e.LoadSceneNow(name, mode);
+  }
+
+  // Objects and their lifecycle.
+  static void StructureChanged(Engine& e) { e.StructureChanged(); }
+  static void QueueStart(Engine& e, Component& c) { e.QueueStart(c); }
+  static void QueueDestroy(Engine& e, Object& o) { e.QueueDestroy(o); }
+  static void DestroyNow(Engine& e, Object& o) { e.DestroyNow(o); }
+  static void ActivateTree(Engine& e, GameObject& root) { e.ActivateTree(root); }
+  static bool Walking(const Engine& e) { return e.walking_ > 0; }
+
+  // Assets and data objects, and the cache of loaded assets by path.
+  static std::vector<std::unique_ptr<Object>>& LooseObjects(Engine& e) { return e.loose_; }
+  static std::unordered_map<std::string, Ref<Object>>& AssetCache(Engine& e) { return e.assetCache_; }
+
+  // The frame loop's clock, for Time.
+  static Engine::Clock& Clock(Engine& e) { return e.clock_; }
+};
+
+} // namespace eng
