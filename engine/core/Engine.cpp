@@ -7,17 +7,22 @@
 #include "engine/core/Lifecycle.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneData.hpp"
+#include "engine/core/Services.hpp"
 #include "engine/core/Time.hpp"
 
 namespace eng {
 namespace {
 Engine* g_engine = nullptr;
 
+// Hooks belong to the process (they are added as part of registering a module's types); whether
+// they ran belongs to each engine.
 std::vector<std::function<void()>>& StartupHooks() {
-  static std::vector<std::function<void()>> h;
-  return h;
+  static auto* h = new std::vector<std::function<void()>>();
+  return *h;
 }
-bool g_startupRan = false;
+struct StartupState {
+  bool ran = false;
+};
 
 // Bounds of the loops that run until nothing is left: a start may queue further starts, a
 // resumed task may schedule another resume, and shutting down unwinds tasks that wait for each
@@ -54,8 +59,19 @@ Engine& Engine::Get() {
 }
 Engine* Engine::Current() { return g_engine; }
 
+ServiceSet& ServiceSet::Process() {
+  static auto* set = new ServiceSet(); // never destroyed: serves until the process ends
+  return *set;
+}
+ServiceSet& ServiceSet::Current() { return g_engine ? g_engine->services() : Process(); }
+bool ServiceSet::EngineRunning() { return g_engine != nullptr; }
+ServiceSet::~ServiceSet() {
+  while (!made_.empty()) made_.pop_back();
+}
+
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   if (g_engine) throw InvalidOperationError("only one engine can run at a time");
+  services_ = std::make_unique<ServiceSet>();
   g_engine = this;
   Log::SetConsole(config_.consoleLog);
   std::string projectFile = Assets::PathOf("project.json");
@@ -124,8 +140,9 @@ void Engine::AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s) {
 void Engine::AddStartupHook(std::function<void()> hook) { StartupHooks().push_back(std::move(hook)); }
 
 void Engine::RunStartupHooks() {
-  if (g_startupRan) return;
-  g_startupRan = true;
+  StartupState& state = services_->Get<StartupState>();
+  if (state.ran) return;
+  state.ran = true;
   for (auto& h : StartupHooks()) {
     try {
       h();

@@ -35,6 +35,7 @@ namespace eng {
 
 class Component;
 class SceneData;
+class ServiceSet;
 struct ProjectSettings;
 
 // A subsystem driven by the frame loop (physics, navigation, input, drawing, web requests).
@@ -78,6 +79,8 @@ public:
   static Engine* Current(); // null when none exists
 
   const EngineConfig& config() const { return config_; }
+  // The state behind the static calls (Log, Prefs, Screen, Random, ...): see Services.hpp.
+  ServiceSet& services() { return *services_; }
   const ProjectSettings& settings() const { return *settings_; }
 
   // Runs one frame; with a real clock, `dt` is the measured frame time (0: the configured one).
@@ -108,9 +111,10 @@ public:
     return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
-  // Start-up hooks run once per process, after the engine is up and before the first scene loads.
+  // Start-up hooks run once per engine, after the engine is up and before the first scene loads.
+  // Hooks are added for the whole process (like component types), usually before any engine.
   static void AddStartupHook(std::function<void()> hook);
-  void RunStartupHooks(); // once per process; later calls do nothing
+  void RunStartupHooks(); // once per engine; later calls do nothing
 
   // Coroutines waiting for the async phase.
   // Resumes in this frame's async phase (or the one `frames` later).
@@ -192,6 +196,8 @@ private:
   void DestroyTree(GameObject& g, bool detach);
   void Shutdown();
 
+  // First, so that it goes last: what is destroyed with the engine may still log.
+  std::unique_ptr<ServiceSet> services_;
   EngineConfig config_;
   bool backlogDropReported_ = false; // the fixed-step backlog was dropped and the log said so
   std::unique_ptr<ProjectSettings> settings_;

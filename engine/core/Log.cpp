@@ -1,9 +1,11 @@
 #include "engine/core/Log.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
 #include "engine/core/Errors.hpp"
+#include "engine/core/Services.hpp"
 
 namespace eng {
 namespace text {
@@ -51,12 +53,23 @@ std::string FormatList(std::string_view format, const std::vector<std::string>& 
 namespace {
 struct LogState {
   std::map<int, LogSink> sinks;
-  int nextId = 1;
   bool console = true;
   bool consoleDebug = false;
 };
+// An engine's log starts with the process's console settings and no sinks of its own; sink
+// ids are numbered across the process, so that entries reach the sinks in the order they were
+// added whichever set holds them.
+int g_nextSinkId = 1;
+
 LogState& State() {
-  static LogState s;
+  ServiceSet& set = ServiceSet::Current();
+  if (LogState* s = set.Find<LogState>()) return *s;
+  LogState& s = set.Get<LogState>();
+  if (&set != &ServiceSet::Process()) {
+    const LogState& p = ServiceSet::Process().Get<LogState>();
+    s.console = p.console;
+    s.consoleDebug = p.consoleDebug;
+  }
   return s;
 }
 
@@ -75,13 +88,22 @@ void Emit(LogLevel level, std::string_view channel, std::string_view message) {
       std::fflush(stdout);
     }
   }
-  if (s.sinks.empty()) return;
-  // A sink may add or remove sinks: walk a copy of the ids.
+  // Sinks of the running engine and of the process. A sink may add or remove sinks: walk a copy
+  // of the ids.
+  LogState* process = ServiceSet::EngineRunning() ? &ServiceSet::Process().Get<LogState>() : nullptr;
+  if (s.sinks.empty() && (!process || process->sinks.empty())) return;
   std::vector<int> ids;
   for (auto& [id, _] : s.sinks) ids.push_back(id);
+  if (process)
+    for (auto& [id, _] : process->sinks) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
   for (int id : ids) {
-    auto it = s.sinks.find(id);
-    if (it != s.sinks.end()) it->second(e);
+    LogState& now = State();
+    if (auto it = now.sinks.find(id); it != now.sinks.end()) {
+      it->second(e);
+    } else if (process) {
+      if (auto pit = process->sinks.find(id); pit != process->sinks.end()) pit->second(e);
+    }
   }
 }
 } // namespace
@@ -92,11 +114,13 @@ void Log::Debug(std::string_view channel, std::string_view message) { Emit(LogLe
 
 int Log::AddSink(LogSink sink) {
   LogState& s = State();
-  int id = s.nextId++;
+  int id = g_nextSinkId++;
   s.sinks.emplace(id, std::move(sink));
   return id;
 }
-void Log::RemoveSink(int id) { State().sinks.erase(id); }
+void Log::RemoveSink(int id) {
+  if (State().sinks.erase(id) == 0) ServiceSet::Process().Get<LogState>().sinks.erase(id);
+}
 void Log::SetConsole(bool on) { State().console = on; }
 void Log::SetConsoleDebug(bool on) { State().consoleDebug = on; }
 

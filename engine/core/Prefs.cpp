@@ -15,6 +15,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Services.hpp"
 
 namespace eng {
 namespace {
@@ -27,10 +28,8 @@ struct PrefsState {
   std::map<std::string, Value> values;
   Prefs::WriteHook hook;
 };
-PrefsState& S() {
-  static PrefsState s;
-  return s;
-}
+// Each engine has its own preferences, read from its data directory on first use.
+PrefsState& S() { return CurrentService<PrefsState>(); }
 
 std::string DataDir() {
   if (Engine* e = Engine::Current(); e && !e->config().dataDir.empty()) return e->config().dataDir;

@@ -2,16 +2,38 @@
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Services.hpp"
 
 namespace eng {
 
+namespace {
+struct EnumTable {
+  std::map<std::type_index, std::vector<std::pair<std::string, int>>> names;
+};
+} // namespace
+
+// An engine starts with the enumeration names and types the program registered before it (in
+// the process's set); what it registers while it runs stays its own.
 std::map<std::type_index, std::vector<std::pair<std::string, int>>>& EnumNames::Table() {
-  static std::map<std::type_index, std::vector<std::pair<std::string, int>>> t;
-  return t;
+  ServiceSet& set = ServiceSet::Current();
+  if (EnumTable* t = set.Find<EnumTable>()) return t->names;
+  EnumTable& t = set.Get<EnumTable>();
+  if (&set != &ServiceSet::Process()) t.names = ServiceSet::Process().Get<EnumTable>().names;
+  return t.names;
 }
 
 TypeRegistry& TypeRegistry::Get() {
-  static TypeRegistry r;
+  ServiceSet& set = ServiceSet::Current();
+  if (TypeRegistry* r = set.Find<TypeRegistry>()) return *r;
+  TypeRegistry& r = set.Get<TypeRegistry>();
+  if (&set != &ServiceSet::Process()) {
+    for (auto& info : ServiceSet::Process().Get<TypeRegistry>().types_) {
+      auto copy = std::make_unique<TypeInfo>(*info);
+      r.byName_[copy->name] = copy.get();
+      r.byType_[copy->type] = copy.get();
+      r.types_.push_back(std::move(copy));
+    }
+  }
   return r;
 }
 

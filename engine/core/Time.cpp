@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/EngineInternal.hpp"
+#include "engine/core/Services.hpp"
 
 namespace eng {
 
@@ -23,27 +24,29 @@ bool Time::inFixedStep() { return EngineInternal::Clock(Engine::Get()).inFixed; 
 
 namespace {
 // xoshiro128** with a splitmix32 seeding.
+// Each engine has its own stream, seeded from its configuration.
 struct RandomState {
   uint32_t s[4] = {1, 2, 3, 4};
-} g_rand;
+};
 
 uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 } // namespace
 
 void Random::InitState(uint32_t seed) {
+  RandomState& state = CurrentService<RandomState>();
   uint32_t z = seed;
-  for (auto& w : g_rand.s) {
+  for (auto& w : state.s) {
     z += 0x9e3779b9u;
     uint32_t x = z;
     x = (x ^ (x >> 16)) * 0x85ebca6bu;
     x = (x ^ (x >> 13)) * 0xc2b2ae35u;
     w = x ^ (x >> 16);
   }
-  if ((g_rand.s[0] | g_rand.s[1] | g_rand.s[2] | g_rand.s[3]) == 0) g_rand.s[0] = 1;
+  if ((state.s[0] | state.s[1] | state.s[2] | state.s[3]) == 0) state.s[0] = 1;
 }
 
 uint32_t Random::NextUInt() {
-  uint32_t* s = g_rand.s;
+  uint32_t* s = CurrentService<RandomState>().s;
   uint32_t result = Rotl(s[1] * 5, 7) * 9;
   uint32_t t = s[1] << 9;
   s[2] ^= s[0];

@@ -4,11 +4,18 @@
 
 #include <algorithm>
 
+#include "engine/core/Services.hpp"
+
 namespace eng {
 
 namespace {
-int g_vibrations = 0;
-std::string g_lastClipboard;
+// The engine's device counters (what tests read back); the haptic device itself is the
+// process's, opened once.
+struct DeviceCounters {
+  int vibrations = 0;
+  std::string lastClipboard;
+};
+DeviceCounters& Counters() { return CurrentService<DeviceCounters>(); }
 
 SDL_Haptic* OpenHaptic() {
   static bool tried = false;
@@ -29,20 +36,20 @@ SDL_Haptic* OpenHaptic() {
 void Handheld::Vibrate() { Rumble(1.0f, 400); }
 
 bool Handheld::Rumble(float strength, int milliseconds) {
-  ++g_vibrations;
+  ++Counters().vibrations;
   SDL_Haptic* h = OpenHaptic();
   if (!h) return false;
   return SDL_HapticRumblePlay(h, std::clamp(strength, 0.0f, 1.0f), static_cast<Uint32>(std::max(milliseconds, 0))) == 0;
 }
 
-int Handheld::vibrateCount() { return g_vibrations; }
+int Handheld::vibrateCount() { return Counters().vibrations; }
 
 bool Clipboard::SetText(const std::string& text) {
-  g_lastClipboard = text;
+  Counters().lastClipboard = text;
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
   return SDL_SetClipboardText(text.c_str()) == 0;
 }
 
-const std::string& Clipboard::lastText() { return g_lastClipboard; }
+const std::string& Clipboard::lastText() { return Counters().lastClipboard; }
 
 } // namespace eng

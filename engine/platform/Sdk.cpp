@@ -2,20 +2,22 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Services.hpp"
 
 namespace eng::sdk {
 
 namespace {
 constexpr const char* kChannel = "sdk";
 
-std::shared_ptr<IFacebookSdk>& FacebookSlot() {
-  static std::shared_ptr<IFacebookSdk> s = std::make_shared<DesktopFacebookSdk>();
-  return s;
-}
-std::shared_ptr<IGameAnalyticsSdk>& AnalyticsSlot() {
-  static std::shared_ptr<IGameAnalyticsSdk> s = std::make_shared<DesktopGameAnalytics>();
-  return s;
-}
+// The SDKs in use: an engine starts with those the program chose before making it.
+struct FacebookInUse {
+  std::shared_ptr<IFacebookSdk> sdk = std::make_shared<DesktopFacebookSdk>();
+};
+struct AnalyticsInUse {
+  std::shared_ptr<IGameAnalyticsSdk> sdk = std::make_shared<DesktopGameAnalytics>();
+};
+std::shared_ptr<IFacebookSdk>& FacebookSlot() { return InheritedService<FacebookInUse>().sdk; }
+std::shared_ptr<IGameAnalyticsSdk>& AnalyticsSlot() { return InheritedService<AnalyticsInUse>().sdk; }
 } // namespace
 
 bool FB::IsInitialized() { return Current().IsInitialized(); }

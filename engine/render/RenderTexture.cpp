@@ -6,12 +6,17 @@
 
 #include "engine/core/Errors.hpp"
 #include "engine/core/Screen.hpp"
+#include "engine/core/Services.hpp"
 #include "engine/render/GlDevice.hpp"
 #include "engine/render/Texture2D.hpp"
 
 namespace eng {
 namespace {
-Ref<RenderTexture> g_active;
+// The engine's active render target.
+struct ActiveTarget {
+  Ref<RenderTexture> texture;
+};
+Ref<RenderTexture>& Active() { return CurrentService<ActiveTarget>().texture; }
 } // namespace
 
 RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureFormat format)
@@ -25,7 +30,7 @@ RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureForm
 RenderTexture::~RenderTexture() { Release(); }
 
 void RenderTexture::OnObjectDestroy() {
-  if (g_active.Is(this)) SetActive(Ref<RenderTexture>());
+  if (Active().Is(this)) SetActive(Ref<RenderTexture>());
   Release();
 }
 
@@ -97,15 +102,15 @@ bool RenderTexture::BindFramebuffer() {
 }
 
 Ref<RenderTexture> RenderTexture::active() {
-  if (!g_active.IsAlive()) g_active = Ref<RenderTexture>();
-  return g_active;
+  if (!Active().IsAlive()) Active() = Ref<RenderTexture>();
+  return Active();
 }
 
 void RenderTexture::SetActive(const Ref<RenderTexture>& target) {
-  g_active = target.IsAlive() ? target : Ref<RenderTexture>();
+  Active() = target.IsAlive() ? target : Ref<RenderTexture>();
   GlDevice* d = GlDevice::Current();
   if (!d) return;
-  if (RenderTexture* rt = g_active.TryGet()) {
+  if (RenderTexture* rt = Active().TryGet()) {
     if (rt->BindFramebuffer()) return;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Services.hpp"
 #include "engine/render/Texture2D.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -22,13 +23,11 @@ Ref<Texture2D> Graphic::mainTexture() const { return WhiteTexture(); }
 
 Ref<Texture2D> Graphic::WhiteTexture() {
   // One per engine: assets die with the engine that made them.
-  static Engine* owner = nullptr;
-  static Ref<Texture2D> white;
-  Engine* e = Engine::Current();
-  if (!white.IsAlive() || owner != e) {
-    owner = e;
-    white = Texture2D::CreateSolid(1, 1, Color32{255, 255, 255, 255});
-  }
+  struct WhiteCache {
+    Ref<Texture2D> texture;
+  };
+  Ref<Texture2D>& white = CurrentService<WhiteCache>().texture;
+  if (!white.IsAlive()) white = Texture2D::CreateSolid(1, 1, Color32{255, 255, 255, 255});
   return white;
 }
 

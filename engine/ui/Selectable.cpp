@@ -1,15 +1,17 @@
 #include "engine/ui/Selectable.hpp"
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Services.hpp"
 #include "engine/ui/Graphic.hpp"
 
 namespace eng {
 
 namespace {
-Ref<Selectable>& Selected() {
-  static Ref<Selectable> s;
-  return s;
-}
+// The engine's current selection.
+struct Selection {
+  Ref<Selectable> selected;
+};
+Ref<Selectable>& Selected() { return CurrentService<Selection>().selected; }
 } // namespace
 
 Ref<Selectable> Selectable::currentSelected() { return Selected().IsAlive() ? Selected() : Ref<Selectable>(); }

@@ -8,13 +8,14 @@
 #include "engine/core/Assets.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Services.hpp"
 #include "engine/render/Texture2D.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace eng {
 
 namespace {
-// Fonts by pixel size, opened on first use and kept until the process ends.
+// Fonts by pixel size, opened on first use and kept until the engine ends.
 struct FontCache {
   std::map<int, TTF_Font*> fonts;
   bool started = false;
@@ -25,9 +26,11 @@ struct FontCache {
 };
 
 TTF_Font* FontOfSize(int px) {
+  // Whether the font library could start is the process's to know; the open fonts are the
+  // engine's, closed with it.
   static bool initFailed = false;
   static bool reported = false;
-  static FontCache cache;
+  FontCache& cache = CurrentService<FontCache>();
   auto& fonts = cache.fonts;
   if (initFailed) return nullptr;
   if (!cache.started) {

@@ -4,7 +4,6 @@
 
 #include <atomic>
 
-#include "engine/core/Prefs.hpp"
 #include "engine/core/SceneData.hpp"
 
 namespace testing_support {
@@ -35,13 +34,11 @@ void EngineFixture::StartEngine(const EngineOptions& o) {
   c.consoleLog = false;
   log = std::make_unique<eng::LogCapture>();
   engine = std::make_unique<eng::Engine>(c);
-  eng::Prefs::Reload();
 }
 
 void EngineFixture::StopEngine() {
   engine.reset();
   log.reset();
-  eng::Log::SetConsole(true);
   std::error_code ec;
   if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
 }

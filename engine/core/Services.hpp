@@ -1,0 +1,79 @@
+#pragma once
+// The state behind the engine's static calls (Log, Prefs, Screen, Random, the type registry and
+// enumeration names, start-up hooks, ambient light, the active render texture, the current
+// selectable, caches and device counters) lives in services that the engine owns: each is made
+// on first use through the current engine and destroyed with it, in the reverse order of making.
+// So a fresh engine starts clean, and two engines one after another share nothing.
+//
+// With no engine running (before the first, between two, tools and fuzzers without one) the
+// process's own set serves. It is also where what a program sets up before its engine lives
+// (component types, start-up hooks, the screen of the device): a new engine starts from the
+// process's types, enumeration names, hooks and screen. What must stay process-wide beyond that
+// (the embedded JVM, SDL's initialisation) is listed in engine/README.md.
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class ServiceSet {
+public:
+  ServiceSet() = default;
+  ~ServiceSet();
+  ServiceSet(const ServiceSet&) = delete;
+  ServiceSet& operator=(const ServiceSet&) = delete;
+
+  // The service of type T (default-constructed on first use).
+  template <typename T>
+  T& Get() {
+    if (T* t = Find<T>()) return *t;
+    auto holder = std::make_unique<Holder<T>>();
+    T& ref = holder->value;
+    byType_[typeid(T)] = &ref;
+    made_.push_back(std::move(holder));
+    return ref;
+  }
+  template <typename T>
+  T* Find() {
+    auto it = byType_.find(typeid(T));
+    return it == byType_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // The current engine's set, or the process's when no engine runs.
+  static ServiceSet& Current();
+  // The process's set (what outlives engines; see above).
+  static ServiceSet& Process();
+  // Whether `Current()` is the set of an engine.
+  static bool EngineRunning();
+
+private:
+  struct HolderBase {
+    virtual ~HolderBase() = default;
+  };
+  template <typename T>
+  struct Holder final : HolderBase {
+    T value;
+  };
+  std::vector<std::unique_ptr<HolderBase>> made_;
+  std::unordered_map<std::type_index, void*> byType_;
+};
+
+// The current engine's service of type T (the process's with no engine running).
+template <typename T>
+T& CurrentService() {
+  return ServiceSet::Current().Get<T>();
+}
+
+// Like CurrentService, but an engine's service starts as a copy of the process's: for what a
+// program sets up before it makes its engine (the screen of the device, the SDKs in use).
+template <typename T>
+T& InheritedService() {
+  ServiceSet& set = ServiceSet::Current();
+  if (T* t = set.Find<T>()) return *t;
+  T& t = set.Get<T>();
+  if (&set != &ServiceSet::Process()) t = ServiceSet::Process().Get<T>();
+  return t;
+}
+
+} // namespace eng
