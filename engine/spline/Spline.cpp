@@ -10,6 +10,19 @@ namespace eng {
 
 // ---- ChangeEvent
 
+ChangeEvent::~ChangeEvent() {
+  if (self_) *self_ = nullptr;
+}
+
+DisposablePtr ChangeEvent::Subscribe(std::function<void()> fn) {
+  if (!self_) self_ = std::make_shared<ChangeEvent*>(this);
+  Id id = Add(std::move(fn));
+  std::weak_ptr<ChangeEvent*> event = self_;
+  return MakeDisposable([event, id] {
+    if (auto e = event.lock(); e && *e) (*e)->Remove(id);
+  });
+}
+
 ChangeEvent::Id ChangeEvent::Add(std::function<void()> fn) {
   Id id = next_++;
   entries_.push_back({id, std::make_shared<std::function<void()>>(std::move(fn))});
