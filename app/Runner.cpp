@@ -8,6 +8,7 @@
 #include "app/Autoplay.hpp"
 #include "app/Soak.hpp"
 #include "app/WindowRun.hpp"
+#include "engine/EngineTypes.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/CoreTypes.hpp"
@@ -30,22 +31,11 @@
 namespace app {
 
 void RegisterAllTypes() {
-  // Engine parts first (later parts and the modules build on their types), then the modules.
-  eng::RegisterCoreTypes();
-  eng::RegisterRenderTypes();
-  eng::RegisterDrawTypes();
-  eng::RegisterMeshTypes();
-  eng::RegisterSplineTypes();
-  eng::RegisterPhysicsTypes();
-  eng::RegisterNavigationTypes();
-  eng::RegisterAnimTypes();
-  eng::RegisterInputTypes();
-  eng::RegisterUiTypes();
-  toolkit_module::RegisterTypes();
-  Quorvel::RegisterRenderToolkitTypes();
-  services_module::RegisterTypes();
-  game_module::RegisterTypes();
-  RegisterAutoTilingType();
+  // One entry point per layer, each after the layers it builds on.
+  eng::RegisterEngineTypes();
+  Quorvel::RegisterToolkitTypes();
+  services_module::RegisterServicesTypes();
+  game_module::RegisterGameTypes();
 }
 
 bool StartGame(eng::Engine& engine, int stage) {

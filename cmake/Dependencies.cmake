@@ -29,5 +29,12 @@ endif()
 if(QUORVEL_BUILD_BENCH)
   find_package(benchmark CONFIG REQUIRED)
 endif()
+# The JDK: javac from the path (FindJava); its real location tells FindJNI where the JDK is
+# when JAVA_HOME is not set (Debian's JDK is not on FindJNI's default search path).
 find_package(Java COMPONENTS Development)
+if(Java_JAVAC_EXECUTABLE AND NOT DEFINED ENV{JAVA_HOME} AND NOT JAVA_HOME)
+  file(REAL_PATH ${Java_JAVAC_EXECUTABLE} _quorvel_javac)
+  get_filename_component(_quorvel_jdk_bin ${_quorvel_javac} DIRECTORY)
+  get_filename_component(JAVA_HOME ${_quorvel_jdk_bin} DIRECTORY)
+endif()
 find_package(JNI)

@@ -5,6 +5,7 @@
 #include "game/StageChanger.hpp"
 #include "game/StageObjects.hpp"
 #include "game/StageResult.hpp"
+#include "game/wall/AutoTiling.hpp"
 #include "game/wall/WallManager.hpp"
 #include "game/wall/WallTypes.hpp"
 
@@ -20,6 +21,11 @@ void RegisterTypes() {
   r.Add<ShowGameOver>("ShowGameOver").Field("Target", &ShowGameOver::Target);
   r.Add<ShowNextStage>("ShowNextStage").Field("ButtonNextStage", &ShowNextStage::ButtonNextStage);
   r.Add<ButtonRestart>("ButtonRestart");
+}
+
+void RegisterGameTypes() {
+  RegisterTypes();
+  RegisterAutoTilingType();
 }
 
 } // namespace game_module

@@ -3,8 +3,9 @@
 # headless autoplay of every stage that prints the game's log and results.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/setup.sh" "$here/build/release" -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF
-exe="$here/build/release/app/wallbreak"
+# Its own build folder (the program only, no tests or benchmarks): the `play` preset.
+"$here/scripts/setup.sh" "$here/build/play" -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF
+exe="$here/build/play/app/wallbreak"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$exe" --window "$@"
 else

@@ -9,7 +9,7 @@ PACKAGES=(
   libstb-dev libbullet-dev librecast-dev libssl-dev libcurl4-openssl-dev openssl
   nlohmann-json3-dev libglm-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  openjdk-17-jdk-headless python3 clang-14 libclang-rt-14-dev
+  openjdk-17-jdk-headless python3 clang-14 libclang-rt-14-dev clang-tidy-14
 )
 
 missing=()
@@ -41,6 +41,8 @@ fi
 if [ "${SETUP_ONLY_PACKAGES:-0}" = "1" ]; then exit 0; fi
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# build/release is the `release` preset: RelWithDebInfo (optimised, with debug information), the
+# build every run and measurement of the program uses.
 build="${1:-$here/build/release}"
 shift || true
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

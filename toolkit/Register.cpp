@@ -5,6 +5,7 @@
 #include "toolkit/ButtonMultiGraphic.hpp"
 #include "toolkit/RoundRect.hpp"
 #include "toolkit/SafeArea.hpp"
+#include "toolkit/SpriteRenderFitCamera.hpp"
 
 namespace toolkit_module {
 
@@ -17,3 +18,10 @@ void RegisterTypes() {
 }
 
 } // namespace toolkit_module
+
+namespace Quorvel {
+void RegisterToolkitTypes() {
+  toolkit_module::RegisterTypes();
+  RegisterRenderToolkitTypes();
+}
+} // namespace Quorvel

@@ -3,3 +3,7 @@
 namespace toolkit_module {
 void RegisterTypes();
 }
+namespace Quorvel {
+// The toolkit's registration entry point: all of its types (after eng::RegisterEngineTypes).
+void RegisterToolkitTypes();
+} // namespace Quorvel

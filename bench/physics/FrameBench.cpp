@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineTypes.hpp"
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
@@ -73,10 +74,7 @@ struct Stage {
   std::unique_ptr<Engine> engine;
   std::vector<Ref<MoveObject>> movers;
   explicit Stage(int walkers) {
-    RegisterCoreTypes();
-    RegisterPhysicsTypes();
-    RegisterNavigationTypes();
-    RegisterAnimTypes();
+    RegisterEngineTypes();
     RegisterStageObjectTypes();
     EngineConfig c;
     c.frameTime = kDt;
@@ -123,9 +121,7 @@ struct Bare {
   // `shared`: the mesh of a running stage (only one engine runs at a time); null: build one.
   explicit Bare(int walkers, const dtNavMesh* shared = nullptr) {
     if (!shared) {
-      RegisterCoreTypes();
-      RegisterPhysicsTypes();
-      RegisterNavigationTypes();
+      RegisterEngineTypes();
       EngineConfig c;
       c.consoleLog = false;
       meshOwner = std::make_unique<Engine>(c);

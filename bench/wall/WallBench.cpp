@@ -10,6 +10,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/EngineTypes.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/input/Camera.hpp"
@@ -31,10 +32,7 @@ struct World {
     EngineConfig c;
     c.consoleLog = false;
     engine = std::make_unique<Engine>(c);
-    RegisterPhysicsTypes();
-    RegisterMeshTypes();
-    RegisterSplineTypes();
-    RegisterInputTypes();
+    RegisterEngineTypes();
     RegisterWallTypes();
     engine->AddInlineScene("bench", R"({"objects": []})");
     SceneManager::LoadScene("bench");

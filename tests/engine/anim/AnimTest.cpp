@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/EngineTypes.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/CoreTypes.hpp"
@@ -13,9 +14,7 @@ namespace {
 class Anim : public testing_support::EngineFixture {
 protected:
   void SetUp() override {
-    RegisterCoreTypes();
-    RegisterPhysicsTypes();
-    RegisterAnimTypes();
+    RegisterEngineTypes();
     EngineFixture::SetUp();
   }
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/EngineTypes.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Physics.hpp"
@@ -14,9 +15,7 @@ namespace {
 class Navigation : public testing_support::EngineFixture {
 protected:
   void SetUp() override {
-    RegisterCoreTypes();
-    RegisterPhysicsTypes();
-    RegisterNavigationTypes();
+    RegisterEngineTypes();
     EngineFixture::SetUp();
   }
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/EngineTypes.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/CoreTypes.hpp"
@@ -33,13 +34,7 @@ class DrawTest : public testing_support::EngineFixture {
 protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    RegisterCoreTypes();
-    RegisterRenderTypes();
-    RegisterDrawTypes();
-    RegisterMeshTypes();
-    RegisterInputTypes();
-    RegisterAnimTypes();
-    RegisterUiTypes();
+    RegisterEngineTypes();
     Screen::SetSize(kW, kH);
     SceneRenderer::Get(); // the draw phase of this engine
   }

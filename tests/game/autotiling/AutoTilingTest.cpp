@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/EngineTypes.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/mesh/MeshComponents.hpp"
@@ -20,10 +21,7 @@ class AutoTilingTest : public testing_support::EngineFixture {
 protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    RegisterCoreTypes();
-    RegisterRenderTypes();
-    RegisterDrawTypes();
-    RegisterMeshTypes();
+    RegisterEngineTypes();
     RegisterAutoTilingType();
   }
   // A unit cube scaled (4, 1, 2) with a 256 x 256 texture on material "brick".

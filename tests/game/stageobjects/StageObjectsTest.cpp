@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineTypes.hpp"
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Registry.hpp"
@@ -73,10 +74,7 @@ std::string Stage(const std::vector<std::string>& objects) {
 class StageObjects : public testing_support::EngineFixture {
 protected:
   void SetUp() override {
-    RegisterCoreTypes();
-    RegisterPhysicsTypes();
-    RegisterNavigationTypes();
-    RegisterAnimTypes();
+    RegisterEngineTypes();
     RegisterStageObjectTypes();
     TypeRegistry::Get().Add<BeginPoints>("BeginPoints");
     EngineFixture::SetUp();

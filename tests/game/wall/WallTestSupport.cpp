@@ -1,5 +1,6 @@
 #include "tests/game/wall/WallTestSupport.hpp"
 
+#include "engine/EngineTypes.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/mesh/MeshComponents.hpp"
 #include "engine/physics/Physics.hpp"
@@ -11,10 +12,7 @@ namespace wall_test {
 
 void WallFixture::SetUp() {
   EngineFixture::SetUp();
-  RegisterPhysicsTypes();
-  RegisterMeshTypes();
-  RegisterSplineTypes();
-  RegisterInputTypes();
+  RegisterEngineTypes();
   RegisterWallTypes();
 }
 

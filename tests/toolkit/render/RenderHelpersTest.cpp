@@ -3,6 +3,7 @@
 // (render textures kept in memory) otherwise; both must keep the same rules.
 #include <gtest/gtest.h>
 
+#include "engine/EngineTypes.hpp"
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Screen.hpp"
@@ -26,12 +27,7 @@ namespace {
 
 // What the helpers draw with: textures, meshes, cameras, particles and the helpers' own types.
 void RegisterTypesUnderTest() {
-  RegisterCoreTypes();
-  RegisterRenderTypes();
-  RegisterDrawTypes();
-  RegisterMeshTypes();
-  RegisterInputTypes();
-  RegisterAnimTypes();
+  RegisterEngineTypes();
   RegisterRenderToolkitTypes();
 }
 

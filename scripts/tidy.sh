@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs the project's clang-tidy checks (.clang-tidy) over our own sources: engine, toolkit,
+# services, game and app. Usage: scripts/tidy.sh [build-dir] (default build/test, configured
+# here when it has no compile database yet). Exits non-zero on any finding.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$here/build/test}"
+tidy="$(command -v clang-tidy-14 || command -v clang-tidy)"
+if [ ! -f "$build/compile_commands.json" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WARNINGS_AS_ERRORS=ON >/dev/null
+fi
+# Generated sources and headers must exist before the checks parse them.
+cmake --build "$build" -j"$(nproc)" >/dev/null
+files="$(python3 - "$build/compile_commands.json" "$here" <<'PY'
+import json, sys
+db, root = sys.argv[1], sys.argv[2].rstrip("/") + "/"
+dirs = ("engine/", "toolkit/", "services/", "game/", "app/")
+seen = sorted({e["file"] for e in json.load(open(db)) if e["file"].startswith(root) and e["file"][len(root):].startswith(dirs)})
+print("\n".join(seen))
+PY
+)"
+echo "$files" | xargs -P"$(nproc)" -n4 "$tidy" -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option
+echo "clang-tidy: $(echo "$files" | wc -l) files, no findings"
