@@ -67,6 +67,7 @@ bool JavaBridge::IsAvailable() { return false; }
 void JavaBridge::Attach(void*) { Unavailable(); }
 void JavaBridge::Detach() {}
 int JavaBridge::liveHandles() { return 0; }
+int JavaBridge::reflectionReads() { return 0; }
 #endif
 
 } // namespace eng::java

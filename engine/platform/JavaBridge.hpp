@@ -137,6 +137,9 @@ public:
   static void Detach();
   // Global references the bridge holds right now (handles not yet released).
   static int liveHandles();
+  // How many times a class's methods (of one name) were read through reflection: once per class
+  // and name while the VM stays attached (tests).
+  static int reflectionReads();
 };
 
 } // namespace eng::java

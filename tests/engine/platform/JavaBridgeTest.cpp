@@ -114,3 +114,25 @@ TEST_F(JavaBridgeTest, WithoutAVmEveryUseRaisesAndNothingCrashes) {
 }
 
 } // namespace
+
+namespace {
+
+// The resolver reads a class's methods once per name; later calls, and other overloads of the
+// same name, reuse what it read, and still pick the right overload.
+TEST_F(JavaBridgeTest, OverloadsAreReadOncePerClassAndName) {
+  JavaObject intent("android.content.Intent");
+  intent.Call("putExtra", {"k", "v"});
+  int reads = JavaBridge::reflectionReads();
+  for (int i = 0; i < 3; ++i) intent.Call("putExtra", {"k", int32_t{i}});
+  JavaObject other("android.content.Intent");
+  other.Call("putExtra", {"k", "w"});
+  EXPECT_EQ(JavaBridge::reflectionReads(), reads) << "same class, same name: no new reflection";
+  EXPECT_NE(Calls().find("putExtra(String k, int 2)"), std::string::npos);
+  EXPECT_THROW(intent.Call("putExtra", {int32_t{1}}), JavaError) << "no putExtra(int)";
+  reads = JavaBridge::reflectionReads();
+  intent.Call("toString");
+  intent.Call("toString");
+  EXPECT_EQ(JavaBridge::reflectionReads(), reads + 1) << "a new name is read once";
+}
+
+} // namespace
