@@ -18,13 +18,14 @@
 #include "engine/core/Registry.hpp"
 #include "engine/core/SceneData.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/navigation/NavBuild.hpp"
 #include "engine/physics/Physics.hpp"
 
 namespace eng {
 
 namespace {
-constexpr unsigned short kWalkFlag = 1; // poly flag of area 0
 constexpr int kCrowdStartCapacity = 32;
+constexpr int kQueryMaxNodes = 2048; // search nodes of a scene's mesh query
 
 struct NavMeshFree {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -104,261 +105,39 @@ private:
   uint64_t nextSerial_ = 1;
 };
 
-NavMeshBuildSettings NavMeshBuildSettings::FromProject() {
-  NavMeshBuildSettings s;
-  Engine* e = Engine::Current();
-  if (!e) return s;
-  const Json& extra = e->settings().extra;
-  if (!extra.is_object() || !extra.contains("navigation")) return s;
-  const Json& n = extra["navigation"];
-  auto read = [&](const char* key, float& v) {
-    if (!n.contains(key)) return;
-    if (!n[key].is_number() || !(n[key].get<float>() > 0)) {
-      Log::Error(std::string("project.json: navigation.") + key + " must be a positive number; keeping " +
-                 std::to_string(v));
-      return;
-    }
-    v = n[key].get<float>();
-  };
-  read("cellSize", s.cellSize);
-  read("cellHeight", s.cellHeight);
-  read("agentRadius", s.agentRadius);
-  read("agentHeight", s.agentHeight);
-  read("agentMaxClimb", s.agentMaxClimb);
-  read("agentMaxSlope", s.agentMaxSlope);
-  return s;
-}
-
-namespace {
-struct Geometry {
-  std::vector<float> verts;
-  std::vector<int> tris;
-  void Add(Vector3 a, Vector3 b, Vector3 c) {
-    // Recast walks triangles whose (b - a) × (c - a) points up; either winding counts as walkable.
-    if (glm::cross(b - a, c - a).y < 0) std::swap(b, c);
-    int base = static_cast<int>(verts.size() / 3);
-    for (Vector3 v : {a, b, c}) verts.insert(verts.end(), {v.x, v.y, v.z});
-    tris.insert(tris.end(), {base, base + 1, base + 2});
-  }
-};
-
-void AddBox(Geometry& g, const Transform& t, Vector3 center, Vector3 size) {
-  Vector3 h = size * 0.5f;
-  auto corner = [&](int i) {
-    return t.TransformPoint(center + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
-  };
-  Vector3 c[8];
-  for (int i = 0; i < 8; ++i) c[i] = corner(i);
-  // Only faces that can be stood on matter; Recast's slope test judges the tilted ones.
-  const int faces[6][4] = {{2, 3, 7, 6}, {0, 1, 5, 4}, {0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 3, 2}, {4, 5, 7, 6}};
-  Vector3 mid = t.TransformPoint(center);
-  for (auto& f : faces) {
-    Vector3 fc = (c[f[0]] + c[f[1]] + c[f[2]] + c[f[3]]) * 0.25f;
-    if ((fc - mid).y <= 1e-6f) continue; // side and bottom faces are not walkable; Add fixes the winding
-    g.Add(c[f[0]], c[f[1]], c[f[2]]);
-    g.Add(c[f[0]], c[f[2]], c[f[3]]);
-  }
-}
-
-void CollectSource(Geometry& g, GameObject& root) {
-  for (auto& col : root.GetComponentsInChildren<Collider>()) {
-    if (!col->enabled() || col->isTrigger) continue;
-    const Transform& t = col->transform();
-    if (auto* b = dynamic_cast<BoxCollider*>(col.Get())) {
-      AddBox(g, t, b->center, b->size);
-    } else if (auto* p = dynamic_cast<PlaneCollider*>(col.Get())) {
-      Vector3 a = t.TransformPoint({-p->size.x / 2, 0, -p->size.y / 2});
-      Vector3 b2 = t.TransformPoint({p->size.x / 2, 0, -p->size.y / 2});
-      Vector3 c = t.TransformPoint({p->size.x / 2, 0, p->size.y / 2});
-      Vector3 d = t.TransformPoint({-p->size.x / 2, 0, p->size.y / 2});
-      g.Add(a, b2, c);
-      g.Add(a, c, d);
-    } else if (auto* m = dynamic_cast<MeshCollider*>(col.Get())) {
-      size_t nv = m->vertices.size();
-      for (size_t i = 0; i + 2 < m->triangles.size(); i += 3) {
-        int i0 = m->triangles[i], i1 = m->triangles[i + 1], i2 = m->triangles[i + 2];
-        if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<size_t>(std::max({i0, i1, i2})) >= nv) continue;
-        g.Add(t.TransformPoint(m->vertices[static_cast<size_t>(i0)]),
-              t.TransformPoint(m->vertices[static_cast<size_t>(i1)]),
-              t.TransformPoint(m->vertices[static_cast<size_t>(i2)]));
-      }
-    }
-  }
-}
-
-// The xz outline of a world box, for carving: the convex hull of its corners.
-std::vector<float> ObstacleOutline(const NavMeshObstacle& o, float& ymin, float& ymax) {
-  const Transform& t = o.transform();
-  Vector3 h = o.size * 0.5f;
-  std::vector<Vector2> pts;
-  ymin = kMaxFloat;
-  ymax = -kMaxFloat;
-  for (int i = 0; i < 8; ++i) {
-    Vector3 w = t.TransformPoint(o.center + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
-    pts.push_back({w.x, w.z});
-    ymin = std::min(ymin, w.y);
-    ymax = std::max(ymax, w.y);
-  }
-  std::sort(pts.begin(), pts.end(), [](Vector2 a, Vector2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  auto cross = [](Vector2 o2, Vector2 a, Vector2 b) {
-    return (a.x - o2.x) * (b.y - o2.y) - (a.y - o2.y) * (b.x - o2.x);
-  };
-  std::vector<Vector2> hull(2 * pts.size());
-  size_t k = 0;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  for (size_t i = pts.size() - 1, lo = k + 1; i > 0; --i) {
-    while (k >= lo && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
-    hull[k++] = pts[i - 1];
-  }
-  hull.resize(k > 1 ? k - 1 : k);
-  std::vector<float> out;
-  for (Vector2 p : hull) out.insert(out.end(), {p.x, 0.0f, p.y});
-  return out;
-}
-} // namespace
-
 bool NavigationSystem::Rebuild(Scene s) {
   Drop(s.handle);
   SceneData* sd = EngineInternal::SceneByHandle(Engine::Get(), s.handle);
   if (!sd) return false;
-  Geometry geo;
-  std::vector<NavMeshObstacle*> obstacles;
+  NavGeometry geo;
+  std::vector<NavObstacleArea> obstacles;
   for (GameObject* root : sd->roots)
     root->Walk([&](GameObject& g) {
       if (!g.activeInHierarchy()) return;
-      if (auto src = g.GetComponent<NavMeshSource>(); src && src->enabled()) CollectSource(geo, g);
+      if (auto src = g.GetComponent<NavMeshSource>(); src && src->enabled()) geo.AddSource(g);
       for (auto& o : g.GetComponents<NavMeshObstacle>())
-        if (o->enabled()) obstacles.push_back(o.Get());
+        if (o->enabled()) obstacles.push_back(NavObstacleArea::Of(*o));
     });
   if (geo.tris.empty()) return false;
 
   const std::string where = "navigation mesh of scene '" + sd->name + "'";
   NavMeshBuildSettings bs = NavMeshBuildSettings::FromProject();
-  rcContext ctx(false);
-  rcConfig cfg{};
-  cfg.cs = bs.cellSize;
-  cfg.ch = bs.cellHeight;
-  cfg.walkableSlopeAngle = bs.agentMaxSlope;
-  cfg.walkableHeight = static_cast<int>(std::ceil(bs.agentHeight / cfg.ch));
-  cfg.walkableClimb = static_cast<int>(std::floor(bs.agentMaxClimb / cfg.ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(bs.agentRadius / cfg.cs));
-  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = 8 * 8;
-  cfg.mergeRegionArea = 20 * 20;
-  cfg.maxVertsPerPoly = 6;
-  cfg.detailSampleDist = cfg.cs * 6;
-  cfg.detailSampleMaxError = cfg.ch;
-  int nverts = static_cast<int>(geo.verts.size() / 3), ntris = static_cast<int>(geo.tris.size() / 3);
-  rcCalcBounds(geo.verts.data(), nverts, cfg.bmin, cfg.bmax);
-  cfg.bmax[1] += bs.agentHeight; // room to stand on the highest surface
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (static_cast<int64_t>(cfg.width) * cfg.height > 4096LL * 4096LL) {
-    Log::Error(where + ": the walkable area is too large for cell size " + std::to_string(cfg.cs));
-    return false;
-  }
-
-  struct HF {
-    rcHeightfield* p = rcAllocHeightfield();
-    ~HF() { rcFreeHeightField(p); }
-  } hf;
-  struct CHF {
-    rcCompactHeightfield* p = rcAllocCompactHeightfield();
-    ~CHF() { rcFreeCompactHeightfield(p); }
-  } chf;
-  struct CS {
-    rcContourSet* p = rcAllocContourSet();
-    ~CS() { rcFreeContourSet(p); }
-  } cset;
-  struct PM {
-    rcPolyMesh* p = rcAllocPolyMesh();
-    ~PM() { rcFreePolyMesh(p); }
-  } pmesh;
-  struct DM {
-    rcPolyMeshDetail* p = rcAllocPolyMeshDetail();
-    ~DM() { rcFreePolyMeshDetail(p); }
-  } dmesh;
+  BuiltNavMesh built;
+  if (!BuildNavMesh(geo, obstacles, bs, where, built)) return false;
   auto fail = [&](const char* stage) {
     Log::Error(where + ": " + stage + " failed");
     return false;
   };
-  if (!rcCreateHeightfield(&ctx, *hf.p, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return fail("heightfield");
-  std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, geo.verts.data(), nverts, geo.tris.data(), ntris, areas.data());
-  if (!rcRasterizeTriangles(&ctx, geo.verts.data(), nverts, geo.tris.data(), areas.data(), ntris, *hf.p,
-                            cfg.walkableClimb))
-    return fail("rasterising");
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf.p);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf.p);
-  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p, *chf.p))
-    return fail("compact heightfield");
-  // Obstacles are cut before erosion, so the agent radius keeps walkers off them too.
-  for (NavMeshObstacle* o : obstacles) {
-    float y0, y1;
-    std::vector<float> outline = ObstacleOutline(*o, y0, y1);
-    if (outline.size() >= 9)
-      rcMarkConvexPolyArea(&ctx, outline.data(), static_cast<int>(outline.size() / 3), y0 - bs.agentMaxClimb, y1,
-                           RC_NULL_AREA, *chf.p);
-  }
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf.p)) return fail("erosion");
-  if (!rcBuildDistanceField(&ctx, *chf.p)) return fail("distance field");
-  if (!rcBuildRegions(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
-  if (!rcBuildContours(&ctx, *chf.p, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p)) return fail("contours");
-  if (!rcBuildPolyMesh(&ctx, *cset.p, cfg.maxVertsPerPoly, *pmesh.p)) return fail("polygon mesh");
-  if (!rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh.p))
-    return fail("detail mesh");
-  if (pmesh.p->npolys == 0) {
-    Log::Error(where + ": no walkable surface is left (sources too small, steep or covered by obstacles)");
-    return false;
-  }
-  if (pmesh.p->nverts >= 0xffff) return fail("vertex count (over 65535)");
-  for (int i = 0; i < pmesh.p->npolys; ++i) {
-    pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-    if (pmesh.p->areas[i] == RC_WALKABLE_AREA) pmesh.p->areas[i] = nav::kWalkableArea;
-  }
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh.p->verts;
-  params.vertCount = pmesh.p->nverts;
-  params.polys = pmesh.p->polys;
-  params.polyAreas = pmesh.p->areas;
-  params.polyFlags = pmesh.p->flags;
-  params.polyCount = pmesh.p->npolys;
-  params.nvp = pmesh.p->nvp;
-  params.detailMeshes = dmesh.p->meshes;
-  params.detailVerts = dmesh.p->verts;
-  params.detailVertsCount = dmesh.p->nverts;
-  params.detailTris = dmesh.p->tris;
-  params.detailTriCount = dmesh.p->ntris;
-  params.walkableHeight = bs.agentHeight;
-  params.walkableRadius = bs.agentRadius;
-  params.walkableClimb = bs.agentMaxClimb;
-  rcVcopy(params.bmin, pmesh.p->bmin);
-  rcVcopy(params.bmax, pmesh.p->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int size = 0;
-  if (!dtCreateNavMeshData(&params, &data, &size)) return fail("Detour data");
   auto m = std::make_unique<SceneMesh>();
   m->scene = s.handle;
   m->serial = nextSerial_++;
-  m->nav.reset(dtAllocNavMesh());
-  if (dtStatusFailed(m->nav->init(data, size, DT_TILE_FREE_DATA))) {
-    dtFree(data);
-    return fail("Detour mesh");
-  }
+  m->nav.reset(built.nav.release());
   m->query.reset(dtAllocNavMeshQuery());
-  if (dtStatusFailed(m->query->init(m->nav.get(), 2048))) return fail("Detour query");
-  rcVcopy(m->bmin, pmesh.p->bmin);
-  rcVcopy(m->bmax, pmesh.p->bmax);
+  if (dtStatusFailed(m->query->init(m->nav.get(), kQueryMaxNodes))) return fail("Detour query");
+  rcVcopy(m->bmin, built.bmin);
+  rcVcopy(m->bmax, built.bmax);
   m->filter.setIncludeFlags(0xffff);
-  m->scratch.resize(static_cast<size_t>(pmesh.p->npolys) + 16);
+  m->scratch.resize(static_cast<size_t>(built.polyCount) + 16);
   if (!InitCrowd(*m, kCrowdStartCapacity, bs.agentRadius)) return fail("crowd");
   meshes_.push_back(std::move(m));
   return true;

@@ -1,0 +1,139 @@
+#include "engine/navigation/NavBuild.hpp"
+
+#include <DetourAlloc.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/Log.hpp"
+
+namespace eng {
+
+using namespace navbuild;
+
+void DetourMeshFree::operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+
+bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles, const NavMeshBuildSettings& bs,
+                  const std::string& where, BuiltNavMesh& out) {
+  rcContext ctx(false);
+  rcConfig cfg{};
+  cfg.cs = bs.cellSize;
+  cfg.ch = bs.cellHeight;
+  cfg.walkableSlopeAngle = bs.agentMaxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(bs.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(bs.agentMaxClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(bs.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(kMaxEdgeLength / cfg.cs);
+  cfg.maxSimplificationError = kMaxSimplificationError;
+  cfg.minRegionArea = kMinRegionSide * kMinRegionSide;
+  cfg.mergeRegionArea = kMergeRegionSide * kMergeRegionSide;
+  cfg.maxVertsPerPoly = kMaxVertsPerPoly;
+  cfg.detailSampleDist = cfg.cs * kDetailSampleCells;
+  cfg.detailSampleMaxError = cfg.ch;
+  int nverts = static_cast<int>(geo.verts.size() / 3), ntris = static_cast<int>(geo.tris.size() / 3);
+  rcCalcBounds(geo.verts.data(), nverts, cfg.bmin, cfg.bmax);
+  cfg.bmax[1] += bs.agentHeight; // room to stand on the highest surface
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (static_cast<int64_t>(cfg.width) * cfg.height > kMaxGridCells) {
+    Log::Error(where + ": the walkable area is too large for cell size " + std::to_string(cfg.cs));
+    return false;
+  }
+
+  struct HF {
+    rcHeightfield* p = rcAllocHeightfield();
+    ~HF() { rcFreeHeightField(p); }
+  } hf;
+  struct CHF {
+    rcCompactHeightfield* p = rcAllocCompactHeightfield();
+    ~CHF() { rcFreeCompactHeightfield(p); }
+  } chf;
+  struct CS {
+    rcContourSet* p = rcAllocContourSet();
+    ~CS() { rcFreeContourSet(p); }
+  } cset;
+  struct PM {
+    rcPolyMesh* p = rcAllocPolyMesh();
+    ~PM() { rcFreePolyMesh(p); }
+  } pmesh;
+  struct DM {
+    rcPolyMeshDetail* p = rcAllocPolyMeshDetail();
+    ~DM() { rcFreePolyMeshDetail(p); }
+  } dmesh;
+  auto fail = [&](const char* stage) {
+    Log::Error(where + ": " + stage + " failed");
+    return false;
+  };
+  if (!rcCreateHeightfield(&ctx, *hf.p, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return fail("heightfield");
+  std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, geo.verts.data(), nverts, geo.tris.data(), ntris, areas.data());
+  if (!rcRasterizeTriangles(&ctx, geo.verts.data(), nverts, geo.tris.data(), areas.data(), ntris, *hf.p,
+                            cfg.walkableClimb))
+    return fail("rasterising");
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf.p);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf.p);
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p, *chf.p))
+    return fail("compact heightfield");
+  // Obstacles are cut before erosion, so the agent radius keeps walkers off them too.
+  for (const NavObstacleArea& o : obstacles) {
+    if (o.outline.size() >= 9)
+      rcMarkConvexPolyArea(&ctx, o.outline.data(), static_cast<int>(o.outline.size() / 3), o.ymin - bs.agentMaxClimb,
+                           o.ymax, RC_NULL_AREA, *chf.p);
+  }
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf.p)) return fail("erosion");
+  if (!rcBuildDistanceField(&ctx, *chf.p)) return fail("distance field");
+  if (!rcBuildRegions(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+  if (!rcBuildContours(&ctx, *chf.p, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p)) return fail("contours");
+  if (!rcBuildPolyMesh(&ctx, *cset.p, cfg.maxVertsPerPoly, *pmesh.p)) return fail("polygon mesh");
+  if (!rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh.p))
+    return fail("detail mesh");
+  if (pmesh.p->npolys == 0) {
+    Log::Error(where + ": no walkable surface is left (sources too small, steep or covered by obstacles)");
+    return false;
+  }
+  if (pmesh.p->nverts >= 0xffff) return fail("vertex count (over 65535)");
+  for (int i = 0; i < pmesh.p->npolys; ++i) {
+    pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    if (pmesh.p->areas[i] == RC_WALKABLE_AREA) pmesh.p->areas[i] = nav::kWalkableArea;
+  }
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh.p->verts;
+  params.vertCount = pmesh.p->nverts;
+  params.polys = pmesh.p->polys;
+  params.polyAreas = pmesh.p->areas;
+  params.polyFlags = pmesh.p->flags;
+  params.polyCount = pmesh.p->npolys;
+  params.nvp = pmesh.p->nvp;
+  params.detailMeshes = dmesh.p->meshes;
+  params.detailVerts = dmesh.p->verts;
+  params.detailVertsCount = dmesh.p->nverts;
+  params.detailTris = dmesh.p->tris;
+  params.detailTriCount = dmesh.p->ntris;
+  params.walkableHeight = bs.agentHeight;
+  params.walkableRadius = bs.agentRadius;
+  params.walkableClimb = bs.agentMaxClimb;
+  rcVcopy(params.bmin, pmesh.p->bmin);
+  rcVcopy(params.bmax, pmesh.p->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) return fail("Detour data");
+  out.nav.reset(dtAllocNavMesh());
+  if (dtStatusFailed(out.nav->init(data, size, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    out.nav.reset();
+    return fail("Detour mesh");
+  }
+  rcVcopy(out.bmin, pmesh.p->bmin);
+  rcVcopy(out.bmax, pmesh.p->bmax);
+  out.polyCount = pmesh.p->npolys;
+  return true;
+}
+
+} // namespace eng

@@ -1,0 +1,42 @@
+#pragma once
+// A Detour navigation mesh from collected geometry: Recast's pipeline (heightfield, filters,
+// obstacles carved, erosion by the agent radius, regions, contours, polygons, detail) with the
+// constants below. No engine state: what goes in is the geometry, the obstacles and the settings.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/navigation/NavGeometry.hpp"
+#include "engine/navigation/Navigation.hpp"
+
+class dtNavMesh;
+
+namespace eng {
+
+namespace navbuild {
+inline constexpr float kMaxEdgeLength = 12.0f;         // world units; contour edges longer than this are split
+inline constexpr float kMaxSimplificationError = 1.3f; // cells a simplified contour may stray from the raw one
+inline constexpr int kMinRegionSide = 8;               // cells: smaller regions are dropped (8 x 8)
+inline constexpr int kMergeRegionSide = 20;            // cells: regions below 20 x 20 merge with neighbours
+inline constexpr int kMaxVertsPerPoly = 6;
+inline constexpr float kDetailSampleCells = 6;              // detail samples every 6 cells
+inline constexpr long long kMaxGridCells = 4096LL * 4096LL; // beyond this the area is refused
+inline constexpr unsigned short kWalkFlag = 1;              // poly flag of the walkable area
+} // namespace navbuild
+
+struct DetourMeshFree {
+  void operator()(dtNavMesh* p) const;
+};
+
+struct BuiltNavMesh {
+  std::unique_ptr<dtNavMesh, DetourMeshFree> nav;
+  float bmin[3]{}, bmax[3]{};
+  int polyCount = 0;
+};
+
+// Builds the mesh; on failure logs "<where>: <stage> failed" (or why nothing is walkable) and
+// returns false.
+bool BuildNavMesh(const NavGeometry& geometry, const std::vector<NavObstacleArea>& obstacles,
+                  const NavMeshBuildSettings& settings, const std::string& where, BuiltNavMesh& out);
+
+} // namespace eng

@@ -1,0 +1,35 @@
+#include <string>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/SceneData.hpp"
+#include "engine/navigation/Navigation.hpp"
+
+namespace eng {
+
+NavMeshBuildSettings NavMeshBuildSettings::FromProject() {
+  NavMeshBuildSettings s;
+  Engine* e = Engine::Current();
+  if (!e) return s;
+  const Json& extra = e->settings().extra;
+  if (!extra.is_object() || !extra.contains("navigation")) return s;
+  const Json& n = extra["navigation"];
+  auto read = [&](const char* key, float& v) {
+    if (!n.contains(key)) return;
+    if (!n[key].is_number() || !(n[key].get<float>() > 0)) {
+      Log::Error(std::string("project.json: navigation.") + key + " must be a positive number; keeping " +
+                 std::to_string(v));
+      return;
+    }
+    v = n[key].get<float>();
+  };
+  read("cellSize", s.cellSize);
+  read("cellHeight", s.cellHeight);
+  read("agentRadius", s.agentRadius);
+  read("agentHeight", s.agentHeight);
+  read("agentMaxClimb", s.agentMaxClimb);
+  read("agentMaxSlope", s.agentMaxSlope);
+  return s;
+}
+
+} // namespace eng
