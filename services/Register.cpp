@@ -10,6 +10,7 @@
 namespace services_module {
 
 void RegisterTypes() {
+  eng::detail::LeaveOutOfTypeNames("Quorvel::"); // the services' components live in the maker's namespace too
   auto& reg = eng::TypeRegistry::Get();
   reg.Add<RuntimeInitializer>("RuntimeInitializer");
   reg.Add<PreferencesSaver>("PreferencesSaver");

@@ -47,6 +47,7 @@ void ButtonMultiGraphic::DoStateTransition(eng::SelectionState state, bool insta
 }
 
 void RegisterButtonMultiGraphicTypes() {
+  eng::detail::LeaveOutOfTypeNames("Quorvel::");
   auto& reg = eng::TypeRegistry::Get();
   reg.Add<MultiTargetGraphics>("MultiTargetGraphics").Field("_TargetGraphics", &MultiTargetGraphics::_TargetGraphics);
   reg.Add<ButtonMultiGraphic>("ButtonMultiGraphic").Inherit("Button");

@@ -10,6 +10,7 @@
 namespace toolkit_module {
 
 void RegisterTypes() {
+  eng::detail::LeaveOutOfTypeNames("Quorvel::");
   // The toolkit's graphics and buttons take over the fields of the engine's.
   eng::RegisterUiTypes();
   Quorvel::RegisterSafeAreaTypes();

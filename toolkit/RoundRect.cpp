@@ -101,6 +101,7 @@ void RoundRect::OnPopulateMesh(eng::VertexHelper& vh) {
 }
 
 void RegisterRoundRectTypes() {
+  eng::detail::LeaveOutOfTypeNames("Quorvel::");
   auto& reg = eng::TypeRegistry::Get();
   reg.Add<RoundRect>("RoundRect")
       .Inherit("MaskableGraphic")

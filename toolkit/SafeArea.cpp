@@ -193,6 +193,7 @@ void SafeAreaAddPadding::ApplySafeArea() {
 }
 
 void RegisterSafeAreaTypes() {
+  eng::detail::LeaveOutOfTypeNames("Quorvel::");
   using eng::EnumNames;
   EnumNames::Register<SafeAreaAdd::Position>(
       {{"X", 0}, {"Y", 1}, {"Width", 2}, {"Height", 3}, {"Left", 4}, {"Right", 5}, {"Bottom", 6}, {"Top", 7}});

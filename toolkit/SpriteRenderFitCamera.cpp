@@ -47,6 +47,7 @@ void ParticleDestroy::OnFrame() {
 }
 
 void RegisterRenderToolkitTypes() {
+  eng::detail::LeaveOutOfTypeNames("Quorvel::");
   eng::TypeRegistry::Get()
       .Add<SpriteRenderFitCamera>("SpriteRenderFitCamera")
       .Field("SpriteView", &SpriteRenderFitCamera::SpriteView)

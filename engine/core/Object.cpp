@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -16,13 +17,26 @@ uint64_t g_nextId = 1;
 namespace detail {
 void FreeBlock(ControlBlock* cb) { delete cb; }
 
+namespace {
+// Part of the program's definition, like its types: process-wide, set at registration.
+std::vector<std::string>& LeftOutNamespaces() {
+  static auto* list = new std::vector<std::string>{"(anonymous namespace)::", "eng::"};
+  return *list;
+}
+} // namespace
+
+void LeaveOutOfTypeNames(std::string ns) {
+  auto& list = LeftOutNamespaces();
+  if (std::find(list.begin(), list.end(), ns) == list.end()) list.push_back(std::move(ns));
+}
+
 std::string TypeNameOf(const std::type_info& t) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> dem(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
   std::string n = status == 0 && dem ? dem.get() : t.name();
   // Drop our namespaces so messages read "Transform", not "eng::Transform".
-  for (const char* ns : {"(anonymous namespace)::", "eng::", "Quorvel::"}) {
-    for (size_t p; (p = n.find(ns)) != std::string::npos;) n.erase(p, std::char_traits<char>::length(ns));
+  for (const std::string& ns : LeftOutNamespaces()) {
+    for (size_t p; (p = n.find(ns)) != std::string::npos;) n.erase(p, ns.size());
   }
   return n;
 }

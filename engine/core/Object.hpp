@@ -35,6 +35,9 @@ inline void Release(ControlBlock* cb) {
   if (cb && --cb->refs == 0) FreeBlock(cb);
 }
 std::string TypeNameOf(const std::type_info& t); // readable class name
+// Messages name types without the namespaces given here ("Transform", not "eng::Transform"); the
+// engine leaves out its own, a library registers its namespace with its types ("Quorvel::").
+void LeaveOutOfTypeNames(std::string ns);
 } // namespace detail
 
 // Flags that say how an object is kept and shown (values as the editor tooling expects them).
