@@ -19,7 +19,8 @@ namespace testing_support {
 
 std::string Ground(float size) {
   char buf[256];
-  std::snprintf(buf, sizeof buf, R"({"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
+  std::snprintf(buf, sizeof buf,
+                R"({"name": "Ground", "tag": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
     {"type": "BoxCollider", "size": [%g, 1, %g]}, {"type": "NavMeshSource"}]})",
                 size, size);
   return buf;

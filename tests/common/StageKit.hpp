@@ -22,7 +22,8 @@ class MoveObject;
 
 namespace testing_support {
 
-// A square box of ground, `size` wide, its top at y = 0, marked as a navigation source.
+// A square box of ground (tag "Ground"), `size` wide, its top at y = 0, marked as a navigation
+// source.
 std::string Ground(float size = 40);
 
 // A walker (tag "Movable", layer "Walker"): rigid body with its rotation frozen, capsule
