@@ -271,22 +271,25 @@ std::vector<std::string> Check(const Rules& r, const Layout& s, const Layout* pr
   // wall are still in the physics world; only the old walkers' colliders are off. A new walker
   // that starts against an old target breaks it, against a block or the wall it is shoved.
   for (auto& w : s.walkers) {
-    auto check = [&](const std::string& what, float gap) {
+    auto check = [&](const std::string& what, float gap, const std::string& why) {
       if (gap < r.clearance)
         fault(w.name, "walker starts against " + what + " (clearance " + Num(gap) + ", needs " + Num(r.clearance) +
-                          "): while this stage loads, that one is still in the physics world");
+                          "): " + why);
     };
     const float x = w.position.x, z = w.position.z;
     if (previous) {
       const std::string prev = previous->file;
-      for (auto& t : previous->targets) check("target '" + t.name + "' of " + prev, DistanceTo(t, x, z) - w.radius);
-      for (auto& b : previous->blocks) check("block '" + b.name + "' of " + prev, DistanceTo(b, x, z) - w.radius);
+      const std::string why = "while this stage loads, " + prev + " is still in the physics world";
+      for (auto& t : previous->targets)
+        check("target '" + t.name + "' of " + prev, DistanceTo(t, x, z) - w.radius, why);
+      for (auto& b : previous->blocks) check("block '" + b.name + "' of " + prev, DistanceTo(b, x, z) - w.radius, why);
       if (previous->solution.size() >= 2)
-        check("the solution wall of " + prev, DistanceToStroke(previous->solution, x, z) - r.wallRadius - w.radius);
+        check("the solution wall of " + prev, DistanceToStroke(previous->solution, x, z) - r.wallRadius - w.radius,
+              why);
     }
     if (s.solution.size() >= 2)
-      check("its own solution wall (a restart loads this stage beside its old copy)",
-            DistanceToStroke(s.solution, x, z) - r.wallRadius - w.radius);
+      check("its own solution wall", DistanceToStroke(s.solution, x, z) - r.wallRadius - w.radius,
+            "a restart loads this stage beside its old copy, whose wall is still in the physics world");
   }
   return out;
 }

@@ -161,7 +161,8 @@ TEST(StageLayoutRules, EachFaultNamesTheFileTheObjectAndTheRule) {
        [](Layout& s, Layout&) {
          s.solution = {{-3, 0, -5.2f}, {3, 0, -5.2f}};
        },
-       "walker starts against its own solution wall (a restart loads this stage beside its old copy)"},
+       "walker starts against its own solution wall (clearance -0.2, needs 0.1): a restart loads this stage beside its "
+       "old copy"},
       {"its own blocks are no transition fault",
        [](Layout& s, Layout&) {
          s.walkers[0].position = {3.5f, 0, 1.45f};

@@ -44,6 +44,10 @@ struct Case {
   bool tap;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "stage" << c.stage << (c.tap ? " with a tap" : " with its solution");
+}
+
 std::string Name(const testing::TestParamInfo<Case>& info) {
   return "stage" + std::to_string(info.param.stage) + (info.param.tap ? "_tap" : "_solution");
 }
