@@ -111,8 +111,8 @@ Layout ReadLayout(int stage) {
   Scene scene = SceneManager::LoadScene(name);
   // A scene loaded at once gets its navigation mesh built here (the game builds it on arrival).
   if (!NavMesh::SceneHasMesh(scene)) NavMesh::Rebuild(scene);
-  std::vector<Vector3> starts;
-  for (auto& m : FindObjectsOfType<MoveObject>()) starts.push_back(m->transform().position());
+  std::vector<std::pair<const MoveObject*, Vector3>> starts;
+  for (auto& m : FindObjectsOfType<MoveObject>()) starts.push_back({m.Get(), m->transform().position()});
   // Colliders join the physics world, and report their bounds, from the first step on.
   Engine::Get().RunFrames(1);
 
@@ -141,13 +141,11 @@ Layout ReadLayout(int stage) {
     for (auto& c : colliders) s.groundTop = std::max(s.groundTop, c->bounds().max().y);
     claimed.push_back(o);
   }
-  auto movers = FindObjectsOfType<MoveObject>();
-  for (size_t i = 0; i < movers.size(); ++i) {
-    Ref<MoveObject> m = movers[i];
+  for (auto& [m, start] : starts) {
     GameObject& o = m->gameObject();
     Walker w;
     w.name = o.name();
-    w.position = i < starts.size() ? starts[i] : o.transform().position();
+    w.position = start;
     w.minMove = m->MinMove;
     if (Ref<Collider> c = o.GetComponent<Collider>()) w.radius = c->bounds().extents.x;
     if (Ref<NavMeshAgent> a = o.GetComponent<NavMeshAgent>()) {
@@ -165,17 +163,13 @@ Layout ReadLayout(int stage) {
   for (auto& b : FindObjectsOfType<BreakableObject>()) {
     GameObject& o = b->gameObject();
     auto colliders = o.GetComponentsInChildren<Collider>();
-    Footprint f = colliders.empty() ? Footprint{o.name(), 0, 0, 0, 0} : FootprintOf(o.name(), colliders);
-    if (colliders.empty()) {
-      Vector3 p = o.transform().position();
-      f = {o.name(), p.x, p.x, p.z, p.z};
-    }
-    s.targets.push_back(f);
+    Vector3 p = o.transform().position();
+    s.targets.push_back(colliders.empty() ? Footprint{o.name(), p.x, p.x, p.z, p.z} : FootprintOf(o.name(), colliders));
     claimed.push_back(&o);
   }
   for (auto& c : FindObjectsOfType<Collider>()) {
     GameObject& o = c->gameObject();
-    if (claimedBy(o) || !c->enabled() || c->bounds().max().y <= s.groundTop + 0.05f) continue;
+    if (claimedBy(o) || !c->enabled() || c->isTrigger || c->bounds().max().y <= s.groundTop + 0.05f) continue;
     s.blocks.push_back(FootprintOf(o.name(), {c}));
   }
 
