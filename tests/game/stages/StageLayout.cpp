@@ -230,12 +230,13 @@ std::vector<std::string> Check(const Rules& r, const Layout& s, const Layout* pr
       fault(w.name, "walker too slow: speed " + Num(w.speed) + " must be above MinMove " + Num(w.minMove) + " x " +
                         Num(1 / r.frameTime) + " frames/s = " + Num(w.minMove / r.frameTime) +
                         " (slower, it moves less than MinMove a frame and comes to rest by itself)");
-    if (!CircleInView(r, Vector3(p.x, s.groundTop, p.z), w.radius)) fault(w.name, "walker " + view);
+    if (!CircleInView(r, Vector3(p.x, s.groundTop, p.z), w.radius)) fault(w.name, "walker at " + Point(p) + " " + view);
   }
   for (auto& t : s.targets) {
     if (!s.grounds.empty() && !OnGround(s, t.minX, t.maxX, t.minZ, t.maxZ))
       fault(t.name, "target off the board: it covers " + Range(t) + ", the ground is " + Board(s));
-    if (!FootprintInView(r, s.groundTop, t.minX, t.maxX, t.minZ, t.maxZ)) fault(t.name, "target " + view);
+    if (!FootprintInView(r, s.groundTop, t.minX, t.maxX, t.minZ, t.maxZ))
+      fault(t.name, "target at " + Range(t) + " " + view);
   }
 
   // The solution: world points on the ground, in view, each at least MinInterval from the one

@@ -118,11 +118,11 @@ TEST(StageLayoutRules, EachFaultNamesTheFileTheObjectAndTheRule) {
        [](Layout& s, Layout&) {
          s.grounds[0].maxX = 9, s.walkers[0].position = {6.8f, 0, -6};
        },
-       "object 'Walker1': walker out of the camera's view (scenes/MainScene.json, on test-screen)"},
+       "object 'Walker1': walker at (6.8, 0, -6) out of the camera's view (scenes/MainScene.json, on test-screen)"},
       {"target over the edge", [](Layout& s, Layout&) { s.targets[0].maxZ = 12.5f; },
        "object 'Vase1': target off the board: it covers x -0.6..0.6, z 6.4..12.5"},
       {"target out of view", [](Layout& s, Layout&) { s.grounds[0].maxX = 9, s.targets[0].maxX = 7.5f; },
-       "object 'Vase1': target out of the camera's view"},
+       "object 'Vase1': target at x -0.6..7.5, z 6.4..7.6 out of the camera's view"},
       {"solution unreadable",
        [](Layout& s, Layout&) { s.solutionError = "scenes/stage2.solution.json: not valid JSON"; },
        "scenes/stage2.solution.json: not valid JSON"},
