@@ -1,7 +1,7 @@
-// Every stage of the build list, played through the real game flow: the base scene and the stage scene load, the
-// stroke goes in through the pointer path (camera, ray onto the drawing surface, wall manager),
-// and physics, navigation and the game manager decide. Each stage's solution stroke must win it
-// and a tap (no wall) must lose it.
+// Every stage of the build list, played through the real game flow: the base scene and the stage
+// scene load, the stroke goes in through the pointer path (camera, ray onto the drawing surface,
+// wall manager), and physics, navigation and the game manager decide. Each stage's solution
+// stroke must win it and a tap (no wall) must lose it.
 #include <gtest/gtest.h>
 
 #include <fstream>
