@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need (only those missing),
 # then configures and builds. Usage: scripts/setup.sh [build-dir] [extra cmake args...]
+# JOBS=N builds with N jobs (default: every core, nproc).
 set -euo pipefail
 
 PACKAGES=(
@@ -44,4 +45,4 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build/release}"
 shift || true
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Stroke shapes for stage solutions: prints "x,z x,z ..." (for stage_probe) or, with --write N,
-stores the stroke as assets/scenes/stageN.solution.json.
+stores the stroke as assets/scenes/stageN.solution.json (in the assets folder QUORVEL_ASSETS
+names, when it is set, as the game and stage_probe read it).
+
+Points are world points on the ground, a little over the wall manager's MinInterval apart, so
+that the game keeps every one of them.
 
     python3 tools/stroke.py line -4 0 4 0
     python3 tools/stroke.py arc CX CZ R FROM_DEG TO_DEG      (degrees: 0 = +x, 90 = +z)
@@ -59,7 +63,8 @@ def main():
     pts = [(round(x, 3), round(z, 3)) for x, z in pts]
     if write:
         root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-        path = os.path.join(root, "assets", "scenes", "stage%d.solution.json" % write)
+        assets = os.environ.get("QUORVEL_ASSETS") or os.path.join(root, "assets")
+        path = os.path.join(assets, "scenes", "stage%d.solution.json" % write)
         with open(path, "w") as f:
             f.write('{"points": [' + ", ".join("[%g, 0, %g]" % p for p in pts) + "]}\n")
     print(" ".join("%g,%g" % p for p in pts))
