@@ -588,6 +588,16 @@ TEST(ValueHelpers, FloatVectorAndRangeHelpers) {
   EXPECT_EQ(static_cast<FieldFlags>(NonEditableAttribute{}), FieldFlags::NonEditable);
 }
 
+TEST(ValueHelpers, RangeFloatIsClosedEvenForADrawOfExactlyOne) {
+  // A draw of exactly 1 (the first draw after this seed) lands on Max, not one float step past it.
+  Random::InitState(2168589);
+  ASSERT_EQ(Random::value(), 1.0f);
+  for (RangeFloat closed : {RangeFloat(-1.1f, 0.3f), RangeFloat(0.3f, -1.1f)}) {
+    Random::InitState(2168589);
+    EXPECT_EQ(closed.RandomValue(), closed.Max);
+  }
+}
+
 // A tuning component with a float range and a field the scene tools must not edit.
 class Spawner : public Component {
 public:
