@@ -253,6 +253,32 @@ TEST_F(ToolkitUiTest, ScreenPositionMappingForEachRenderMode) {
   EXPECT_NEAR(w.z, pivotWorld.z, 1e-3);
 }
 
+// A world-space canvas with no camera of its own maps both ways through the main camera: the
+// pivot's screen point comes back to the pivot.
+TEST_F(ToolkitUiTest, WorldSpaceCanvasWithoutACameraRoundTripsThroughTheMainCamera) {
+  auto camGo = GameObject::Create("Main Camera");
+  camGo->SetTag("MainCamera");
+  camGo->AddComponent<Camera>();
+  camGo->transform().SetPosition({0, 0, -10});
+  auto canvas = MakeCanvas();
+  canvas->renderMode = RenderMode::WorldSpace;
+  canvas->gameObject().transform().SetPosition({1, 2, 0});
+  canvas->gameObject().transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  auto go = AddElement(canvas->gameObject(), "E");
+  RectTransform& rt = RT(*go);
+  rt.SetSizeDelta({100, 40});
+  rt.SetAnchoredPosition({30, -50});
+  ASSERT_TRUE(canvas->worldCamera.IsNull());
+  for (Vector2 local : {Vector2(0, 0), Vector2(20, -10)}) {
+    Vector2 screen = RTE::GetScreenPosition(rt, *canvas, local);
+    Vector3 back = RTE::ScreenPositionToPosition(rt, *canvas, screen);
+    Vector3 want = rt.TransformPoint({local.x, local.y, 0});
+    EXPECT_NEAR(back.x, want.x, 1e-3);
+    EXPECT_NEAR(back.y, want.y, 1e-3);
+    EXPECT_NEAR(back.z, want.z, 1e-3);
+  }
+}
+
 // ---- Safe-area fitting ----
 
 TEST_F(ToolkitUiTest, SafeAreaViewFitsAnchorsOnEnabledAxesOnly) {
