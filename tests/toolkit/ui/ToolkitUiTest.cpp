@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -382,6 +383,47 @@ TEST_F(ToolkitUiTest, RotationLeavesEachElementAtBasePlusTheNewAmount) {
     // And the amounts are the new screen's own.
     float fy = canvas->rectTransform().sizeDelta().y / static_cast<float>(Screen::height());
     EXPECT_NEAR(fitted->GetComponent<SafeAreaAdd>()->Elements[0].PrevValue, fy * ScreenUtil::SafeAreaTop(), 1e-4);
+  }
+}
+
+// The root canvas changes under the element without the element moving: a canvas comes to an
+// ancestor, is disabled, comes back and is destroyed. Each time the element fits to the canvas
+// that is the root then.
+TEST_F(ToolkitUiTest, SafeAreaAddFollowsTheRootCanvasWhenACanvasAboveComesOrGoes) {
+  auto outer = GameObject::Create("Outer");
+  outer->AddComponent<RectTransform>();
+  auto inner = MakeCanvas("Inner"); // 500 x 1000 canvas units
+  inner->transform().SetParent(&outer->transform(), false);
+  auto go = AddElement(inner->gameObject(), "E");
+  auto add = go->AddComponent<SafeAreaAdd>();
+  add->Elements = {{SafeAreaAdd::Position::Top, SafeAreaAdd::Operate::Add, SafeAreaAdd::Area::Top, 0}};
+  add->PrevScreenSize = {0, 0};
+  const float baseTop = RTE::Top(RT(*go));
+  auto topFor = [&](const Canvas& root) { // a 75 px notch in the root's canvas units
+    return baseTop + 75 * root.rectTransform().sizeDelta().y / static_cast<float>(Screen::height());
+  };
+  Step(2);
+  ASSERT_FLOAT_EQ(RTE::Top(RT(*go)), baseTop + 37.5f);
+
+  Ref<Canvas> added = outer->AddComponent<Canvas>();
+  auto scaler = outer->AddComponent<CanvasScaler>();
+  scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = {250, 500};
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::function<Canvas&()> root;
+  } steps[] = {
+      {"canvas added above", [] {}, [&]() -> Canvas& { return *added; }},
+      {"that canvas disabled", [&] { added->SetEnabled(false); }, [&]() -> Canvas& { return *inner; }},
+      {"enabled again", [&] { added->SetEnabled(true); }, [&]() -> Canvas& { return *added; }},
+      {"destroyed", [&] { Object::Destroy(added); }, [&]() -> Canvas& { return *inner; }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    Step(2); // the root canvas is placed, then the element fits
+    EXPECT_FLOAT_EQ(RTE::Top(RT(*go)), topFor(step.root()));
   }
 }
 
