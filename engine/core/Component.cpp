@@ -131,5 +131,8 @@ void ComponentCalls::RectDimensionsChanged(Component& c) {
 void ComponentCalls::TransformParentChanged(Component& c) {
   Guarded(c, "OnTransformParentChanged", [&] { c.OnTransformParentChanged(); });
 }
+void ComponentCalls::CanvasHierarchyChanged(Component& c) {
+  Guarded(c, "OnCanvasHierarchyChanged", [&] { c.OnCanvasHierarchyChanged(); });
+}
 
 } // namespace eng

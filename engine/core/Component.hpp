@@ -68,6 +68,9 @@ protected:
   virtual void OnAppFocus(bool /*focused*/) {}
   virtual void OnRectDimensionsChanged() {}
   virtual void OnTransformParentChanged() {}
+  // An enabled canvas on this object or above it came or went: which canvas is the root may
+  // have changed.
+  virtual void OnCanvasHierarchyChanged() {}
   virtual void OnDestroyed() {}
   // False for components that have no enable switch of their own.
   virtual bool HasEnableSwitch() const { return true; }
@@ -108,6 +111,7 @@ public:
   static void AppFocus(Component& c, bool focused);
   static void RectDimensionsChanged(Component& c);
   static void TransformParentChanged(Component& c);
+  static void CanvasHierarchyChanged(Component& c);
   static bool SkipsFixed(const Component& c) { return c.skip_ & Component::kSkipFixed; }
   static bool SkipsFrame(const Component& c) { return c.skip_ & Component::kSkipFrame; }
   static bool SkipsLate(const Component& c) { return c.skip_ & Component::kSkipLate; }
