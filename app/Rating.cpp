@@ -17,6 +17,8 @@
 #include "engine/input/EventSystem.hpp"
 #include "engine/navigation/Navigation.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/render/ProceduralTextures.hpp"
+#include "engine/render/Texture2D.hpp"
 #include "game/BreakableObject.hpp"
 #include "game/GameManager.hpp"
 
@@ -93,11 +95,13 @@ std::vector<Group> TargetGroups(const std::vector<Vector2>& t, int size) {
   return out;
 }
 
-void Lines(const Board& board, std::vector<StrokeCase>& out) {
+// Quick: the four main directions through the middle, and the two axes three units off it.
+void Lines(const Board& board, bool quick, std::vector<StrokeCase>& out) {
   const Board::Piece e = board.Extent();
   const Vector2 c((e.xMin + e.xMax) / 2, (e.zMin + e.zMax) / 2);
   const Vector2 corners[4] = {{e.xMin, e.zMin}, {e.xMax, e.zMin}, {e.xMax, e.zMax}, {e.xMin, e.zMax}};
   for (int k = 0; k < 12; ++k) {
+    if (quick && k % 3) continue;
     const float a = k * kPi / 12;
     const Vector2 d(std::cos(a), std::sin(a)), n(-std::sin(a), std::cos(a));
     float lo = 1e9f, hi = -1e9f, tlo = 1e9f, thi = -1e9f;
@@ -108,6 +112,7 @@ void Lines(const Board& board, std::vector<StrokeCase>& out) {
       thi = std::max(thi, glm::dot(q - c, d));
     }
     for (int j = static_cast<int>(std::ceil(lo + 0.25f)); j <= static_cast<int>(std::floor(hi - 0.25f)); ++j) {
+      if (quick && j != 0 && (k % 6 || std::abs(j) != 3)) continue;
       // The longest stretch of the line over the ground, edge to edge.
       Path best, run;
       for (float t = tlo; t <= thi + 1e-4f; t += kStrokeStep / 4) {
@@ -229,6 +234,31 @@ void RandomCurves(const Board& board, uint32_t seed, int count, std::vector<Stro
   }
 }
 
+// Every play builds a new engine, which makes the generated textures anew; they depend on their
+// name only, so the rating run makes each once and hands every engine a copy.
+void ShareGeneratedTextures() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  Assets::RegisterLoader("gen:", [](const std::string& relative, const std::string&) -> std::unique_ptr<Object> {
+    struct Made {
+      int w, h;
+      std::vector<Color32> px;
+    };
+    static std::map<std::string, Made> made;
+    auto it = made.find(relative);
+    if (it == made.end()) {
+      std::unique_ptr<Texture2D> t = ProceduralTextures::Make(relative.substr(relative.find(':') + 1));
+      it = made.emplace(relative, Made{t->width(), t->height(), t->GetPixels32()}).first;
+    }
+    auto tex = std::make_unique<Texture2D>(it->second.w, it->second.h, TextureFormat::RGBA32, false);
+    tex->SetName(relative);
+    tex->SetPixels32(it->second.px);
+    tex->Apply(false, false);
+    return tex;
+  });
+}
+
 bool Decided() {
   Ref<GameManager> g = FindObjectOfType<GameManager>();
   return g && (g->StateType() == GameManager::State::Win || g->StateType() == GameManager::State::Lose);
@@ -239,7 +269,7 @@ bool Decided() {
 std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<Vector2>& targets, uint32_t seed,
                                       bool quick) {
   std::vector<StrokeCase> all;
-  Lines(board, all);
+  Lines(board, quick, all);
   Circles(targets, all);
   Boxes(targets, all);
   Zigzags(board, all);
@@ -251,7 +281,7 @@ std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<Vect
     std::vector<StrokeCase*> of;
     for (auto& s : all)
       if (s.family == f) of.push_back(&s);
-    const size_t keep = f == "random" ? of.size() : std::min<size_t>(4, of.size());
+    const size_t keep = f == "random" || f == "line" ? of.size() : std::min<size_t>(4, of.size());
     for (size_t i = 0; i < keep; ++i) out.push_back(std::move(*of[(2 * i + 1) * of.size() / (2 * keep)]));
   }
   return out;
@@ -276,8 +306,9 @@ PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOp
   return r;
 }
 
-bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::string& error) {
-  StageBoot boot(stage, 1);
+bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::string& error,
+                 const std::function<void()>& beforeLoad) {
+  StageBoot boot(stage, 1, beforeLoad);
   board.pieces.clear();
   targets.clear();
   if (!boot.ready()) {
@@ -312,6 +343,7 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
 }
 
 eng::Json RunRating(const RateOptions& o) {
+  ShareGeneratedTextures();
   std::vector<int> stages;
   {
     EngineConfig config;

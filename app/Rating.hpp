@@ -3,6 +3,7 @@
 // (a freshly loaded stage per play, the stroke as pointer input, physics, navigation and the win
 // check) and counts which win. A stage that a simple stroke wins is not much of a puzzle.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,9 @@ PlayResult PlayStage(int stage, const std::vector<eng::Vector3>& stroke, const R
 
 // The stage's board (its ground colliders) and targets (its breakable objects), read from a
 // freshly loaded copy. False with `error` when the stage does not load or has no ground.
-bool SurveyStage(int stage, Board& board, std::vector<eng::Vector2>& targets, std::string& error);
+// `beforeLoad` runs in the new engine before the stage loads (tests add inline scenes there).
+bool SurveyStage(int stage, Board& board, std::vector<eng::Vector2>& targets, std::string& error,
+                 const std::function<void()>& beforeLoad = {});
 
 // Rates the stages and returns the rating document (the JSON written by --out):
 // {"seed", "quick", "maxPlaySeconds", "stages": [{"stage", "board", "targets", "families":
