@@ -13,7 +13,9 @@
 #include "app/Runner.hpp"
 #include "app/StageBoot.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/input/Camera.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/navigation/Navigation.hpp"
 #include "engine/physics/Physics.hpp"
@@ -335,6 +337,19 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
     error = "stage" + std::to_string(stage) + ": no ground (no flat collider tagged Ground)";
     return false;
   }
+  // Strokes are drawn through the screen: a board that reaches past it has parts no finger
+  // reaches (the strokes there still play, through points off the screen).
+  board.onScreen = true;
+  if (Camera* cam = Camera::main()) {
+    for (auto& q : board.pieces)
+      for (Vector3 corner : {Vector3(q.xMin, 0, q.zMin), Vector3(q.xMax, 0, q.zMin), Vector3(q.xMin, 0, q.zMax),
+                             Vector3(q.xMax, 0, q.zMax)}) {
+        Vector3 sp = cam->WorldToScreenPoint(corner);
+        if (sp.x < 0 || sp.y < 0 || sp.x > static_cast<float>(Screen::width()) ||
+            sp.y > static_cast<float>(Screen::height()) || sp.z <= 0)
+          board.onScreen = false;
+      }
+  }
   for (auto& b : FindObjectsOfType<BreakableObject>()) {
     Vector3 p = b->transform().position();
     targets.emplace_back(p.x, p.z);
@@ -373,8 +388,12 @@ eng::Json RunRating(const RateOptions& o) {
       e["tap"] = "NotLoaded";
     } else {
       Board::Piece x = board.Extent();
-      e["board"] = {
-          {"xMin", x.xMin}, {"xMax", x.xMax}, {"zMin", x.zMin}, {"zMax", x.zMax}, {"pieces", board.pieces.size()}};
+      e["board"] = {{"xMin", x.xMin},
+                    {"xMax", x.xMax},
+                    {"zMin", x.zMin},
+                    {"zMax", x.zMax},
+                    {"pieces", board.pieces.size()},
+                    {"onScreen", board.onScreen}};
       e["targets"] = Json::array();
       for (auto& t : targets) e["targets"].push_back({t.x, t.y});
       Json families = Json::object();
@@ -389,6 +408,8 @@ eng::Json RunRating(const RateOptions& o) {
           if (f["winners"].size() < 12) f["winners"].push_back(s.name);
         } else if (r != "Lose") {
           f["undecided"] = f["undecided"].get<int>() + 1;
+          if (!f.contains("undecidedStrokes")) f["undecidedStrokes"] = Json::array();
+          if (f["undecidedStrokes"].size() < 12) f["undecidedStrokes"].push_back(s.name);
         }
       }
       e["families"] = families;
@@ -465,6 +486,15 @@ std::string FormatRatingTable(const eng::Json& doc) {
     for (auto& b : breaks) s += "  " + b.Key() + ": " + b.detail + "\n";
   }
   for (auto& e : doc["stages"]) {
+    const std::string name = "  stage" + std::to_string(e.value("stage", 0));
+    int undecided = 0;
+    if (e.contains("families"))
+      for (auto& [f, v] : e["families"].items()) undecided += v.value("undecided", 0);
+    if (undecided)
+      s += name + ": " + std::to_string(undecided) + " plays undecided after " +
+           Fmt("%g", doc.value("maxPlaySeconds", 0.0)) + " s (counted as not won)\n";
+    if (e.contains("board") && !e["board"].value("onScreen", true))
+      s += name + ": the board reaches past the screen; strokes there are out of a finger's reach\n";
     if (e.contains("error"))
       s += "  stage" + std::to_string(e.value("stage", 0)) + ": " + e["error"].get<std::string>() + "\n";
     if (e.value("errorLines", 0) > 0)

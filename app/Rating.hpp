@@ -21,6 +21,7 @@ struct Board {
     float xMin, xMax, zMin, zMax;
   };
   std::vector<Piece> pieces;
+  bool onScreen = true; // every corner is in the camera's view (set by SurveyStage)
   bool Contains(eng::Vector2 p) const;
   Piece Extent() const; // the rectangle around every piece
 };
@@ -69,7 +70,7 @@ bool SurveyStage(int stage, Board& board, std::vector<eng::Vector2>& targets, st
 
 // Rates the stages and returns the rating document (the JSON written by --out):
 // {"seed", "quick", "maxPlaySeconds", "stages": [{"stage", "board", "targets", "families":
-// {name: {"wins", "tries", "undecided", "winners": [...]}}, "randomRate", "solution", "tap",
+// {name: {"wins", "tries", "undecided", "winners": [...], "undecidedStrokes": [...]}}, "randomRate", "solution", "tap",
 // "errorLines", "firstError", "breaks": [...]}]}.
 eng::Json RunRating(const RateOptions& options);
 
