@@ -261,11 +261,6 @@ void ShareGeneratedTextures() {
   });
 }
 
-bool Decided() {
-  Ref<GameManager> g = FindObjectOfType<GameManager>();
-  return g && (g->StateType() == GameManager::State::Win || g->StateType() == GameManager::State::Lose);
-}
-
 } // namespace
 
 std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<Vector2>& targets, uint32_t seed,
@@ -297,9 +292,12 @@ PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOp
   } else {
     const int64_t start = Time::frameCount();
     ScriptedPointerInput::Get().StrokeWorld(0, stroke, 0, 1);
-    boot.engine().RunUntil(Decided, static_cast<int>(stroke.size()) + 2 + static_cast<int>(o.maxPlaySeconds * 60));
+    // The game manager survives stage loads: found once, not every frame.
     Ref<GameManager> g = FindObjectOfType<GameManager>();
-    GameManager::State s = g ? g->StateType() : GameManager::State::Init;
+    auto state = [&] { return g.IsAlive() ? g->StateType() : GameManager::State::Init; };
+    boot.engine().RunUntil([&] { return state() == GameManager::State::Win || state() == GameManager::State::Lose; },
+                           static_cast<int>(stroke.size()) + 2 + static_cast<int>(o.maxPlaySeconds * 60));
+    GameManager::State s = state();
     r.result = s == GameManager::State::Win ? "Win" : s == GameManager::State::Lose ? "Lose" : "Undecided";
     r.frames = Time::frameCount() - start;
   }
