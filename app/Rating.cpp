@@ -366,6 +366,7 @@ eng::Json RunRating(const RateOptions& o) {
   }
   if (o.onlyStage) stages = {o.onlyStage};
   Json doc = {{"seed", o.seed}, {"quick", o.quick}, {"maxPlaySeconds", o.maxPlaySeconds}, {"stages", Json::array()}};
+  if (!o.families.empty()) doc["onlyFamilies"] = o.families;
   for (int stage : stages) {
     Json e = {{"stage", stage}};
     Board board;
@@ -398,6 +399,8 @@ eng::Json RunRating(const RateOptions& o) {
       for (auto& f : RatingFamilies())
         families[f] = {{"wins", 0}, {"tries", 0}, {"undecided", 0}, {"winners", Json::array()}};
       for (auto& s : RatingStrokes(board, targets, o.seed, o.quick)) {
+        if (!o.families.empty() && std::find(o.families.begin(), o.families.end(), s.family) == o.families.end())
+          continue;
         std::string r = play(s.points);
         Json& f = families[s.family];
         f["tries"] = f["tries"].get<int>() + 1;
@@ -472,11 +475,26 @@ std::string FormatRatingTable(const eng::Json& doc) {
       std::snprintf(buf, sizeof buf, " %9s", cell.c_str());
       s += buf;
     }
-    std::snprintf(buf, sizeof buf, "   %6.1f%%  %-9s %s\n", 100.0 * e.value("randomRate", 0.0),
-                  e.value("solution", std::string("?")).c_str(), e.value("tap", std::string("?")).c_str());
+    const bool randomTried =
+        e.contains("families") && e["families"].value("random", Json::object()).value("tries", 0) > 0;
+    const std::string rate = randomTried ? Fmt("%.1f%%", 100.0 * e.value("randomRate", 0.0)) : "-";
+    std::snprintf(buf, sizeof buf, "   %7s  %-9s %s\n", rate.c_str(), e.value("solution", std::string("?")).c_str(),
+                  e.value("tap", std::string("?")).c_str());
     s += buf;
   }
+  // One stage: what wins it, so that its designer sees which idea to close.
+  if (doc["stages"].size() == 1 && doc["stages"][0].contains("families"))
+    for (auto& f : RatingFamilies()) {
+      const Json& v = doc["stages"][0]["families"].value(f, Json::object());
+      if (v.value("wins", 0) == 0) continue;
+      std::string names;
+      for (auto& w : v["winners"]) names += (names.empty() ? "" : ", ") + w.get<std::string>();
+      const int more = v.value("wins", 0) - static_cast<int>(v["winners"].size());
+      s += "  " + f + " wins: " + names + (more > 0 ? " and " + std::to_string(more) + " more" : "") + "\n";
+    }
   auto breaks = CheckCurve(doc);
+  if (doc.contains("onlyFamilies"))
+    s += "only the families " + doc["onlyFamilies"].dump() + " were played: the curve is checked on those\n";
   if (breaks.empty()) {
     s += "the difficulty curve holds on every stage\n";
   } else {
@@ -522,6 +540,14 @@ int RunRateCommand(const std::vector<std::string>& args) {
       o.seed = static_cast<uint32_t>(std::stoul(next()));
     } else if (a == "--cap") {
       o.maxPlaySeconds = std::stof(next());
+    } else if (a == "--family") {
+      std::string f = next();
+      const auto& known = RatingFamilies();
+      if (std::find(known.begin(), known.end(), f) == known.end()) {
+        std::fprintf(stderr, "--rate --family: no family %s\n", f.c_str());
+        return 2;
+      }
+      o.families.push_back(f);
     } else if (a == "--progress") {
       o.progress = true;
     } else if (a == "--merge") {

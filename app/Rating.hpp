@@ -43,9 +43,10 @@ std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<eng:
 struct RateOptions {
   int onlyStage = 0; // 0: every stage of the build list
   bool quick = false;
-  uint32_t seed = 12345;     // the engine's seed for every play, and the random strokes' seed
-  float maxPlaySeconds = 40; // game seconds after the lift before a play counts as undecided
-  std::string outFile;       // empty: no JSON file
+  uint32_t seed = 12345;             // the engine's seed for every play, and the random strokes' seed
+  float maxPlaySeconds = 40;         // game seconds after the lift before a play counts as undecided
+  std::vector<std::string> families; // empty: every family; else only these (the solution and tap always)
+  std::string outFile;               // empty: no JSON file
   bool printTable = true;
   bool progress = false; // a line on stderr per stage
 };
