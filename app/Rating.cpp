@@ -34,6 +34,14 @@ const std::vector<std::string>& RatingFamilies() {
 }
 
 bool Board::Contains(Vector2 p) const {
+  if (!ground.empty()) {
+    const Piece e = Extent();
+    // Points on the far edges belong to the last cell.
+    const int c = std::min(columns - 1, static_cast<int>(std::floor((p.x - e.xMin) / cell)));
+    const int r = std::min(rows - 1, static_cast<int>(std::floor((p.y - e.zMin) / cell)));
+    if (p.x < e.xMin || p.y < e.zMin || p.x > e.xMax || p.y > e.zMax) return false;
+    return ground[static_cast<size_t>(r) * columns + c] != 0;
+  }
   for (auto& q : pieces)
     if (p.x >= q.xMin && p.x <= q.xMax && p.y >= q.zMin && p.y <= q.zMax) return true;
   return false;
@@ -319,6 +327,7 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
   const Scene scene = boot.stageScene();
   // The ground: flat colliders of the stage tagged "Ground" (raised blocks and edge keepers are
   // not where a finger draws); without any, the flat navigation sources.
+  std::vector<const Collider*> flat;
   auto collect = [&](bool tagged) {
     for (auto& c : FindObjectsOfType<Collider>()) {
       const GameObject& g = c->gameObject();
@@ -327,6 +336,7 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
       Bounds b = c->bounds();
       if (b.max().y > 0.3f || b.size().x <= 0 || b.size().z <= 0) continue;
       board.pieces.push_back({b.min().x, b.max().x, b.min().z, b.max().z});
+      flat.push_back(c.TryGet());
     }
   };
   collect(true);
@@ -335,6 +345,20 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
     error = "stage" + std::to_string(stage) + ": no ground (no flat collider tagged Ground)";
     return false;
   }
+  // Which cells have ground under their middle: a ray straight down onto the flat colliders.
+  const Board::Piece e = board.Extent();
+  board.columns = std::max(1, static_cast<int>(std::ceil((e.xMax - e.xMin) / board.cell - 1e-3f)));
+  board.rows = std::max(1, static_cast<int>(std::ceil((e.zMax - e.zMin) / board.cell - 1e-3f)));
+  board.ground.assign(static_cast<size_t>(board.columns) * board.rows, 0);
+  for (int r = 0; r < board.rows; ++r)
+    for (int c = 0; c < board.columns; ++c) {
+      const Vector3 from(e.xMin + (c + 0.5f) * board.cell, 50, e.zMin + (r + 0.5f) * board.cell);
+      for (auto& hit : Physics::RaycastAll(Ray{from, Vector3(0, -1, 0)}, 100))
+        if (std::find(flat.begin(), flat.end(), hit.collider.TryGet()) != flat.end()) {
+          board.ground[static_cast<size_t>(r) * board.columns + c] = 1;
+          break;
+        }
+    }
   // Strokes are drawn through the screen: a board that reaches past it has parts no finger
   // reaches (the strokes there still play, through points off the screen).
   board.onScreen = true;
