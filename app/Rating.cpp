@@ -226,7 +226,7 @@ void RandomCurves(const Board& board, uint32_t seed, int count, std::vector<Stro
     }
     return Vector2((e.xMin + e.xMax) / 2, (e.zMin + e.zMax) / 2);
   };
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count;) {
     const int k = std::uniform_int_distribution<int>(2, 5)(rng);
     Path ctl;
     for (int j = 0; j < k; ++j) ctl.push_back(pointOnGround());
@@ -240,7 +240,20 @@ void RandomCurves(const Board& board, uint32_t seed, int count, std::vector<Stro
       }
     }
     dense.push_back(ctl.back());
-    out.push_back({"random", "random " + std::to_string(i + 1), OnGround(Sample(dense))});
+    // The curve bulges past its points: keep its longest stretch over the ground.
+    Path best, run;
+    for (auto& p : Sample(dense)) {
+      if (board.Contains(p)) {
+        run.push_back(p);
+        continue;
+      }
+      if (run.size() > best.size()) best = run;
+      run.clear();
+    }
+    if (run.size() > best.size()) best = run;
+    if (best.size() < 2) continue;
+    ++i;
+    out.push_back({"random", "random " + std::to_string(i), OnGround(best)});
   }
 }
 

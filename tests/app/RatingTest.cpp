@@ -200,7 +200,7 @@ TEST_F(RatingPlay, ARotatedGroundIsFollowedNotItsBox) {
   EXPECT_FALSE(board.Contains({4, 4})); // inside the box, outside the diamond
   EXPECT_FALSE(board.Contains({-4.5f, -4.5f}));
   for (auto& s : app::RatingStrokes(board, targets, 7, false))
-    if (s.family == "line") {
+    if (s.family == "line" || s.family == "random") {
       for (auto& p : s.points) ASSERT_TRUE(board.Contains({p.x, p.z})) << s.name;
     }
 }
