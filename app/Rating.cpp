@@ -560,6 +560,7 @@ std::string FormatRatingTable(const eng::Json& doc) {
 int RunRateCommand(const std::vector<std::string>& args) {
   RateOptions o;
   std::vector<std::string> merge;
+  std::string show;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto next = [&]() -> std::string {
@@ -585,6 +586,8 @@ int RunRateCommand(const std::vector<std::string>& args) {
         return 2;
       }
       o.families.push_back(f);
+    } else if (a == "--show") {
+      show = next();
     } else if (a == "--progress") {
       o.progress = true;
     } else if (a == "--merge") {
@@ -595,6 +598,28 @@ int RunRateCommand(const std::vector<std::string>& args) {
     }
   }
   RegisterAllTypes();
+  if (!show.empty()) {
+    // One stroke's points, as tools/stage_probe takes them ("x,z x,z ..."), to look at or replay.
+    if (!o.onlyStage) {
+      std::fprintf(stderr, "--rate --show needs --stage N\n");
+      return 2;
+    }
+    Board board;
+    std::vector<Vector2> targets;
+    std::string error;
+    if (!SurveyStage(o.onlyStage, board, targets, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    for (auto& s : RatingStrokes(board, targets, o.seed, o.quick))
+      if (s.name == show) {
+        for (auto& p : s.points) std::printf("%.3f,%.3f ", p.x, p.z);
+        std::printf("\n");
+        return 0;
+      }
+    std::fprintf(stderr, "stage%d has no stroke named \"%s\"\n", o.onlyStage, show.c_str());
+    return 1;
+  }
   Json doc;
   if (!merge.empty()) {
     std::vector<Json> docs;
