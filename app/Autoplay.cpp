@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Runner.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Prefs.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/Camera.hpp"
@@ -18,6 +20,7 @@
 #include "game/GameManager.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageResult.hpp"
+#include "game/StrokeGuard.hpp"
 
 using namespace eng;
 
@@ -106,10 +109,18 @@ std::vector<std::vector<float>> LoadSolution(int stage) {
   return pts;
 }
 
+bool StrokesAccepted() {
+  Ref<StrokeGuard> guard = FindObjectOfType<StrokeGuard>();
+  return !guard || guard->settled();
+}
+
 std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
+  ScratchDataDir data; // progress never leaks into or out of an autoplay
   EngineConfig config;
   config.seed = o.seed;
+  config.dataDir = data.path;
   Engine engine(config);
+  Prefs::Reload();
   engine.RunStartupHooks();
   std::vector<StageOutcome> out;
   if (!o.screenshotDir.empty()) {
@@ -143,6 +154,7 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
       out.push_back(oc);
       break;
     }
+    engine.RunUntil(StrokesAccepted, 120);
     // The stroke: each solution point one frame after the other, two frames apart.
     std::vector<Vector3> pts;
     if (o.tap) {

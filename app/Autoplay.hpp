@@ -30,6 +30,10 @@ std::vector<std::vector<float>> LoadSolution(int stage);
 std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& options);
 std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes);
 
+// Whether a stroke begun now would draw: the input guard (when loaded) has let the stage settle.
+// A scripted player waits for it as a real one does.
+bool StrokesAccepted();
+
 // The stage numbers of the build list ("stage1", "stage2", ...), ascending.
 std::vector<int> StagesInBuild();
 

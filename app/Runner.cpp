@@ -1,6 +1,9 @@
 #include "app/Runner.hpp"
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/Autoplay.hpp"
@@ -59,6 +62,16 @@ bool StartGame(eng::Engine& engine) {
     return false;
   }
   return true;
+}
+
+ScratchDataDir::ScratchDataDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "wallbreak-run-XXXXXX").string();
+  if (::mkdtemp(pattern.data())) path = pattern;
+}
+
+ScratchDataDir::~ScratchDataDir() {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 
 namespace {

@@ -18,4 +18,14 @@ int Main(const std::vector<std::string>& args);
 // build list. False, with the reason logged, when there is none or it cannot be loaded.
 bool StartGame(eng::Engine& engine);
 
+// A fresh directory for the stored preferences of one run (autoplay, soak), removed at the end;
+// empty `path` when none could be made (the run then uses the user's directory).
+struct ScratchDataDir {
+  ScratchDataDir();
+  ~ScratchDataDir();
+  ScratchDataDir(const ScratchDataDir&) = delete;
+  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
+  std::string path;
+};
+
 } // namespace app
