@@ -53,7 +53,8 @@ bool StageReady(int stage) {
   return s.IsValid() && s.name() == "stage" + std::to_string(stage) && g->StateType() == GameManager::State::Init;
 }
 
-// The screen point of the middle of a user-interface element.
+} // namespace
+
 Vector2 ScreenCenterOf(const GameObject& g) {
   auto* rt = dynamic_cast<const RectTransform*>(&g.transform());
   if (!rt) {
@@ -67,15 +68,22 @@ Vector2 ScreenCenterOf(const GameObject& g) {
   return {s.x, s.y};
 }
 
+bool ClickObject(const GameObject& g, int startFrame) {
+  if (!g.activeInHierarchy()) return false;
+  Vector2 at = ScreenCenterOf(g);
+  auto& script = ScriptedPointerInput::Get();
+  script.At(startFrame, {PointerSample::Phase::Down, 0, at});
+  script.At(startFrame + 1, {PointerSample::Phase::Up, 0, at});
+  return true;
+}
+
+namespace {
+
 // A click on the next-stage button through the pointer path.
 bool ClickNextStage() {
   Ref<ShowNextStage> show = FindObjectOfType<ShowNextStage>();
-  if (!show || !show->ButtonNextStage || !show->ButtonNextStage->gameObject().activeInHierarchy()) return false;
-  Vector2 at = ScreenCenterOf(show->ButtonNextStage->gameObject());
-  auto& script = ScriptedPointerInput::Get();
-  script.At(0, {PointerSample::Phase::Down, 0, at});
-  script.At(1, {PointerSample::Phase::Up, 0, at});
-  return true;
+  if (!show || !show->ButtonNextStage) return false;
+  return ClickObject(show->ButtonNextStage->gameObject());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Autoplay.hpp"
+#include "app/Showcase.hpp"
 #include "app/Soak.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/anim/Animator.hpp"
@@ -82,6 +83,7 @@ void Usage() {
               "  --tap             with --autoplay: a tap (no wall) instead of the solution: every stage is lost\n"
               "  --stage N         with --autoplay: stage N only\n"
               "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
+              "  --showcase DIR    pictures for the README: a clear, the stage select, the ending, a phone\n"
               "  --soak N          N headless plays with random strokes; report errors and memory\n"
               "  --headless        run the first scene of the build list without a window\n"
               "  --frames N        with --headless: stop after N frames (default 600)\n"
@@ -92,7 +94,8 @@ void Usage() {
 } // namespace
 
 int Main(const std::vector<std::string>& args) {
-  enum class Mode { Autoplay, Window, Headless, Soak } mode = Mode::Autoplay;
+  enum class Mode { Autoplay, Window, Headless, Soak, Showcase } mode = Mode::Autoplay;
+  std::string showcaseDir;
   SoakOptions soak;
   int frames = 600;
   AutoplayOptions autoplay;
@@ -108,7 +111,10 @@ int Main(const std::vector<std::string>& args) {
       mode = Mode::Autoplay;
     else if (a == "--window")
       mode = Mode::Window;
-    else if (a == "--tap")
+    else if (a == "--showcase") {
+      mode = Mode::Showcase;
+      showcaseDir = next();
+    } else if (a == "--tap")
       autoplay.tap = true;
     else if (a == "--soak") {
       mode = Mode::Soak;
@@ -137,6 +143,7 @@ int Main(const std::vector<std::string>& args) {
   }
   RegisterAllTypes();
   if (mode == Mode::Window) return RunWindow(ParseWindowOptions(args));
+  if (mode == Mode::Showcase) return RunShowcase(showcaseDir);
   if (mode == Mode::Soak) {
     soak.seed = autoplay.seed;
     SoakReport r = RunSoak(soak);

@@ -11,8 +11,10 @@
 #include "engine/input/Camera.hpp"
 #include "engine/render/ParticleRenderer.hpp"
 #include "engine/render/Texture2D.hpp"
+#include "game/Ending.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
+#include "game/StageSelect.hpp"
 
 using namespace eng;
 
@@ -35,11 +37,15 @@ void FirstStageHint::OnLateFrame() {
 void ClearBanner::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
   if (!Target.IsAlive()) return;
-  const bool show = ev.state == GameManager::State::Win;
+  // Not under the ending or the stage select: their titles would cross it.
+  Ref<Ending> ending = FindObjectOfType<Ending>();
+  Ref<StageSelect> select = FindObjectOfType<StageSelect>();
+  const bool covered = (ending.IsAlive() && ending->isOpen()) || (select.IsAlive() && select->isOpen());
+  const bool show = ev.state == GameManager::State::Win && !covered;
   if (ev.won && Subtitle.IsAlive()) Subtitle->SetText(StageList::Title(ev.stageNo));
   if (show != Target->activeSelf()) Target->SetActive(show);
   if (!show) {
-    shownFor_ = -1;
+    if (!covered) shownFor_ = -1;
     return;
   }
   // A pop: grows past its size and settles (an eased overshoot).
@@ -58,16 +64,18 @@ struct ShellLook {
   float delay;    // seconds into the cycle
 };
 const ShellLook kShells[] = {
-    {{1.0f, 0.35f, 0.85f, 1}, {0.6f, 0.1f, 1.0f, 0}, {-0.55f, 0.35f}, 0.3f},
-    {{0.3f, 0.95f, 1.0f, 1}, {0.1f, 0.4f, 1.0f, 0}, {0.55f, 0.3f}, 0.6f},
-    {{0.5f, 1.0f, 0.4f, 1}, {1.0f, 0.9f, 0.2f, 0}, {-0.35f, -0.3f}, 0.9f},
-    {{1.0f, 0.5f, 0.2f, 1}, {1.0f, 0.1f, 0.1f, 0}, {0.4f, -0.25f}, 1.2f},
+    {{1.0f, 0.75f, 1.0f, 1}, {0.95f, 0.1f, 0.75f, 0.8f}, {-0.5f, 0.12f}, 0.15f},
+    {{0.8f, 1.0f, 1.0f, 1}, {0.0f, 0.6f, 1.0f, 0.8f}, {0.5f, 0.05f}, 0.3f},
+    {{1.0f, 1.0f, 0.8f, 1}, {1.0f, 0.55f, 0.0f, 0.8f}, {-0.45f, -0.5f}, 0.45f},
+    {{1.0f, 0.85f, 0.8f, 1}, {0.9f, 0.05f, 0.1f, 0.8f}, {0.45f, -0.45f}, 0.6f},
 };
 
+constexpr float kLifetime = 1.3f; // seconds a spark lives
+
 void Style(ParticleSystem& ps, Color start, Color end, float speed, float size, float delay) {
-  ps.duration = 1.5f;
+  ps.duration = 1.6f;
   ps.looping = true;
-  ps.startLifetime = 1.1f;
+  ps.startLifetime = kLifetime;
   ps.startSpeed = speed;
   ps.startSize = size;
   ps.startColor = start;
@@ -76,7 +84,7 @@ void Style(ParticleSystem& ps, Color start, Color end, float speed, float size, 
   ps.rateOverTime = 0;
   ps.shapeAngle = 180; // a whole sphere: a shell bursting
   ps.shapeRadius = 0.1f;
-  ps.bursts = {{delay, 140}};
+  ps.bursts = {{delay, 260}};
   ps.maxParticles = 600;
 }
 
@@ -84,7 +92,8 @@ void Sparkle(GameObject& go) {
   Ref<ParticleRenderer> look = go.GetComponent<ParticleRenderer>();
   if (!look.IsAlive()) look = go.AddComponent<ParticleRenderer>();
   look->texture = Assets::Load<Texture2D>("gen:spark");
-  look->additive = true;
+  // Covering, not adding: on the bright grass added light washes out to pale yellow.
+  look->additive = false;
 }
 } // namespace
 
@@ -103,23 +112,22 @@ void FireworksShow::Start() {
   hanabi_ = stage->Hanabi;
   // The middle of the view: on the ray through the screen centre, well in front of the board.
   const Rect px = cam->pixelRect();
-  const Ray ray = cam->ScreenPointToRay(Vector2(px.x + px.width * 0.5f, px.y + px.height * 0.55f));
+  const Ray ray = cam->ScreenPointToRay(Vector2(px.x + px.width * 0.5f, px.y + px.height * 0.5f));
   const Vector3 dir = glm::normalize(ray.direction);
   float toGround = dir.y < -1e-3f ? -ray.origin.y / dir.y : 20.0f;
   const float distance = std::max(2.0f, toGround * 0.6f);
   const Vector3 centre = ray.origin + dir * distance;
-  // Visible half sizes at that distance; a shell spans about a third of the view's width.
+  // Visible half sizes at that distance; the main shell grows to most of the view's width.
   const float halfH = distance * std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
   const float halfW = halfH * std::max(0.1f, cam->aspect());
-  const float reach = std::min(halfW, halfH) * 0.6f;
-  const float lifetime = 1.1f;
-  const float speed = reach / lifetime;
-  const float size = reach * 0.09f;
+  const float reach = std::min(halfW, halfH) * 0.85f;
+  const float speed = reach / 0.75f; // most of its reach in the first 0.75 s
+  const float size = reach * 0.085f;
 
   hanabi_->transform().SetPosition(centre);
   if (Ref<ParticleSystem> ps = hanabi_->GetComponent<ParticleSystem>()) {
-    Style(*ps, {1.0f, 0.9f, 0.35f, 1}, {1.0f, 0.3f, 0.2f, 0}, speed, size, 0.0f);
-    ps->bursts.push_back({0.75f, 140});
+    Style(*ps, {1.0f, 1.0f, 0.85f, 1}, {1.0f, 0.8f, 0.0f, 0.85f}, speed, size, 0.0f);
+    ps->bursts.push_back({0.8f, 260});
     Sparkle(*hanabi_);
     ps->Stop(true);
     ps->Play();
@@ -141,7 +149,7 @@ void FireworksShow::Start() {
     const ShellLook& look = kShells[i];
     go.transform().SetPosition(centre + right * (look.offset.x * halfW) + up * (look.offset.y * halfH));
     Ref<ParticleSystem> ps = go.GetComponent<ParticleSystem>();
-    Style(*ps, look.start, look.end, speed * 0.8f, size * 0.9f, look.delay);
+    Style(*ps, look.start, look.end, speed * 0.45f, size * 0.8f, look.delay);
     go.SetActive(true);
     ps->Stop(true);
     ps->Play();

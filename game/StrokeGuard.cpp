@@ -20,7 +20,8 @@ bool OnSelectable(const Ref<GameObject>& g) {
 bool StrokeGuard::AllowsStroke(const PointerEventData& e) {
   const float now = Time::unscaledTime();
   Ref<StageChanger> changer = watch_.changer();
-  const bool loading = changer.IsAlive() && changer->isLoading();
+  // While a stage loads, or before the first one is in place, there is nothing to draw on.
+  const bool loading = changer.IsAlive() && (changer->isLoading() || changer->loadCount() == 0);
   const bool allowed = !loading && now - shownAt_ >= SettleSeconds && now >= quietUntil_ &&
                        !OnSelectable(e.pointerPressRaycast.gameObject);
   if (!allowed) {
@@ -34,7 +35,8 @@ bool StrokeGuard::AllowsStroke(const PointerEventData& e) {
 bool StrokeGuard::settled() {
   const float now = Time::unscaledTime();
   Ref<StageChanger> changer = watch_.changer();
-  return !(changer.IsAlive() && changer->isLoading()) && now - shownAt_ >= SettleSeconds && now >= quietUntil_;
+  return !(changer.IsAlive() && (changer->isLoading() || changer->loadCount() == 0)) &&
+         now - shownAt_ >= SettleSeconds && now >= quietUntil_;
 }
 
 void StrokeGuard::OnEnable() {

@@ -1,8 +1,8 @@
 #pragma once
 // Keeps presses that were not meant as strokes from drawing (and so from starting play): a press
-// while a stage loads or within SettleSeconds after a stage appeared, a press that began on a
-// button, and a press that follows within SettleSeconds the release of such a press (the second
-// and third click of a quick double or triple click on Next Stage or Restart).
+// while a stage loads (or before the first is in place) or within SettleSeconds after a stage appeared, a press that
+// began on a button, and a press that follows within SettleSeconds the release of such a press (the second and third
+// click of a quick double or triple click on Next Stage or Restart).
 //
 // The drawing surface asks it at each pointer down (IStrokeFilter); with no guard in the loaded
 // scenes every press may draw.
