@@ -68,12 +68,12 @@ Vector2 ScreenCenterOf(const GameObject& g) {
   return {s.x, s.y};
 }
 
-bool ClickObject(const GameObject& g, int startFrame) {
+bool ClickObject(const GameObject& g, int startFrame, int pointerId) {
   if (!g.activeInHierarchy()) return false;
   Vector2 at = ScreenCenterOf(g);
   auto& script = ScriptedPointerInput::Get();
-  script.At(startFrame, {PointerSample::Phase::Down, 0, at});
-  script.At(startFrame + 1, {PointerSample::Phase::Up, 0, at});
+  script.At(startFrame, {PointerSample::Phase::Down, pointerId, at});
+  script.At(startFrame + 1, {PointerSample::Phase::Up, pointerId, at});
   return true;
 }
 

@@ -35,9 +35,9 @@ std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes);
 
 // The screen point of the middle of a user-interface element (or of an object, through the main camera).
 eng::Vector2 ScreenCenterOf(const eng::GameObject& g);
-// A click on the middle of `g` through the pointer path, `startFrame` frames from now; false when
-// `g` is not active.
-bool ClickObject(const eng::GameObject& g, int startFrame = 0);
+// A click of pointer `pointerId` on the middle of `g` through the pointer path, `startFrame`
+// frames from now; false when `g` is not active.
+bool ClickObject(const eng::GameObject& g, int startFrame = 0, int pointerId = 0);
 
 // Whether a stroke begun now would draw: the input guard (when loaded) has let the stage settle.
 // A scripted player waits for it as a real one does.
