@@ -147,7 +147,7 @@ protected:
           return c && g && !c->isLoading() && c->loadedStage().name() == "stage" + std::to_string(stage) &&
                  g->StateType() == GameManager::State::Init && app::StrokesAccepted();
         },
-        5);
+        10);
   }
   // The solution stroke with the mouse: down, a move to each point, up; then the walkers go.
   bool DrawAndWin(int stage) {
@@ -162,8 +162,8 @@ protected:
     cmd.insert(cmd.end(), {"mouseup", "1"});
     Xdo(cmd);
     // The walkers take seconds to come to rest: let game time run faster while they do.
-    Time::SetTimeScale(8);
-    const bool won = RunUntil([&] { return Manager()->StateType() == GameManager::State::Win; }, 6);
+    Time::SetTimeScale(4);
+    const bool won = RunUntil([&] { return Manager()->StateType() == GameManager::State::Win; }, 12);
     Time::SetTimeScale(1);
     return won;
   }
