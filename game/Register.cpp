@@ -32,6 +32,7 @@ void RegisterTypes() {
   // payoff, the input guard, sound and vibration, the camera fit.
   r.Add<ProgressKeeper>("ProgressKeeper");
   r.Add<StrokeGuard>("StrokeGuard").Field("SettleSeconds", &StrokeGuard::SettleSeconds);
+  r.Add<NextStageSync>("NextStageSync");
   r.Add<StageTitle>("StageTitle").Field("Label", &StageTitle::Label);
   r.Add<FirstStageHint>("FirstStageHint").Field("Target", &FirstStageHint::Target);
   r.Add<ClearBanner>("ClearBanner")

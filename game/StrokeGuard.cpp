@@ -5,6 +5,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "game/StageChanger.hpp"
+#include "game/StageResult.hpp"
 #include "game/wall/MouseCheck.hpp"
 
 using namespace eng;
@@ -62,4 +63,12 @@ void StrokeGuard::OnLateFrame() {
   shownAt_ = Time::unscaledTime();
   // A pointer held down from the old stage must not end a stroke on the new one when it lifts.
   for (Ref<MouseCheck>& m : FindObjectsOfType<MouseCheck>()) m->PointerIDs.clear();
+}
+
+void NextStageSync::OnLateFrame() {
+  const StageFrameEvents ev = watch_.Poll();
+  if (ev.state == GameManager::State::Win) return;
+  if (!show_.IsAlive()) show_ = FindObjectOfType<ShowNextStage>();
+  if (show_.IsAlive() && show_->ButtonNextStage.IsAlive() && show_->ButtonNextStage->gameObject().activeSelf())
+    show_->ButtonNextStage->gameObject().SetActive(false);
 }

@@ -40,3 +40,18 @@ private:
   bool loading_ = false;
   int refused_ = 0;
 };
+
+class ShowNextStage;
+
+// Hides the next-stage button in the late step of the frame in which the stage left Win (a new
+// stage put in place), instead of at the result display's next per-frame step: pointer input runs
+// first in a frame, so a quick second click would otherwise still find the button and skip a
+// stage.
+class NextStageSync : public eng::Component {
+protected:
+  void OnLateFrame() override;
+
+private:
+  StageWatch watch_;
+  eng::Ref<ShowNextStage> show_;
+};

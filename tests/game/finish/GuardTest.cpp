@@ -139,6 +139,27 @@ TEST_F(Guard, AFingerHeldAcrossARestartDoesNotEndAStrokeOnTheNewStage) {
   EXPECT_FALSE(Wall()->EndDraw());
 }
 
+TEST_F(Guard, AClickInTheFrameAfterTheNextStageAppearedFindsNoNextStageButton) {
+  StartGame();
+  ASSERT_TRUE(WaitStage(1));
+  ASSERT_EQ(Play(1), GameManager::State::Win);
+  Step(2);
+  GameObject& next = FindObjectOfType<ShowNextStage>()->ButtonNextStage->gameObject();
+  const Vector2 at = app::ScreenCenterOf(next);
+  const int loads = Changer()->loadCount();
+  Click(next, 0);
+  // The input of the very next frame after the load: pointer events run before the result
+  // display's per-frame step.
+  ASSERT_TRUE(engine->RunUntil([&] { return Changer()->loadCount() > loads; }, 60));
+  EXPECT_FALSE(next.activeSelf());
+  auto& script = ScriptedPointerInput::Get();
+  script.At(0, {PointerSample::Phase::Down, 0, at});
+  script.At(1, {PointerSample::Phase::Up, 0, at});
+  Step(20);
+  EXPECT_EQ(Changer()->stageNo(), 2) << "the second click skipped a stage";
+  EXPECT_EQ(State(), GameManager::State::Init);
+}
+
 TEST_F(Guard, WithoutTheGuardEveryPressDraws) {
   StartGame();
   ASSERT_TRUE(WaitStage(1));
