@@ -7,6 +7,7 @@
 #include "engine/core/Screen.hpp"
 #include "engine/mesh/Mesh.hpp"
 #include "engine/mesh/MeshComponents.hpp"
+#include "engine/ui/RectTransformUtility.hpp"
 
 using namespace eng;
 
@@ -37,8 +38,17 @@ Rect BoardCameraFit::Target() const {
   Rect s = Screen::safeArea();
   if (s.width <= 0 || s.height <= 0)
     s = Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-  const float top = s.height * TopBand, bottom = s.height * BottomBand, side = s.width * Margin;
-  return Rect(s.x + side, s.y + bottom, s.width - 2 * side, s.height - top - bottom);
+  const float bottom = s.height * BottomBand, side = s.width * Margin;
+  float topEdge = s.y + s.height - s.height * TopBand;
+  if (TopBar.IsAlive() && TopBar->gameObject().activeInHierarchy()) {
+    Vector3 c[4];
+    TopBar->GetWorldCorners(c);
+    float low = 1e30f;
+    for (const Vector3& w : c) low = std::min(low, RectTransformUtility::WorldToScreenPoint(nullptr, w).y);
+    topEdge = std::min(topEdge, low - s.height * Margin);
+  }
+  const float y = s.y + bottom;
+  return Rect(s.x + side, y, s.width - 2 * side, std::max(1.0f, topEdge - y));
 }
 
 bool BoardCameraFit::Fit() {
@@ -109,8 +119,10 @@ bool BoardCameraFit::Fit() {
 void BoardCameraFit::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
   const uint32_t v = Screen::changeCount();
-  if (ev.stageShown || v != screenVersion_ || !fitted_) {
-    screenVersion_ = v;
+  if (ev.stageShown || v != screenVersion_) refits_ = 2;
+  screenVersion_ = v;
+  if (refits_ > 0 || !fitted_) {
+    if (refits_ > 0) --refits_;
     if (!Fit()) fitted_ = false;
   }
 }

@@ -1,18 +1,21 @@
 #pragma once
 // Fits the camera to the stage's board (the objects tagged "Ground"): keeps the camera's angle,
 // and moves it along its view and up axes until every corner of the board is on screen inside
-// the safe area, leaving the bands of the top and bottom bars free. Runs when a stage is put in
+// the safe area, below the top bar and clear of a band at the bottom. Runs when a stage is put in
 // place and when the screen or the safe area changes.
 #include <vector>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/input/Camera.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "game/StageWatch.hpp"
 
 class BoardCameraFit : public eng::Component {
 public:
   eng::Ref<eng::Camera> Camera;
+  // Optional: the lowest element of the top bar; the board stays below its bottom edge.
+  eng::Ref<eng::RectTransform> TopBar;
   float TopBand = 0.12f;    // fraction of the safe area's height kept for the top bar
   float BottomBand = 0.04f; // and for the bottom
   float Margin = 0.03f;     // fraction of the safe area's width left at the sides
@@ -31,4 +34,5 @@ private:
   StageWatch watch_;
   uint32_t screenVersion_ = 0;
   bool fitted_ = false;
+  int refits_ = 0; // frames to fit again after a change (the canvases follow a frame later)
 };

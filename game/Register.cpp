@@ -58,6 +58,7 @@ void RegisterTypes() {
   r.Add<BreakHaptics>("BreakHaptics");
   r.Add<BoardCameraFit>("BoardCameraFit")
       .Field("Camera", &BoardCameraFit::Camera)
+      .Field("TopBar", &BoardCameraFit::TopBar)
       .Field("TopBand", &BoardCameraFit::TopBand)
       .Field("BottomBand", &BoardCameraFit::BottomBand)
       .Field("Margin", &BoardCameraFit::Margin);

@@ -109,8 +109,11 @@ TEST_P(CameraFitTest, TheBoardsFourCornersAreOnScreenInsideTheSafeAreaOnEverySta
       lo = glm::min(lo, Vector2(s));
       hi = glm::max(hi, Vector2(s));
     }
-    // Fitted, not merely inside: the board fills most of the safe area one way or the other.
-    EXPECT_GT(std::max((hi.x - lo.x) / safe.width, (hi.y - lo.y) / safe.height), 0.7f) << a.name << " stage" << stage;
+    // Fitted, not merely inside: clear of the top bar, and filling the space left for it one way
+    // or the other.
+    const Rect room = FindObjectOfType<BoardCameraFit>()->Target();
+    EXPECT_TRUE(room.Contains(lo) && room.Contains(hi)) << a.name << " stage" << stage;
+    EXPECT_GT(std::max((hi.x - lo.x) / room.width, (hi.y - lo.y) / room.height), 0.9f) << a.name << " stage" << stage;
   }
 }
 
