@@ -50,18 +50,29 @@ void StageSelect::Build() {
   if (!Grid.IsAlive()) return;
   const std::vector<int> stages = StageList::Numbers();
   if (stages.empty()) return;
-  const int cols = std::max(1, Columns);
-  const int rows = (static_cast<int>(stages.size()) + cols - 1) / cols;
   const Rect area = Grid->rect();
   const float gap = 18;
-  const float w = (area.width - gap * static_cast<float>(cols - 1)) / static_cast<float>(cols);
-  const float h = std::min(w * 1.15f, (area.height - gap * static_cast<float>(rows - 1)) / static_cast<float>(rows));
+  const int count = static_cast<int>(stages.size());
+  // At least Columns columns; more when that gives bigger tiles (a wide screen).
+  int cols = std::max(1, Columns);
+  float w = 0, h = 0;
+  for (int c = cols; c <= std::max(cols, count); ++c) {
+    const int r = (count + c - 1) / c;
+    const float cw = (area.width - gap * static_cast<float>(c - 1)) / static_cast<float>(c);
+    const float ch = std::min(cw * 1.15f, (area.height - gap * static_cast<float>(r - 1)) / static_cast<float>(r));
+    if (std::min(cw, ch / 1.15f) <= std::min(w, h / 1.15f)) continue;
+    cols = c;
+    w = std::min(cw, ch / 0.8f); // no wider than a little over its height
+    h = ch;
+  }
+  const float x0 = 0.5f * (area.width - (static_cast<float>(cols) * w + static_cast<float>(cols - 1) * gap));
   const Color cleared{0.22f, 0.66f, 0.34f, 1}, open{1.0f, 0.72f, 0.18f, 1}, locked{0.42f, 0.45f, 0.5f, 0.9f};
   for (size_t i = 0; i < stages.size(); ++i) {
     const int stage = stages[i];
     const int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
-    RectTransform& rt = ui_build::Rect(*Grid, "Stage" + std::to_string(stage), {0, 1},
-                                       {static_cast<float>(c) * (w + gap), -static_cast<float>(r) * (h + gap)}, {w, h});
+    RectTransform& rt =
+        ui_build::Rect(*Grid, "Stage" + std::to_string(stage), {0, 1},
+                       {x0 + static_cast<float>(c) * (w + gap), -static_cast<float>(r) * (h + gap)}, {w, h});
     tileObjects_.push_back(rt.gameObjectRef());
     Tile tile;
     tile.stage = stage;
