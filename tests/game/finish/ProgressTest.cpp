@@ -7,10 +7,14 @@
 #include <sstream>
 
 #include "app/Autoplay.hpp"
+#include "engine/anim/ParticleSystem.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Prefs.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/input/Camera.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/platform/Device.hpp"
+#include "game/Banner.hpp"
 #include "game/Ending.hpp"
 #include "game/Sound.hpp"
 #include "game/StageList.hpp"
@@ -243,6 +247,63 @@ TEST(SoundBank, EffectsAreMadeAtLoadTimeAudibleAndTheSameEveryTime) {
     EXPECT_LE(peak, 1.0f) << name << " does not clip";
     EXPECT_EQ(s, b[name]->samples()) << name;
   }
+}
+
+} // namespace
+
+namespace {
+
+// What the player sees: the stage's title, the first stage's hint, the banner and the fireworks.
+class Payoff : public GameFixture {
+protected:
+  GameObject& NextButton() { return FindObjectOfType<ShowNextStage>()->ButtonNextStage->gameObject(); }
+};
+
+TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
+  StartGame();
+  ASSERT_TRUE(WaitStage(1));
+  Step(1);
+  Ref<FirstStageHint> hint = FindObjectOfType<FirstStageHint>();
+  Ref<StageTitle> title = FindObjectOfType<StageTitle>();
+  Ref<ClearBanner> banner = FindObjectOfType<ClearBanner>();
+  ASSERT_TRUE(hint.IsAlive() && title.IsAlive() && banner.IsAlive());
+  EXPECT_EQ(title->Label->text(), "Stage 1");
+  EXPECT_TRUE(hint->Target->activeSelf()) << "the first stage explains itself";
+  EXPECT_FALSE(banner->Target->activeSelf());
+  // The first point of the stroke takes the hint away.
+  Settle();
+  Ref<Camera> cam(Camera::main());
+  ScriptedPointerInput::Get().At(0, {PointerSample::Phase::Down, 0, Vector2(cam->WorldToScreenPoint({-4, 0, 0}))});
+  Step(2);
+  EXPECT_FALSE(hint->Target->activeSelf());
+  ScriptedPointerInput::Get().At(0, {PointerSample::Phase::Up, 0, Vector2(cam->WorldToScreenPoint({-4, 0, 0}))});
+  Step(2);
+  Changer()->OnRestartStage();
+  ASSERT_TRUE(WaitStage(1));
+  ASSERT_EQ(Play(1), GameManager::State::Win);
+  Step(2);
+  EXPECT_TRUE(banner->Target->activeSelf()) << "Stage Clear! on a win";
+  EXPECT_EQ(banner->Subtitle->text(), "Stage 1");
+  // The fireworks burn in the middle of the view, with shells around them.
+  Ref<FireworksShow> show = FindObjectOfType<FireworksShow>();
+  ASSERT_TRUE(show->hanabi().IsAlive());
+  EXPECT_TRUE(show->hanabi()->activeInHierarchy());
+  const Vector3 at = cam->WorldToScreenPoint(show->hanabi()->transform().position());
+  EXPECT_NEAR(at.x, Screen::width() * 0.5f, Screen::width() * 0.02f);
+  EXPECT_NEAR(at.y, Screen::height() * 0.5f, Screen::height() * 0.02f);
+  EXPECT_EQ(show->shells().size(), 4u);
+  Step(40);
+  int sparks = show->hanabi()->GetComponent<ParticleSystem>()->particleCount();
+  for (auto& s : show->shells()) sparks += s->particleCount();
+  EXPECT_GT(sparks, 400);
+  // On the next stage: no banner, no hint (stage 2), no shells, the new title.
+  Click(NextButton());
+  ASSERT_TRUE(WaitStage(2));
+  Step(1);
+  EXPECT_FALSE(banner->Target->activeSelf());
+  EXPECT_FALSE(hint->Target->activeSelf());
+  EXPECT_TRUE(show->shells().empty());
+  EXPECT_EQ(title->Label->text(), "Stage 2");
 }
 
 } // namespace
