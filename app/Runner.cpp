@@ -1,13 +1,17 @@
 #include "app/Runner.hpp"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "app/Autoplay.hpp"
 #include "app/Gallery.hpp"
 #include "app/Rating.hpp"
+#include "app/Showcase.hpp"
 #include "app/Soak.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/anim/Animator.hpp"
@@ -72,6 +76,16 @@ bool StartGame(eng::Engine& engine, int stage) {
   return true;
 }
 
+ScratchDataDir::ScratchDataDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "wallbreak-run-XXXXXX").string();
+  if (::mkdtemp(pattern.data())) path = pattern;
+}
+
+ScratchDataDir::~ScratchDataDir() {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
 namespace {
 void Usage(FILE* to) {
   std::fprintf(to, "usage: wallbreak [--window | --autoplay | --headless] [options]\n"
@@ -84,6 +98,7 @@ void Usage(FILE* to) {
                    "                    --family F, --cap SECONDS, --show STROKE, --merge FILE...); see app/Rating.hpp\n"
                    "  --gallery DIR     each stage at its start with its solution drawn in, a PNG each, and a\n"
                    "                    contact sheet DIR/stages.png (--stage N)\n"
+                   "  --showcase DIR    pictures for the README: a clear, the stage select, the ending, a phone\n"
                    "  --soak N          N headless plays with random strokes; report errors and memory\n"
                    "  --headless        run the first scene of the build list without a window\n"
                    "  --frames N        with --headless: stop after N frames (default 600)\n"
@@ -144,7 +159,10 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
       o.mode = RunOptions::Mode::Autoplay;
     else if (a == "--window")
       o.mode = RunOptions::Mode::Window;
-    else if (a == "--tap")
+    else if (a == "--showcase") {
+      o.mode = RunOptions::Mode::Showcase;
+      o.showcaseDir = next();
+    } else if (a == "--tap")
       o.autoplay.tap = true;
     else if (a == "--soak") {
       o.mode = RunOptions::Mode::Soak;
@@ -216,6 +234,8 @@ int Main(const std::vector<std::string>& args) {
   switch (o.mode) {
   case RunOptions::Mode::Window:
     return RunWindow(o.window);
+  case RunOptions::Mode::Showcase:
+    return RunShowcase(o.showcaseDir);
   case RunOptions::Mode::Soak: {
     SoakReport r = RunSoak(o.soak);
     std::fputs(FormatSoakReport(r).c_str(), stdout);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/Autoplay.hpp"
+#include "app/Runner.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
@@ -72,9 +73,11 @@ SoakReport RunSoak(const SoakOptions& o) {
   Log::SetConsole(o.verbose);
   while (r.plays < o.plays) {
     // One game: a fresh engine from the first stage to the last.
+    ScratchDataDir data; // each game from a fresh install
     EngineConfig config;
     config.seed = static_cast<uint32_t>(rng());
     config.consoleLog = o.verbose;
+    config.dataDir = data.path;
     Engine engine(config);
     engine.RunStartupHooks();
     SceneManager::LoadScene(engine.settings().buildScenes.front());
@@ -83,6 +86,7 @@ SoakReport RunSoak(const SoakOptions& o) {
     ++r.games;
     while (r.plays < o.plays) {
       if (!engine.RunUntil(Ready, 600)) break;
+      engine.RunUntil(StrokesAccepted, 120);
       int stage = FindObjectOfType<StageChanger>()->stageNo();
       // A random stroke: 0 to 14 points over the ground, or a tap.
       std::uniform_real_distribution<float> coord(-9.0f, 9.0f);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/Autoplay.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Prefs.hpp"
 #include "game/GameManager.hpp"
 #include "game/StageChanger.hpp"
 
@@ -14,7 +16,9 @@ StageBoot::StageBoot(int stage, uint32_t seed, const std::function<void()>& befo
   EngineConfig config;
   config.seed = seed;
   config.consoleLog = false;
+  config.dataDir = data_.path;
   engine_ = std::make_unique<Engine>(config);
+  Prefs::Reload();
   sink_ = Log::AddSink([this](const LogEntry& e) {
     if (e.level == LogLevel::Error) {
       if (errorLines_++ == 0) firstError_ = e.text;
@@ -46,7 +50,7 @@ StageBoot::StageBoot(int stage, uint32_t seed, const std::function<void()>& befo
         Ref<StageChanger> c = FindObjectOfType<StageChanger>();
         Ref<GameManager> g = FindObjectOfType<GameManager>();
         return c && g && !c->isLoading() && c->loadedStage().IsValid() && c->loadedStage().name() == name &&
-               g->StateType() == GameManager::State::Init;
+               g->StateType() == GameManager::State::Init && StrokesAccepted();
       },
       600);
 }

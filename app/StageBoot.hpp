@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Runner.hpp"
 #include "engine/core/Engine.hpp"
 
 namespace app {
@@ -27,6 +28,7 @@ public:
   const std::string& firstError() const { return firstError_; }
 
 private:
+  ScratchDataDir data_; // every play from a fresh install: no progress kept or read
   std::unique_ptr<eng::Engine> engine_;
   int sink_ = -1;
   bool loaded_ = false, ready_ = false;

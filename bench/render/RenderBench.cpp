@@ -29,6 +29,7 @@ namespace {
 constexpr int kStage = 8;
 
 struct Stage {
+  std::unique_ptr<app::ScratchDataDir> data = std::make_unique<app::ScratchDataDir>();
   std::unique_ptr<Engine> engine;
   bool ok = false;
   std::string error;
@@ -40,6 +41,7 @@ Stage& Busiest() {
     app::RegisterAllTypes();
     EngineConfig c;
     c.consoleLog = false;
+    c.dataDir = st.data->path; // a fresh install: no progress read or written
     st.engine = std::make_unique<Engine>(c);
     if (!app::OpenHeadlessDrawing(540, 960, &st.error)) return st;
     st.engine->RunStartupHooks();
@@ -57,6 +59,7 @@ Stage& Busiest() {
     }
     std::vector<Vector3> pts;
     for (auto& p : app::LoadSolution(kStage)) pts.emplace_back(p[0], p[1], p[2]);
+    st.engine->RunUntil(app::StrokesAccepted, 120); // the input guard lets the stage settle first
     const int lift = ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 2);
     st.engine->RunFrames(lift + 30); // walkers on their way, the wall standing
     st.ok = true;

@@ -35,7 +35,8 @@ protected:
         [] {
           Ref<StageChanger> c = FindObjectOfType<StageChanger>();
           Ref<GameManager> g = FindObjectOfType<GameManager>();
-          return c && g && !c->isLoading() && c->loadedStage().IsValid() && g->StateType() == GameManager::State::Init;
+          return c && g && !c->isLoading() && c->loadedStage().IsValid() &&
+                 g->StateType() == GameManager::State::Init && app::StrokesAccepted();
         },
         600);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Registry.hpp"
@@ -81,6 +82,7 @@ protected:
   }
 
   GameManager::State Play(const std::vector<Vector3>& stroke) {
+    engine->RunUntil(app::StrokesAccepted, 120); // as a player, after the stage has settled
     ScriptedPointerInput::Get().StrokeWorld(0, stroke, 0, 2);
     engine->RunUntil(
         [&] {
