@@ -73,6 +73,7 @@ void Usage() {
               "  --headless        run the first scene of the build list without a window\n"
               "  --frames N        with --headless: stop after N frames (default 600)\n"
               "  --seed N          seed of the engine's random numbers (default 12345)\n"
+              "  --version         print the version\n"
               "  window options:   --width N --height N --device NAME (phone-portrait, phone-landscape, plain)\n"
               "                    --offscreen --frames N --screenshot FILE\n");
 }
@@ -113,7 +114,10 @@ int Main(const std::vector<std::string>& args) {
       frames = std::stoi(next());
     else if (a == "--seed")
       autoplay.seed = static_cast<uint32_t>(std::stoul(next()));
-    else if (a == "--help" || a == "-h") {
+    else if (a == "--version") {
+      std::printf("wallbreak %s\n", QUORVEL_VERSION);
+      return 0;
+    } else if (a == "--help" || a == "-h") {
       Usage();
       return 0;
     } else {
