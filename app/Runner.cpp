@@ -7,6 +7,7 @@
 #include "app/Soak.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/anim/Animator.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -70,10 +71,11 @@ void Usage() {
               "  --stage N         with --autoplay: stage N only\n"
               "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
               "  --soak N          N headless plays with random strokes; report errors and memory\n"
+              "  --draw            with --soak: draw every frame offscreen; report the live GL objects too\n"
               "  --headless        run the first scene of the build list without a window\n"
               "  --frames N        with --headless: stop after N frames (default 600)\n"
               "  --seed N          seed of the engine's random numbers (default 12345)\n"
-              "  --version         print the version\n"
+              "  --version         print the version and the assets folder in use\n"
               "  window options:   --width N --height N --device NAME (phone-portrait, phone-landscape, plain)\n"
               "                    --offscreen --frames N --screenshot FILE\n");
 }
@@ -101,7 +103,9 @@ int Main(const std::vector<std::string>& args) {
     else if (a == "--soak") {
       mode = Mode::Soak;
       soak.plays = std::stoi(next());
-    } else if (a == "--verbose")
+    } else if (a == "--draw")
+      soak.draw = true;
+    else if (a == "--verbose")
       soak.verbose = true;
     else if (a == "--width" || a == "--height" || a == "--device" || a == "--screenshot")
       next(); // window options, read by ParseWindowOptions
@@ -115,7 +119,7 @@ int Main(const std::vector<std::string>& args) {
     else if (a == "--seed")
       autoplay.seed = static_cast<uint32_t>(std::stoul(next()));
     else if (a == "--version") {
-      std::printf("wallbreak %s\n", QUORVEL_VERSION);
+      std::printf("wallbreak %s\nassets: %s\n", QUORVEL_VERSION, eng::Assets::Dir().c_str());
       return 0;
     } else if (a == "--help" || a == "-h") {
       Usage();
@@ -132,7 +136,8 @@ int Main(const std::vector<std::string>& args) {
     soak.seed = autoplay.seed;
     SoakReport r = RunSoak(soak);
     std::fputs(FormatSoakReport(r).c_str(), stdout);
-    return r.errorLines == 0 ? 0 : 1;
+    const bool flat = !soak.draw || (r.drawn && r.glStart == r.glEnd && r.glIdleStart == r.glIdleEnd);
+    return r.errorLines == 0 && flat ? 0 : 1;
   }
   if (mode == Mode::Autoplay) {
     auto outcomes = RunAutoplay(autoplay);

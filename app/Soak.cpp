@@ -8,10 +8,13 @@
 #include <random>
 
 #include "app/Autoplay.hpp"
+#include "app/WindowRun.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/EventSystem.hpp"
+#include "engine/render/GlDevice.hpp"
+#include "engine/window/Window.hpp"
 #include "game/GameManager.hpp"
 #include "game/StageChanger.hpp"
 
@@ -70,19 +73,36 @@ SoakReport RunSoak(const SoakOptions& o) {
     if (errors++ == 0) firstError = e.text;
   });
   Log::SetConsole(o.verbose);
+  std::unique_ptr<GlDevice> device; // with draw: the one window, handed from engine to engine
   while (r.plays < o.plays) {
     // One game: a fresh engine from the first stage to the last.
     EngineConfig config;
     config.seed = static_cast<uint32_t>(rng());
     config.consoleLog = o.verbose;
     Engine engine(config);
+    if (o.draw) {
+      if (device) {
+        r.glIdleEnd = CountGlObjects();
+        if (r.games == 1) r.glIdleStart = r.glIdleEnd;
+        engine.System<WindowSystem>().Adopt(std::move(device));
+      } else if (!OpenHeadlessDrawing(o.drawWidth, o.drawHeight, &r.drawError)) {
+        break;
+      }
+      r.drawn = true;
+    }
     engine.RunStartupHooks();
     SceneManager::LoadScene(engine.settings().buildScenes.front());
     std::vector<int> stages = StagesInBuild();
     int last = stages.empty() ? 1 : stages.back();
     ++r.games;
+    bool firstPlay = true;
     while (r.plays < o.plays) {
       if (!engine.RunUntil(Ready, 600)) break;
+      if (o.draw && firstPlay) {
+        r.glEnd = CountGlObjects();
+        if (r.games == 1) r.glStart = r.glEnd;
+      }
+      firstPlay = false;
       int stage = FindObjectOfType<StageChanger>()->stageNo();
       // A random stroke: 0 to 14 points over the ground, or a tap.
       std::uniform_real_distribution<float> coord(-9.0f, 9.0f);
@@ -116,7 +136,10 @@ SoakReport RunSoak(const SoakOptions& o) {
     }
     engine.RunFrames(2);
     if (r.games == 1) r.rssStartKb = ResidentKb();
+    if (o.draw) device = engine.System<WindowSystem>().ReleaseDevice();
   }
+  // The last game's engine is gone: what is left in the context is what the soak leaked.
+  if (device) r.glIdleEnd = CountGlObjects();
   r.rssEndKb = ResidentKb();
   r.errorLines = errors;
   r.firstError = firstError;
@@ -132,6 +155,13 @@ std::string FormatSoakReport(const SoakReport& r) {
                 "first game, %ld KiB at the end\n",
                 r.plays, r.games, r.wins, r.losses, r.undecided, r.errorLines, r.rssStartKb, r.rssEndKb);
   std::string s = buf;
+  if (r.drawn)
+    s += "GL objects at the first play of the first game: " + r.glStart.ToString() +
+         "\nGL objects at the first play of the last game:  " + r.glEnd.ToString() +
+         "\nGL objects between games, after the first: " + r.glIdleStart.ToString() +
+         "\nGL objects after the last game:            " + r.glIdleEnd.ToString() + "\n";
+  else if (!r.drawError.empty())
+    s += "nothing drawn: " + r.drawError + "\n";
   if (!r.firstError.empty()) s += "first error: " + r.firstError + "\n";
   return s;
 }
