@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -74,6 +75,10 @@ SoakReport RunSoak(const SoakOptions& o) {
   });
   Log::SetConsole(o.verbose);
   std::unique_ptr<GlDevice> device; // with draw: the one window, handed from engine to engine
+  // Mesa's software rasterizer (the offscreen driver's GL here) with its own threads lets the
+  // resident set climb by tens of MB a game whatever the program frees, which hides our own
+  // figure; rasterizing on the calling thread keeps it readable. LP_NUM_THREADS=N overrides.
+  if (o.draw) ::setenv("LP_NUM_THREADS", "0", 0);
   while (r.plays < o.plays) {
     // One game: a fresh engine from the first stage to the last.
     EngineConfig config;
@@ -90,6 +95,21 @@ SoakReport RunSoak(const SoakOptions& o) {
       }
       r.drawn = true;
     }
+    // A frame as the window run makes it: stepped, then shown, so the driver finishes its work.
+    WindowSystem* window = o.draw ? &engine.System<WindowSystem>() : nullptr;
+    auto runFrames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        engine.Step();
+        if (window) window->Present();
+      }
+    };
+    auto runUntil = [&](bool (*done)(), int maxFrames) {
+      for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        runFrames(1);
+      }
+      return done();
+    };
     engine.RunStartupHooks();
     SceneManager::LoadScene(engine.settings().buildScenes.front());
     std::vector<int> stages = StagesInBuild();
@@ -97,7 +117,7 @@ SoakReport RunSoak(const SoakOptions& o) {
     ++r.games;
     bool firstPlay = true;
     while (r.plays < o.plays) {
-      if (!engine.RunUntil(Ready, 600)) break;
+      if (!runUntil(Ready, 600)) break;
       if (o.draw && firstPlay) {
         r.glEnd = CountGlObjects();
         if (r.games == 1) r.glStart = r.glEnd;
@@ -115,7 +135,7 @@ SoakReport RunSoak(const SoakOptions& o) {
         p += Vector3(coord(rng) * 0.3f, 0, coord(rng) * 0.3f);
       }
       ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 2);
-      engine.RunUntil(Decided, static_cast<int>(o.maxPlaySeconds * 60));
+      runUntil(Decided, static_cast<int>(o.maxPlaySeconds * 60));
       GameManager::State s = FindObjectOfType<GameManager>()->StateType();
       ++r.plays;
       if (s == GameManager::State::Win)
@@ -124,7 +144,7 @@ SoakReport RunSoak(const SoakOptions& o) {
         ++r.losses;
       else
         ++r.undecided;
-      engine.RunFrames(10);
+      runFrames(10);
       // Next stage after a win (or, now and then, after a loss), else restart; after the last
       // stage, a new game.
       bool next = s == GameManager::State::Win || std::uniform_int_distribution<int>(0, 2)(rng) == 0;
@@ -134,7 +154,7 @@ SoakReport RunSoak(const SoakOptions& o) {
       else
         FindObjectOfType<StageChanger>()->OnRestartStage();
     }
-    engine.RunFrames(2);
+    runFrames(2);
     if (r.games == 1) r.rssStartKb = ResidentKb();
     if (o.draw) device = engine.System<WindowSystem>().ReleaseDevice();
   }

@@ -36,7 +36,8 @@ endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/man/wallbreak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 
 # The Debian package: only the game's files, with the library packages dpkg-shlibdeps finds for
-# what the program links, and the files it opens at run time (the font; GL drivers for drawing).
+# what the program links, and what it opens at run time: the font, and the GL and EGL loaders
+# that SDL and epoxy open for the window (the Mesa drivers behind them are recommended).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wallbreak)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -52,6 +53,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, libegl-mesa0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libegl1, libgles2, libgl1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
 include(CPack)

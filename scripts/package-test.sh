@@ -70,8 +70,11 @@ run_checks() { # run_checks RUN PREFIX: RUN executes a shell command line as the
   # A window run that ends (offscreen) saves the preferences; F12 screenshots go beside them.
   $run "cd /tmp && SDL_VIDEODRIVER=offscreen wallbreak --window --offscreen --frames 30" >/dev/null 2>&1 || true
   check "preferences in ~/.local/share/$appid" $run "test -f \$HOME/.local/share/$appid/prefs.json"
-  check "nothing else in the home folder" \
-    $run "cd \$HOME && test -z \"\$(find . -mindepth 1 -not -path './.local' -not -path './.local/share' -not -path './.local/share/$appid*' -not -path './.cache' -not -path './.cache/$appid*' -not -name '.bash*' -not -name '.profile')\""
+  # Besides the game's folders, only the login files a new user gets and the GL driver's own
+  # shader cache (Mesa keeps it in the XDG cache folder too).
+  local others
+  others="$($run "cd \$HOME && find . -mindepth 1 -not -path './.local' -not -path './.local/share' -not -path './.local/share/$appid*' -not -path './.cache' -not -path './.cache/$appid*' -not -path './.cache/mesa_shader_cache*' -not -name '.bash*' -not -name '.profile'" 2>&1)"
+  check "nothing else in the home folder${others:+ (found: $(echo $others))}" test -z "$others"
   check "manual page, desktop entry, icons" test -f "$prefix/usr/share/man/man6/wallbreak.6.gz" -a \
     -f "$prefix/usr/share/applications/wallbreak.desktop" -a \
     -f "$prefix/usr/share/icons/hicolor/256x256/apps/wallbreak.png" -a \
@@ -110,19 +113,21 @@ if make_base; then
       return 1
     }
     deps="$(dpkg-deb --field "$deb" Depends)"
-    # The package of every library the program loads, checked against the declared dependencies.
-    for lib in $(chroot "$root" ldd /usr/games/wallbreak | awk '/=>/ {print $3}'); do
-      local pkg
-      pkg="$(chroot "$root" dpkg -S "$(readlink -f "$root$lib" | sed "s|^$root||")" 2>/dev/null | head -n 1 | cut -d: -f1)"
-      [ -n "$pkg" ] || pkg="$(chroot "$root" dpkg -S "$lib" 2>/dev/null | head -n 1 | cut -d: -f1)"
-      case "$pkg" in
-      libc6 | libgcc-s1 | libstdc++6) ;; # in Depends too, and essential
-      *) echo "$deps" | grep -qE "(^|, )$pkg( |,|$)" || {
-        echo "   $lib comes from $pkg, which Depends does not name"
+    # The package of every library the program names (its NEEDED entries; what those pull in
+    # comes with their own packages), checked against the declared dependencies.
+    local needed
+    needed="$(objdump -p "$root/usr/games/wallbreak" | awk '/NEEDED/ {print $2}')"
+    for so in $needed; do
+      local lib pkg
+      lib="$(chroot "$root" ldd /usr/games/wallbreak | awk -v so="$so" '$1 == so {print $3}')"
+      pkg="$(chroot "$root" dpkg -S "$lib" 2>/dev/null | head -n 1 | cut -d: -f1)"
+      [ -n "$pkg" ] || pkg="$(chroot "$root" dpkg -S "$(chroot "$root" readlink -f "$lib")" 2>/dev/null | head -n 1 | cut -d: -f1)"
+      echo "$deps" | tr ',' '\n' | awk '{print $1}' | grep -qxF "$pkg" || {
+        echo "   $so ($lib) comes from '$pkg', which Depends does not name"
         return 1
-      } ;;
-      esac
+      }
     done
+    echo "   $(echo $needed | wc -w) linked libraries, each from a package in Depends"
   }
   check "every linked library resolves and its package is a dependency" libs_ok
   run_checks "$run" "$root"
