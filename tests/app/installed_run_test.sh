@@ -25,6 +25,8 @@ files() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
 mkdir -p "$tmp/home" "$tmp/cwd"
 run() { (cd "$tmp/cwd" && env -u QUORVEL_ASSETS -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$tmp/home" \
   SDL_VIDEODRIVER=offscreen "$@"); }
+# The window runs load the GL driver, whose memory a sanitizer build's leak check would report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 expect "--version" sh -c "'$program' --version | grep -qx 'wallbreak [0-9.]*'"
 expect "the installed assets are the ones in use" \
