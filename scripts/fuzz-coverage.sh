@@ -25,8 +25,8 @@ cmake --build "$build" -j"$jobs" --target "${targets[@]}" >/dev/null
 # The sources each target is meant to reach.
 sources() {
   case "$1" in
-  fuzz_scene_loader) echo engine/core/SceneBuilder.cpp engine/core/Settings.cpp engine/core/Registry.cpp \
-    engine/mesh/MeshLoaders.cpp ;;
+  fuzz_scene_loader) echo engine/core/SceneBuilder.cpp engine/core/Settings.cpp engine/core/Registry.cpp ;;
+  fuzz_mesh_loader) echo engine/mesh/MeshLoaders.cpp ;;
   fuzz_prefs) echo engine/core/Prefs.cpp ;;
   fuzz_image_decode) echo engine/render/Texture2D.cpp ;;
   fuzz_image_ops) echo toolkit/image/ColorUtil.cpp toolkit/image/Triangulator.cpp ;;
@@ -66,6 +66,8 @@ for t in "${targets[@]}"; do
   funcs="$(echo "$total" | awk '{printf "%s of functions (%d of %d)", $7, $5 - $6, $5}')"
   echo "$t: $(ls "$corpus" | wc -l) inputs; $lines, $funcs in ${files[*]}" | tee -a "$summary"
   # Functions of those files that no kept input reaches (0 executions).
-  awk '/^Name/ {f = 1; next} f && NF >= 4 && $2 ~ /^[0-9]+$/ && $2 > 0 && $3 == $2 {print "    not reached: " $1}' \
-    "$out/$t.txt" | c++filt | sort -u | tee -a "$summary"
+  # Names without their argument and template lists, for reading.
+  awk '/^Name/ {f = 1; next} f && NF >= 4 && $1 != "TOTAL" && $2 ~ /^[0-9]+$/ && $2 > 0 && $3 == $2 {print $1}' \
+    "$out/$t.txt" | c++filt | perl -pe '1 while s/\([^()]*\)//g; 1 while s/<[^<>]*>//g; s/ const$//' |
+    sort -u | sed 's/^/    not reached: /' | tee -a "$summary"
 done
