@@ -100,9 +100,11 @@ void Usage(FILE* to) {
                    "                    contact sheet DIR/stages.png (--stage N)\n"
                    "  --showcase DIR    pictures for the README: a clear, the stage select, the ending, a phone\n"
                    "  --soak N          N headless plays with random strokes; report errors and memory\n"
+                   "  --draw            with --soak: draw every frame offscreen; report the live GL objects too\n"
                    "  --headless        run the first scene of the build list without a window\n"
                    "  --frames N        with --headless: stop after N frames (default 600)\n"
                    "  --seed N          seed of the engine's random numbers (default 12345)\n"
+                   "  --version         print the version and the assets folder in use\n"
                    "  window options:   --width N --height N --device NAME (phone-portrait, phone-landscape, plain)\n"
                    "                    --offscreen --frames N --screenshot FILE\n");
 }
@@ -167,7 +169,9 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
     else if (a == "--soak") {
       o.mode = RunOptions::Mode::Soak;
       o.soak.plays = WholeNumber(a, next());
-    } else if (a == "--verbose")
+    } else if (a == "--draw")
+      o.soak.draw = true;
+    else if (a == "--verbose")
       o.soak.verbose = true;
     else if (a == "--width" || a == "--height" || a == "--device" || a == "--screenshot")
       next(); // window options, read by ParseWindowOptions
@@ -181,6 +185,8 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
       o.frames = WholeNumber(a, next());
     else if (a == "--seed")
       o.autoplay.seed = Seed(a, next());
+    else if (a == "--version")
+      o.version = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else
@@ -230,6 +236,10 @@ int Main(const std::vector<std::string>& args) {
     Usage(stdout);
     return 0;
   }
+  if (o.version) {
+    std::printf("wallbreak %s\nassets: %s\n", QUORVEL_VERSION, eng::Assets::Dir().c_str());
+    return 0;
+  }
   RegisterAllTypes();
   switch (o.mode) {
   case RunOptions::Mode::Window:
@@ -239,7 +249,8 @@ int Main(const std::vector<std::string>& args) {
   case RunOptions::Mode::Soak: {
     SoakReport r = RunSoak(o.soak);
     std::fputs(FormatSoakReport(r).c_str(), stdout);
-    return r.errorLines == 0 ? 0 : 1;
+    const bool flat = !o.soak.draw || (r.drawn && r.glStart == r.glEnd && r.glIdleStart == r.glIdleEnd);
+    return r.errorLines == 0 && flat ? 0 : 1;
   }
   case RunOptions::Mode::Autoplay:
     return RunAutoplay(o.autoplay).empty() ? 1 : 0;

@@ -32,6 +32,7 @@ struct RunOptions {
   SoakOptions soak;
   int frames = 600; // --headless
   bool help = false;
+  bool version = false; // --version
 };
 
 // Reads the arguments (args[0] is the program). Raises UsageError for an unknown option, a
