@@ -11,8 +11,12 @@ The camera of MainScene looks down at the board from -z, so a stage reads from t
 the screen (small z) to the top (large z); the board is 12 wide (x -6..6) and 22 deep.
 """
 import json
+import math
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import stroke  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -23,74 +27,98 @@ BOARD = {"size": [12, 22], "center": [0, 1]}
 # Walker speeds are in units per second; walking must move more than MinMove (0.1) per frame at
 # 60 frames per second, so every walker is faster than 6.
 STAGES = {
-    # One walker straight below one target: any wall across the middle holds it.
     1: {
-        "walkers": [{"at": [0, -6], "speed": 8}],
+        "name": "First Wall", "idea": "Draw one line between the walker and the vase.",
+        "walkers": [{"at": [0, -7], "speed": 8}],
         "targets": [{"at": [0, 7]}],
         "obstacles": [],
+        "solution": "line -3 0 3 0",
     },
-    # The target sits behind a block: the walker comes round its left side, so the wall has to
-    # close the gap between the block and the board's edge (or catch it below the block).
     2: {
+        "name": "Around the Block", "idea": "Walkers go round blocks: the wall goes where they walk.",
         "walkers": [{"at": [3, -7], "speed": 9}],
         "targets": [{"at": [2, 8]}],
         "obstacles": [{"at": [2.5, 3], "size": [7, 1.5]}],
+        "solution": "line -5.5 3 -0.5 3",
     },
-    # Two walkers from the lower corners, one target: one bent stroke must hold both.
     3: {
-        "walkers": [{"at": [-4.5, -7], "speed": 8}, {"at": [4.5, -7], "speed": 11}],
-        "targets": [{"at": [0, 6]}],
+        "name": "Short Wall", "idea": "The meter shows how much wall is left: a short wall in the right place.",
+        "walkers": [{"at": [-3, -7], "speed": 9}],
+        "targets": [{"at": [2, 6]}],
         "obstacles": [],
+        "solution": "line -0.5 3.5 2.5 3.5",
+        "budget": 1.3,
     },
-    # A walker between two targets: it heads for the nearer one, which stands close above it;
-    # the farther one is right behind the walker's start.
     4: {
-        "walkers": [{"at": [-1, -1], "speed": 10}],
-        "targets": [{"at": [2, 5]}, {"at": [-2, -8]}],
-        "obstacles": [{"at": [-3.5, 3], "size": [5, 1.5]}],
-    },
-    # Two walkers from opposite sides of the board toward one target in the middle.
-    5: {
-        "walkers": [{"at": [0, -8], "speed": 9}, {"at": [0, 10], "speed": 12}],
-        "targets": [{"at": [0, 1]}],
-        "obstacles": [{"at": [-4, 1], "size": [3, 1.5]}, {"at": [4, 1], "size": [3, 1.5]}],
-    },
-    # Two walkers from below and one from above, two targets beside a block: the stroke has to
-    # bend up the side of the board to hold the one from above as well.
-    6: {
-        "walkers": [{"at": [-4, -8], "speed": 7}, {"at": [4, -8], "speed": 13}, {"at": [-1, 10], "speed": 10}],
-        "targets": [{"at": [-3, 4]}, {"at": [3, 4]}],
-        "obstacles": [{"at": [0, 4], "size": [2, 2]}],
-    },
-    # Walkers from three sides around a target in the middle.
-    7: {
-        "walkers": [{"at": [-4.5, 3], "speed": 8}, {"at": [4.5, 3.5], "speed": 10}, {"at": [0, -8], "speed": 12}],
-        "targets": [{"at": [0, 3]}],
-        "obstacles": [{"at": [0, 9], "size": [6, 1.5]}],
-    },
-    # Lanes: two blocks split the board. The walkers from below head up the middle lane for the
-    # target inside it, the one from above for the corner target on the left; one stroke has to
-    # close the lane's mouth and hook round the top of the board.
-    8: {
-        "walkers": [{"at": [-4, -8], "speed": 8}, {"at": [4, -8], "speed": 14}, {"at": [-1, 11], "speed": 11}],
-        "targets": [{"at": [-4, 8]}, {"at": [0, 2]}, {"at": [4, 8]}],
-        "obstacles": [{"at": [-2, 2], "size": [1.2, 6]}, {"at": [2, 2], "size": [1.2, 6]}],
-    },
-    # Four walkers from the four corners and two targets side by side: only a closed loop holds
-    # them all.
-    9: {
-        "walkers": [{"at": [-5, -8], "speed": 9}, {"at": [5, -8], "speed": 12},
-                    {"at": [-5.5, 8], "speed": 8}, {"at": [5, 10], "speed": 14}],
-        "targets": [{"at": [-1.5, 1]}, {"at": [1.5, 1.2]}],
+        "name": "Three Sides", "idea": "Walkers from three sides: bend the wall round the vase.",
+        "walkers": [{"at": [-5, 6], "speed": 8}, {"at": [5, 6.5], "speed": 10}, {"at": [0, -6], "speed": 12}],
+        "targets": [{"at": [0, 7]}],
         "obstacles": [],
+        "solution": "arc 0 7 2.2 150 390",
     },
-    # A winding corridor with a target at each end: one walker comes up through the gap on the
-    # right for the near end, another already stands in the corridor and wants the far end. The
-    # stroke closes the gap below the near target and then turns across the corridor.
+    5: {
+        "name": "Surrounded", "idea": "Walkers from every side: close the wall into a ring.",
+        "walkers": [{"at": [0, -7], "speed": 9}, {"at": [0.5, 10], "speed": 12}, {"at": [-5, 1], "speed": 8},
+                    {"at": [5, 2], "speed": 10}],
+        "targets": [{"at": [0, 1.5]}],
+        "obstacles": [],
+        "solution": "arc 0 1.5 2.2 0 380",
+    },
+    6: {
+        "name": "Guard Two", "idea": "One ring can guard two vases at once.",
+        "walkers": [{"at": [-4, -7], "speed": 8}, {"at": [4, -7], "speed": 12}, {"at": [0, 11], "speed": 10}],
+        "targets": [{"at": [-1.5, 4]}, {"at": [1.5, 4]}],
+        "obstacles": [],
+        "solution": "poly -3.5,2 3.5,2 3.5,6 -3.5,6 -3.5,2.5",
+    },
+    7: {
+        "name": "Cup by the Wall", "idea": "A block guards one side: cup the wall round the rest.",
+        "walkers": [{"at": [-5, 2.5], "speed": 9}, {"at": [5, 3], "speed": 11}, {"at": [0.5, -7], "speed": 8}],
+        "targets": [{"at": [0, 4]}],
+        "obstacles": [{"at": [0, 5.6], "size": [8, 1.2]}],
+        "solution": "poly -2.3,5.4 -2.3,1.7 2.3,1.7 2.3,5.4",
+    },
+    8: {
+        "name": "Pen Them In", "idea": "Guard the walkers instead of the vases.",
+        "walkers": [{"at": [-0.7, -1.9], "speed": 9}, {"at": [0.7, -1.9], "speed": 11}, {"at": [0, -0.7], "speed": 10}],
+        "targets": [{"at": [0, 4.5]}, {"at": [-4.5, -4.5]}, {"at": [4.5, -5]}],
+        "obstacles": [],
+        "solution": "arc 0 -1.5 2.2 0 380",
+        "budget": 1.2,
+    },
+    9: {
+        "name": "Pen by the Edge", "idea": "The board's edge holds walkers too: pen them against it.",
+        "walkers": [{"at": [-5, 6.2], "speed": 9}, {"at": [-4.3, 5], "speed": 12}, {"at": [-5, 3.8], "speed": 8}],
+        "targets": [{"at": [-4.5, 11.5]}, {"at": [1, 5]}, {"at": [-4.5, -1.5]}],
+        "obstacles": [],
+        "solution": "poly -5.8,7.8 -2.6,7.8 -2.6,2.2 -5.8,2.2",
+        "budget": 1.2,
+    },
     10: {
-        "walkers": [{"at": [4, -8], "speed": 10}, {"at": [-1, 2.5], "speed": 9}],
-        "targets": [{"at": [-5, 1.5]}, {"at": [4, 2.5]}],
-        "obstacles": [{"at": [-2, -2], "size": [8, 1.2]}, {"at": [2, 5], "size": [8, 1.2]}],
+        "name": "Crowd", "idea": "A breather: one ring holds a whole crowd.",
+        "walkers": [{"at": [-1, 0.5], "speed": 8}, {"at": [1, 0.5], "speed": 13}, {"at": [0, 1.8], "speed": 10},
+                    {"at": [0, -0.8], "speed": 11}, {"at": [-1.1, -0.9], "speed": 9}],
+        "targets": [{"at": [-5, 7]}, {"at": [5, 7]}, {"at": [5, -6]}, {"at": [-5, -7]}],
+        "obstacles": [],
+        "solution": "arc 0 0.2 2.9 90 470",
+        "budget": 1.3,
+    },
+    11: {
+        "name": "Pen on a Block", "idea": "Lean the pen on a block and save wall.",
+        "walkers": [{"at": [-1.2, 6], "speed": 9}, {"at": [1.2, 6], "speed": 11}, {"at": [0, 4.8], "speed": 10}],
+        "targets": [{"at": [-5.5, 6]}, {"at": [5.5, 6.3]}, {"at": [0, 1.8]}],
+        "obstacles": [{"at": [0, 7.5], "size": [8, 1.2]}],
+        "solution": "poly -2.6,7.2 -2.6,3.2 2.6,3.2 2.6,7.2",
+        "budget": 1.2,
+    },
+    12: {
+        "name": "Narrow Board", "idea": "On a narrow board the edges close the pen's open side.",
+        "board": {"size": [8, 22], "center": [0, 1]},
+        "walkers": [{"at": [-1, -0.5], "speed": 9}, {"at": [1, 0.6], "speed": 12}, {"at": [0, 0.2], "speed": 7}],
+        "targets": [{"at": [0, 7]}, {"at": [0, -7]}, {"at": [-2.5, 10]}],
+        "obstacles": [],
+        "solution": "poly -3.8,2.2 3.8,2.2 3.8,-1.8 -3.8,-1.8",
+        "budget": 1.2,
     },
 }
 
@@ -119,6 +147,27 @@ def ground(board):
             {"type": "NavMeshSource"},
         ],
         "children": [look("Look", "cube", "grass.mat.json", (0, -0.5, 0), (w, 1, d), tiling=w / 2)],
+    }
+
+
+EDGE_THICKNESS = 2
+EDGE_HEIGHT = 3
+
+
+def edges(board):
+    """Four walls just outside the ground, on a layer that only walkers meet (see the collision
+    matrix in assets/project.json): whatever the wall does to a walker, it stays on the board."""
+    w, d = board["size"]
+    cx, cz = board["center"]
+    t, h = EDGE_THICKNESS, EDGE_HEIGHT
+    sides = [("Left", (cx - w / 2 - t / 2, cz), (t, d + 2 * t)), ("Right", (cx + w / 2 + t / 2, cz), (t, d + 2 * t)),
+             ("Near", (cx, cz - d / 2 - t / 2), (w + 2 * t, t)), ("Far", (cx, cz + d / 2 + t / 2), (w + 2 * t, t))]
+    return {
+        "name": "BoardEdges",
+        "layer": "BoardEdge",
+        "children": [{"name": "Edge" + name, "layer": "BoardEdge", "position": [p[0], 0, p[1]],
+                      "components": [{"type": "BoxCollider", "center": [0, h / 2, 0], "size": [size[0], h, size[1]]}]}
+                     for name, p, size in sides],
     }
 
 
@@ -154,9 +203,10 @@ def walker(i, w):
              "radius": 0.5, "height": 2},
             {"type": "MoveObject", "Accel": 1, "MinMove": w.get("minMove", 0.1)},
             {"type": "Animator", "BoolParameters": ["Walk"]},
-        ],
+        ] + ([{"type": "StartDelay", "Delay": w["delay"]}] if w.get("delay") else []),
         "children": [
-            look("Body", "capsule", "walker.mat.json", (0, 1.05, 0)),
+            # A walker that sets off late wears its own colour.
+            look("Body", "capsule", "walker_late.mat.json" if w.get("delay") else "walker.mat.json", (0, 1.05, 0)),
             look("Nose", "cube", "block.mat.json", (0, 1.5, 0.45), (0.3, 0.2, 0.3)),
         ],
     }
@@ -201,13 +251,31 @@ def fireworks():
     }
 
 
+def solution_points(s):
+    return stroke.points(s["solution"].split())
+
+
+def path_length(pts):
+    return sum(math.dist(a, b) for a, b in zip(pts, pts[1:]))
+
+
+def budget_of(s):
+    """The stage's wall budget in world units: its factor times the solution's length."""
+    if not s.get("budget"):
+        return None
+    return round(path_length(solution_points(s)) * s["budget"], 1)
+
+
 def stage(n, s):
     board = s.get("board", BOARD)
-    objects = [ground(board)]
+    objects = [ground(board), edges(board)]
     objects += [obstacle(i + 1, o) for i, o in enumerate(s["obstacles"])]
     objects += [walker(i + 1, w) for i, w in enumerate(s["walkers"])]
     objects += [target(i + 1, t) for i, t in enumerate(s["targets"])]
     objects.append(fireworks())
+    budget = budget_of(s)
+    if budget:
+        objects.append({"name": "WallBudget", "components": [{"type": "WallBudget", "MaxLength": budget}]})
     return {"objects": objects}
 
 
@@ -253,6 +321,20 @@ def check_transitions():
     return ok
 
 
+def write_build_list():
+    path = os.path.join(ROOT, "assets", "project.json")
+    with open(path) as f:
+        text = f.read()
+    project = json.loads(text)
+    scenes = ["MainScene"] + ["stage%d" % n for n in sorted(STAGES)]
+    if project["scenes"] != scenes:
+        start = text.index('"scenes"')
+        end = text.index("]", start) + 1
+        text = text[:start] + '"scenes": ' + json.dumps(scenes) + text[end:]
+        with open(path, "w") as f:
+            f.write(text)
+
+
 def main():
     only = {int(a) for a in sys.argv[1:]}
     for n, s in sorted(STAGES.items()):
@@ -261,6 +343,13 @@ def main():
         with open(os.path.join(SCENES, "stage%d.json" % n), "w") as f:
             json.dump(stage(n, s), f, indent=1)
             f.write("\n")
+        with open(os.path.join(SCENES, "stage%d.solution.json" % n), "w") as f:
+            f.write(stroke.solution_text(solution_points(s)))
+        with open(os.path.join(SCENES, "stage%d.info.json" % n), "w") as f:
+            assert len(s["name"]) <= 18, s["name"]
+            json.dump({"name": s["name"], "idea": s["idea"]}, f)
+            f.write("\n")
+    write_build_list()
     if not check_transitions():
         sys.exit(1)
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "game/wall/WallBudget.hpp"
 
 using namespace eng;
 
@@ -27,6 +28,8 @@ void WallManager::AddPath(Vector3 point) {
     const Vector3 last = PointerPathes.back()->position();
     if (math::SqrMagnitude(point - last) < MinInterval * MinInterval) return;
   }
+  // The stage's wall budget, when it has one, may refuse the point.
+  if (!WallBudget::Allows(PointerPathes, point)) return;
   auto node = std::make_shared<SplineNode>(point, point + Vector3(0.001f, 0, 0));
   PointerPathes.push_back(node);
   if (PointerPathes.size() < 2) return;
