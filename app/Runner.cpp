@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/Autoplay.hpp"
+#include "app/Gallery.hpp"
+#include "app/Rating.hpp"
 #include "app/Soak.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/anim/Animator.hpp"
@@ -69,6 +71,10 @@ void Usage() {
               "  --tap             with --autoplay: a tap (no wall) instead of the solution: every stage is lost\n"
               "  --stage N         with --autoplay: stage N only\n"
               "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
+              "  --rate            rate every stage: which simple strokes win (--stage N, --out FILE, --quick,\n"
+              "                    --merge FILE...); see app/Rating.hpp\n"
+              "  --gallery DIR     each stage at its start with its solution drawn in, a PNG each, and a\n"
+              "                    contact sheet DIR/stages.png (--stage N)\n"
               "  --soak N          N headless plays with random strokes; report errors and memory\n"
               "  --headless        run the first scene of the build list without a window\n"
               "  --frames N        with --headless: stop after N frames (default 600)\n"
@@ -79,6 +85,11 @@ void Usage() {
 } // namespace
 
 int Main(const std::vector<std::string>& args) {
+  for (auto& a : args)
+    if (a == "--rate")
+      return RunRateCommand(args);
+    else if (a == "--gallery")
+      return RunGalleryCommand(args);
   enum class Mode { Autoplay, Window, Headless, Soak } mode = Mode::Autoplay;
   SoakOptions soak;
   int frames = 600;
