@@ -105,28 +105,29 @@ STAGES = {
     },
     11: {
         "name": "Pen on a Block", "idea": "Lean the pen on a block and save wall.",
-        "walkers": [{"at": [-1.2, 6], "speed": 9}, {"at": [1.2, 6], "speed": 11}, {"at": [0, 4.8], "speed": 10}],
-        "targets": [{"at": [-5.5, 6]}, {"at": [5.5, 6.3]}, {"at": [0, 1.8]}],
+        "walkers": [{"at": [-1.6, 6.2], "speed": 9}, {"at": [1.6, 6.2], "speed": 11}, {"at": [0, 4.6], "speed": 10}],
+        "targets": [{"at": [-5.5, 8.5]}, {"at": [5.3, 8.6]}, {"at": [0, 1]}],
         "obstacles": [{"at": [0, 7.5], "size": [8, 1.2]}],
-        "solution": "poly -2.6,7.2 -2.6,3.2 2.6,3.2 2.6,7.2",
+        "solution": "poly -3,7.2 -3,3.3 3,3.3 3,7.2",
         "budget": 1.1,
     },
     12: {
-        "name": "Narrow Board", "idea": "On a narrow board the edges close the pen's open side.",
+        "name": "Narrow Board", "idea": "Little room on a narrow board: ring the walkers tight.",
         "board": {"size": [8, 22], "center": [0, 1]},
-        "walkers": [{"at": [-1, -0.5], "speed": 9}, {"at": [1, 0.6], "speed": 12}, {"at": [0, 0.2], "speed": 7}],
-        "targets": [{"at": [0, 7]}, {"at": [0, -7]}, {"at": [-2.5, 10]}],
+        "walkers": [{"at": [0, 2], "speed": 9}, {"at": [0.8, 0.4], "speed": 12}, {"at": [-0.8, 0.4], "speed": 7}],
+        "targets": [{"at": [0, 8]}, {"at": [3.4, -4]}, {"at": [-3.4, -4]}],
         "obstacles": [],
-        "solution": "poly -3.8,2.2 3.8,2.2 3.8,-1.8 -3.8,-1.8",
+        "solution": "arc 0 1 2.2 90 470",
+        "shift": [0, -4],
         "budget": 1.1,
     },
     13: {
         "name": "Late Walkers", "idea": "Orange walkers set off late: pen them too, before they move.",
-        "walkers": [{"at": [1.8, -3.8], "speed": 9}, {"at": [3.2, -3.8], "speed": 11, "delay": 2},
-                    {"at": [2.5, -6.2], "speed": 10, "delay": 3.5}],
-        "targets": [{"at": [2.5, -9.5]}, {"at": [-2.5, -3.5]}, {"at": [5.6, -1.5]}],
+        "walkers": [{"at": [1.6, 5], "speed": 9}, {"at": [3.2, 4.8], "speed": 11, "delay": 2},
+                    {"at": [2.5, 7.2], "speed": 10, "delay": 3.5}],
+        "targets": [{"at": [2.5, 10.5]}, {"at": [-2.5, 4.5]}, {"at": [5.6, 1.8]}],
         "obstacles": [],
-        "solution": "arc 2.5 -5 2.6 90 470",
+        "solution": "arc 2.5 6 2.6 90 470",
         "budget": 1.1,
     },
     14: {
@@ -136,6 +137,7 @@ STAGES = {
         "targets": [{"at": [0, 9.5]}, {"at": [5.5, 3.5]}, {"at": [0.5, -3]}, {"at": [-5.5, 2.5]}, {"at": [-4, 10]}],
         "obstacles": [{"at": [3.5, 9], "size": [3, 1.2]}],
         "solution": "arc 0 3 2.5 45 425",
+        "shift": [0, -5],
         "budget": 1.2,
     },
     15: {
@@ -145,6 +147,7 @@ STAGES = {
         "targets": [{"at": [-5, 4]}, {"at": [5, 3.5]}, {"at": [-4, -7.5]}, {"at": [4.5, -7]}],
         "obstacles": [],
         "solution": "poly -4.3,-2.9 4.3,-2.9 4.3,-0.1 -4.3,-0.1 -4.3,-3.3",
+        "shift": [0, 4],
         "budget": 1.2,
     },
 }
@@ -279,7 +282,19 @@ def fireworks():
 
 
 def solution_points(s):
-    return stroke.points(s["solution"].split())
+    dx, dz = s.get("shift", (0, 0))
+    return [(round(x + dx, 3), round(z + dz, 3)) for x, z in stroke.points(s["solution"].split())]
+
+
+def place(s):
+    """A layout moved by its "shift" (x, z): walkers, targets and blocks (the solution moves in
+    solution_points). Lets a layout move clear of its neighbours without rewriting it."""
+    dx, dz = s.get("shift", (0, 0))
+    if not (dx or dz):
+        return
+    for key in ("walkers", "targets", "obstacles"):
+        for o in s[key]:
+            o["at"] = [round(o["at"][0] + dx, 3), round(o["at"][1] + dz, 3)]
 
 
 def path_length(pts):
@@ -362,7 +377,32 @@ def write_build_list():
             f.write(text)
 
 
+def design_notes():
+    """Warnings about layouts that simple strokes tend to win (the rating run is the proof):
+    a walker whose nearest target is nearly tied with another (a shove can switch it), and,
+    from stage 8 on, walkers whose targets all lie within a half-plane seen from the walkers'
+    middle (one straight line can then cross every walker's way)."""
+    for n, s in sorted(STAGES.items()):
+        ways = []
+        cx = sum(w["at"][0] for w in s["walkers"]) / len(s["walkers"])
+        cz = sum(w["at"][1] for w in s["walkers"]) / len(s["walkers"])
+        for w in s["walkers"]:
+            d = sorted((math.dist(w["at"], t["at"]), i) for i, t in enumerate(s["targets"]))
+            if len(d) > 1 and d[1][0] - d[0][0] < 1:
+                print("stage%d: walker at %s is nearly as near to target %d as to %d (%.2f, %.2f)"
+                      % (n, w["at"], d[1][1] + 1, d[0][1] + 1, d[1][0], d[0][0]))
+            t = s["targets"][d[0][1]]["at"]
+            ways.append(math.atan2(t[1] - cz, t[0] - cx))
+        ways.sort()
+        gaps = [b - a for a, b in zip(ways, ways[1:])] + [ways[0] + 2 * math.pi - ways[-1]]
+        if n >= 8 and max(gaps) >= math.pi - 0.2:
+            print("stage%d: the walkers' targets lie within a half-plane (largest gap %.0f deg)"
+                  % (n, math.degrees(max(gaps))))
+
+
 def main():
+    for s in STAGES.values():
+        place(s)
     only = {int(a) for a in sys.argv[1:]}
     for n, s in sorted(STAGES.items()):
         if only and n not in only:
@@ -377,6 +417,7 @@ def main():
             json.dump({"name": s["name"], "idea": s["idea"]}, f)
             f.write("\n")
     write_build_list()
+    design_notes()
     if not check_transitions():
         sys.exit(1)
 
