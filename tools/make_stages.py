@@ -150,6 +150,55 @@ STAGES = {
         "shift": [0, 4],
         "budget": 1.2,
     },
+    16: {
+        "name": "Two Pens", "idea": "Two groups, one stroke: pen one, cross over, pen the other.",
+        "walkers": [{"at": [3.2, -3], "speed": 9}, {"at": [2.4, -3.8], "speed": 12},
+                    {"at": [-2.4, 7], "speed": 10}, {"at": [-3.3, 5.8], "speed": 8}],
+        "targets": [{"at": [5.7, -0.5]}, {"at": [2, -7.2]}, {"at": [-2.3, 10.8]}, {"at": [-5.7, 4]}],
+        "obstacles": [],
+        "solution": "arc 2.8 -3.4 2 120 480 + line 1.8 -1.668 -1.85 4.668 + arc -2.85 6.4 2 -60 300",
+        "budget": 1.15,
+    },
+    17: {
+        "name": "Edge Pens", "idea": "Two groups at two edges: each pen leans on its edge.",
+        "walkers": [{"at": [-5, -3.8], "speed": 9}, {"at": [-4.3, -5], "speed": 12}, {"at": [-5, -6.2], "speed": 8},
+                    {"at": [5, 7.2], "speed": 10}, {"at": [4.3, 6], "speed": 11}, {"at": [5, 4.8], "speed": 7}],
+        "targets": [{"at": [-4.5, -0.5]}, {"at": [-0.5, -5]}, {"at": [-4.3, -9.5]},
+                    {"at": [4.5, 10.5]}, {"at": [0.5, 6]}, {"at": [4.3, 1.5]}],
+        "obstacles": [],
+        "solution": "poly -5.8,-7.8 -2.2,-7.8 -2.2,-2.2 -5.8,-2.2 5.8,3.2 2.2,3.2 2.2,8.8 5.8,8.8",
+        "budget": 1.15,
+    },
+    18: {
+        "name": "Ring and Tail", "idea": "Pen the group, then let the wall run on to stop the one outside.",
+        "walkers": [{"at": [-0.7, -3.4], "speed": 9}, {"at": [0.7, -3.4], "speed": 11}, {"at": [0, -2.2], "speed": 10},
+                    {"at": [-5.5, 3.2], "speed": 8}],
+        "targets": [{"at": [0, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
+        "obstacles": [],
+        "solution": "arc 0 -3 2.2 90 450 + line 0 -0.8 -2.2 4.6",
+        "budget": 1.15,
+    },
+    19: {
+        "name": "Square Board", "idea": "A small square board: the vases are near, ring them tight.",
+        "board": {"size": [12, 12], "center": [0, 4.5]},
+        "walkers": [{"at": [-0.9, 1.9], "speed": 10}, {"at": [0.9, 1.9], "speed": 8}, {"at": [0.9, 0.3], "speed": 13}, {"at": [-0.9, 0.3], "speed": 11}],
+        "targets": [{"at": [-4.5, 5.3]}, {"at": [4.5, 5.5]}, {"at": [4.2, -4.5]}, {"at": [-4.4, -4.6]}],
+        "obstacles": [],
+        "solution": "arc 0 1.1 2.45 0 380",
+        "budget": 1.1,
+        "shift": [0, 4.2],
+    },
+    20: {
+        "name": "Big Crowd", "idea": "A breather: six walkers, one wide ring, wall to spare.",
+        "walkers": [{"at": [0, 2.4], "speed": 8}, {"at": [1.3, 1.6], "speed": 13}, {"at": [1.2, 0], "speed": 10},
+                    {"at": [-0.1, -0.7], "speed": 11}, {"at": [-1.3, 0.1], "speed": 9}, {"at": [-1.2, 1.6], "speed": 12}],
+        "targets": [{"at": [0, 9]}, {"at": [5.5, 5]}, {"at": [5.5, -4]}, {"at": [0, -8]}, {"at": [-5.5, -4]},
+                    {"at": [-5.5, 5]}],
+        "obstacles": [],
+        "solution": "arc 0.05 0.85 2.9 0 380",
+        "budget": 1.3,
+        "shift": "auto",
+    },
 }
 
 
@@ -334,32 +383,61 @@ def _box_distance(p, center, size):
     return (dx * dx + dz * dz) ** 0.5
 
 
-def check_transitions():
+def transition_clashes(n, s):
     """While the next stage (or a restart's copy) loads, the old stage and its wall are still in
     the physics world: a new walker that starts inside one of them is shoved, or breaks an old
-    target. Warns about walker starts that touch the previous stage's targets, blocks or
+    target. The walker starts of stage n that touch the previous stage's targets, blocks or
     solution wall, or the stage's own solution wall."""
+    checks = []
+    for m in (n - 1, n):
+        if m in STAGES:
+            pts = solution_points(STAGES[m])
+            checks.append(("stage%d wall" % m, lambda p, pts=pts: min(
+                _segment_distance(p, a, b) for a, b in zip(pts, pts[1:])) - 0.5))
+    if n - 1 in STAGES:
+        prev = STAGES[n - 1]
+        for t in prev["targets"]:
+            checks.append(("stage%d target" % (n - 1), lambda p, t=t: _box_distance(p, t["at"], (1.2, 1.2))))
+        for o in prev["obstacles"]:
+            checks.append(("stage%d block" % (n - 1), lambda p, o=o: _box_distance(p, o["at"], o["size"])))
+    return [(w["at"], what) for w in s["walkers"] for what, dist in checks
+            if dist(w["at"]) - 0.5 < 0.1]  # walker radius 0.5
+
+
+def auto_shift(n, s):
+    """For a layout marked "shift": "auto": the smallest move (half units, at most 4.5 each way) that keeps
+    it on its board and clear of the stage before it."""
+    board = s.get("board", BOARD)
+    w, d = board["size"]
+    cx, cz = board["center"]
+    base = {k: [dict(o) for o in s[k]] for k in ("walkers", "targets", "obstacles")}
+    # A layout that leans on a side of the board may only slide along it ("slide": "x" or "z").
+    xs = range(-9, 10) if s.get("slide", "x") == "x" else [0]
+    zs = range(-9, 10) if s.get("slide", "z") == "z" else [0]
+    moves = sorted(((dx / 2, dz / 2) for dx in xs for dz in zs),
+                   key=lambda m: (abs(m[0]) + abs(m[1]), abs(m[0])))
+    for dx, dz in moves:
+        s["shift"] = [dx, dz]
+        for k in base:
+            s[k] = [dict(o) for o in base[k]]
+        place(s)
+        pts = solution_points(s) + [tuple(o["at"]) for k in base for o in s[k]]
+        if all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts) \
+                and not transition_clashes(n, s):
+            print("stage%d: shifted by %s" % (n, s["shift"]))
+            return
+    print("stage%d: no shift clears the stage before it" % n)
+    s["shift"] = [0, 0]
+    for k in base:
+        s[k] = base[k]
+
+
+def check_transitions():
     ok = True
     for n, s in sorted(STAGES.items()):
-        checks = []
-        for m in (n - 1, n):
-            path = os.path.join(SCENES, "stage%d.solution.json" % m)
-            if m in STAGES and os.path.exists(path):
-                with open(path) as f:
-                    pts = [(p[0], p[2]) for p in json.load(f)["points"]]
-                checks.append(("stage%d wall" % m, lambda p, pts=pts: min(
-                    _segment_distance(p, a, b) for a, b in zip(pts, pts[1:])) - 0.5))
-        if n - 1 in STAGES:
-            prev = STAGES[n - 1]
-            for t in prev["targets"]:
-                checks.append(("stage%d target" % (n - 1), lambda p, t=t: _box_distance(p, t["at"], (1.2, 1.2))))
-            for o in prev["obstacles"]:
-                checks.append(("stage%d block" % (n - 1), lambda p, o=o: _box_distance(p, o["at"], o["size"])))
-        for w in s["walkers"]:
-            for what, dist in checks:
-                if dist(w["at"]) - 0.5 < 0.1:  # walker radius 0.5
-                    print("stage%d: walker at %s starts against the %s" % (n, w["at"], what))
-                    ok = False
+        for at, what in transition_clashes(n, s):
+            print("stage%d: walker at %s starts against the %s" % (n, at, what))
+            ok = False
     return ok
 
 
@@ -401,8 +479,11 @@ def design_notes():
 
 
 def main():
-    for s in STAGES.values():
-        place(s)
+    for n, s in sorted(STAGES.items()):
+        if s.get("shift") == "auto":
+            auto_shift(n, s)
+        else:
+            place(s)
     only = {int(a) for a in sys.argv[1:]}
     for n, s in sorted(STAGES.items()):
         if only and n not in only:
@@ -410,8 +491,11 @@ def main():
         with open(os.path.join(SCENES, "stage%d.json" % n), "w") as f:
             json.dump(stage(n, s), f, indent=1)
             f.write("\n")
+        pts = solution_points(s)
+        # Every point reaches the wall: none closer to the one before than the wall's MinInterval.
+        assert all(math.dist(a, b) >= 1 for a, b in zip(pts, pts[1:])), "stage%d: solution points closer than 1" % n
         with open(os.path.join(SCENES, "stage%d.solution.json" % n), "w") as f:
-            f.write(stroke.solution_text(solution_points(s)))
+            f.write(stroke.solution_text(pts))
         with open(os.path.join(SCENES, "stage%d.info.json" % n), "w") as f:
             assert len(s["name"]) <= 18, s["name"]
             json.dump({"name": s["name"], "idea": s["idea"]}, f)

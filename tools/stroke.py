@@ -47,7 +47,7 @@ def points(argv):
         if a == "+":
             if part:
                 p = shape(part)
-                if pts and math.dist(pts[-1], p[0]) < 1e-6:
+                if pts and math.dist(pts[-1], p[0]) < 1e-2:  # shapes joined end to start
                     p = p[1:]
                 pts += p
             part = []
