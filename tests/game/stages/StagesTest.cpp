@@ -25,7 +25,7 @@ using namespace eng;
 
 namespace {
 
-constexpr int kStages = 26;
+constexpr int kStages = 30;
 constexpr int kMaxPlayFrames = 60 * 40; // every stage is decided well within 40 s of game time
 
 std::vector<Vector3> SolutionOf(int stage) {
