@@ -8,7 +8,14 @@ filled in here so that the layouts stay readable. Run it after editing a layout:
     python3 tools/make_stages.py
 
 The camera of MainScene looks down at the board from -z, so a stage reads from the bottom of
-the screen (small z) to the top (large z); the board is 12 wide (x -6..6) and 22 deep.
+the screen (small z) to the top (large z); the board is 12 wide (x -6..6) and 22 deep unless a
+layout gives its own "board".
+
+A layout: "name" (at most 18 characters) and "idea" (written to stageN.info.json), "walkers"
+({"at": [x, z], "speed", optional "delay" in seconds}), "targets", "obstacles" ({"at", "size"}),
+"solution" (tools/stroke.py shapes joined by "+", written to stageN.solution.json), optional
+"budget" (the wall budget as a factor of the solution's length), "board" and "shift" ([dx, dz],
+or "auto" to move the layout clear of the stage before it; "slide" keeps it to one axis).
 """
 import json
 import math
