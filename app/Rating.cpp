@@ -34,6 +34,14 @@ const std::vector<std::string>& RatingFamilies() {
 }
 
 bool Board::Contains(Vector2 p) const {
+  if (!ground.empty()) {
+    const Piece e = Extent();
+    // Points on the far edges belong to the last cell.
+    const int c = std::min(columns - 1, static_cast<int>(std::floor((p.x - e.xMin) / cell)));
+    const int r = std::min(rows - 1, static_cast<int>(std::floor((p.y - e.zMin) / cell)));
+    if (p.x < e.xMin || p.y < e.zMin || p.x > e.xMax || p.y > e.zMax) return false;
+    return ground[static_cast<size_t>(r) * columns + c] != 0;
+  }
   for (auto& q : pieces)
     if (p.x >= q.xMin && p.x <= q.xMax && p.y >= q.zMin && p.y <= q.zMax) return true;
   return false;
@@ -218,7 +226,7 @@ void RandomCurves(const Board& board, uint32_t seed, int count, std::vector<Stro
     }
     return Vector2((e.xMin + e.xMax) / 2, (e.zMin + e.zMax) / 2);
   };
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count;) {
     const int k = std::uniform_int_distribution<int>(2, 5)(rng);
     Path ctl;
     for (int j = 0; j < k; ++j) ctl.push_back(pointOnGround());
@@ -232,7 +240,20 @@ void RandomCurves(const Board& board, uint32_t seed, int count, std::vector<Stro
       }
     }
     dense.push_back(ctl.back());
-    out.push_back({"random", "random " + std::to_string(i + 1), OnGround(Sample(dense))});
+    // The curve bulges past its points: keep its longest stretch over the ground.
+    Path best, run;
+    for (auto& p : Sample(dense)) {
+      if (board.Contains(p)) {
+        run.push_back(p);
+        continue;
+      }
+      if (run.size() > best.size()) best = run;
+      run.clear();
+    }
+    if (run.size() > best.size()) best = run;
+    if (best.size() < 2) continue;
+    ++i;
+    out.push_back({"random", "random " + std::to_string(i), OnGround(best)});
   }
 }
 
@@ -259,11 +280,6 @@ void ShareGeneratedTextures() {
     tex->Apply(false, false);
     return tex;
   });
-}
-
-bool Decided() {
-  Ref<GameManager> g = FindObjectOfType<GameManager>();
-  return g && (g->StateType() == GameManager::State::Win || g->StateType() == GameManager::State::Lose);
 }
 
 } // namespace
@@ -297,9 +313,12 @@ PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOp
   } else {
     const int64_t start = Time::frameCount();
     ScriptedPointerInput::Get().StrokeWorld(0, stroke, 0, 1);
-    boot.engine().RunUntil(Decided, static_cast<int>(stroke.size()) + 2 + static_cast<int>(o.maxPlaySeconds * 60));
+    // The game manager survives stage loads: found once, not every frame.
     Ref<GameManager> g = FindObjectOfType<GameManager>();
-    GameManager::State s = g ? g->StateType() : GameManager::State::Init;
+    auto state = [&] { return g.IsAlive() ? g->StateType() : GameManager::State::Init; };
+    boot.engine().RunUntil([&] { return state() == GameManager::State::Win || state() == GameManager::State::Lose; },
+                           static_cast<int>(stroke.size()) + 2 + static_cast<int>(o.maxPlaySeconds * 60));
+    GameManager::State s = state();
     r.result = s == GameManager::State::Win ? "Win" : s == GameManager::State::Lose ? "Lose" : "Undecided";
     r.frames = Time::frameCount() - start;
   }
@@ -321,6 +340,7 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
   const Scene scene = boot.stageScene();
   // The ground: flat colliders of the stage tagged "Ground" (raised blocks and edge keepers are
   // not where a finger draws); without any, the flat navigation sources.
+  std::vector<const Collider*> flat;
   auto collect = [&](bool tagged) {
     for (auto& c : FindObjectsOfType<Collider>()) {
       const GameObject& g = c->gameObject();
@@ -329,6 +349,7 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
       Bounds b = c->bounds();
       if (b.max().y > 0.3f || b.size().x <= 0 || b.size().z <= 0) continue;
       board.pieces.push_back({b.min().x, b.max().x, b.min().z, b.max().z});
+      flat.push_back(c.TryGet());
     }
   };
   collect(true);
@@ -337,6 +358,20 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
     error = "stage" + std::to_string(stage) + ": no ground (no flat collider tagged Ground)";
     return false;
   }
+  // Which cells have ground under their middle: a ray straight down onto the flat colliders.
+  const Board::Piece e = board.Extent();
+  board.columns = std::max(1, static_cast<int>(std::ceil((e.xMax - e.xMin) / board.cell - 1e-3f)));
+  board.rows = std::max(1, static_cast<int>(std::ceil((e.zMax - e.zMin) / board.cell - 1e-3f)));
+  board.ground.assign(static_cast<size_t>(board.columns) * board.rows, 0);
+  for (int r = 0; r < board.rows; ++r)
+    for (int c = 0; c < board.columns; ++c) {
+      const Vector3 from(e.xMin + (c + 0.5f) * board.cell, 50, e.zMin + (r + 0.5f) * board.cell);
+      for (auto& hit : Physics::RaycastAll(Ray{from, Vector3(0, -1, 0)}, 100))
+        if (std::find(flat.begin(), flat.end(), hit.collider.TryGet()) != flat.end()) {
+          board.ground[static_cast<size_t>(r) * board.columns + c] = 1;
+          break;
+        }
+    }
   // Strokes are drawn through the screen: a board that reaches past it has parts no finger
   // reaches (the strokes there still play, through points off the screen).
   board.onScreen = true;
@@ -368,6 +403,7 @@ eng::Json RunRating(const RateOptions& o) {
   }
   if (o.onlyStage) stages = {o.onlyStage};
   Json doc = {{"seed", o.seed}, {"quick", o.quick}, {"maxPlaySeconds", o.maxPlaySeconds}, {"stages", Json::array()}};
+  if (!o.families.empty()) doc["onlyFamilies"] = o.families;
   for (int stage : stages) {
     Json e = {{"stage", stage}};
     Board board;
@@ -400,6 +436,8 @@ eng::Json RunRating(const RateOptions& o) {
       for (auto& f : RatingFamilies())
         families[f] = {{"wins", 0}, {"tries", 0}, {"undecided", 0}, {"winners", Json::array()}};
       for (auto& s : RatingStrokes(board, targets, o.seed, o.quick)) {
+        if (!o.families.empty() && std::find(o.families.begin(), o.families.end(), s.family) == o.families.end())
+          continue;
         std::string r = play(s.points);
         Json& f = families[s.family];
         f["tries"] = f["tries"].get<int>() + 1;
@@ -474,11 +512,26 @@ std::string FormatRatingTable(const eng::Json& doc) {
       std::snprintf(buf, sizeof buf, " %9s", cell.c_str());
       s += buf;
     }
-    std::snprintf(buf, sizeof buf, "   %6.1f%%  %-9s %s\n", 100.0 * e.value("randomRate", 0.0),
-                  e.value("solution", std::string("?")).c_str(), e.value("tap", std::string("?")).c_str());
+    const bool randomTried =
+        e.contains("families") && e["families"].value("random", Json::object()).value("tries", 0) > 0;
+    const std::string rate = randomTried ? Fmt("%.1f%%", 100.0 * e.value("randomRate", 0.0)) : "-";
+    std::snprintf(buf, sizeof buf, "   %7s  %-9s %s\n", rate.c_str(), e.value("solution", std::string("?")).c_str(),
+                  e.value("tap", std::string("?")).c_str());
     s += buf;
   }
+  // One stage: what wins it, so that its designer sees which idea to close.
+  if (doc["stages"].size() == 1 && doc["stages"][0].contains("families"))
+    for (auto& f : RatingFamilies()) {
+      const Json& v = doc["stages"][0]["families"].value(f, Json::object());
+      if (v.value("wins", 0) == 0) continue;
+      std::string names;
+      for (auto& w : v["winners"]) names += (names.empty() ? "" : ", ") + w.get<std::string>();
+      const int more = v.value("wins", 0) - static_cast<int>(v["winners"].size());
+      s += "  " + f + " wins: " + names + (more > 0 ? " and " + std::to_string(more) + " more" : "") + "\n";
+    }
   auto breaks = CheckCurve(doc);
+  if (doc.contains("onlyFamilies"))
+    s += "only the families " + doc["onlyFamilies"].dump() + " were played: the curve is checked on those\n";
   if (breaks.empty()) {
     s += "the difficulty curve holds on every stage\n";
   } else {
@@ -507,6 +560,7 @@ std::string FormatRatingTable(const eng::Json& doc) {
 int RunRateCommand(const std::vector<std::string>& args) {
   RateOptions o;
   std::vector<std::string> merge;
+  std::string show;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto next = [&]() -> std::string {
@@ -524,6 +578,16 @@ int RunRateCommand(const std::vector<std::string>& args) {
       o.seed = static_cast<uint32_t>(std::stoul(next()));
     } else if (a == "--cap") {
       o.maxPlaySeconds = std::stof(next());
+    } else if (a == "--family") {
+      std::string f = next();
+      const auto& known = RatingFamilies();
+      if (std::find(known.begin(), known.end(), f) == known.end()) {
+        std::fprintf(stderr, "--rate --family: no family %s\n", f.c_str());
+        return 2;
+      }
+      o.families.push_back(f);
+    } else if (a == "--show") {
+      show = next();
     } else if (a == "--progress") {
       o.progress = true;
     } else if (a == "--merge") {
@@ -534,6 +598,28 @@ int RunRateCommand(const std::vector<std::string>& args) {
     }
   }
   RegisterAllTypes();
+  if (!show.empty()) {
+    // One stroke's points, as tools/stage_probe takes them ("x,z x,z ..."), to look at or replay.
+    if (!o.onlyStage) {
+      std::fprintf(stderr, "--rate --show needs --stage N\n");
+      return 2;
+    }
+    Board board;
+    std::vector<Vector2> targets;
+    std::string error;
+    if (!SurveyStage(o.onlyStage, board, targets, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    for (auto& s : RatingStrokes(board, targets, o.seed, o.quick))
+      if (s.name == show) {
+        for (auto& p : s.points) std::printf("%.3f,%.3f ", p.x, p.z);
+        std::printf("\n");
+        return 0;
+      }
+    std::fprintf(stderr, "stage%d has no stroke named \"%s\"\n", o.onlyStage, show.c_str());
+    return 1;
+  }
   Json doc;
   if (!merge.empty()) {
     std::vector<Json> docs;

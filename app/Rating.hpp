@@ -15,13 +15,18 @@ namespace app {
 // The stroke families, in table order. "random" is the seeded random curves.
 const std::vector<std::string>& RatingFamilies();
 
-// The ground of a stage seen from above: the union of axis-aligned rectangles (x, z).
+// The ground of a stage seen from above (x, z): the boxes around its ground colliders and,
+// when read from a stage, a grid of which cells have ground under them (so that rotated or
+// odd-shaped ground is followed exactly, not by its box).
 struct Board {
   struct Piece {
     float xMin, xMax, zMin, zMax;
   };
   std::vector<Piece> pieces;
-  bool onScreen = true; // every corner is in the camera's view (set by SurveyStage)
+  float cell = 0.25f;          // the grid's cell size, world units
+  int columns = 0, rows = 0;   // the grid covers Extent() from its min corner
+  std::vector<uint8_t> ground; // columns * rows, row-major from zMin; empty: the pieces decide
+  bool onScreen = true;        // every corner is in the camera's view (set by SurveyStage)
   bool Contains(eng::Vector2 p) const;
   Piece Extent() const; // the rectangle around every piece
 };
@@ -43,9 +48,10 @@ std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<eng:
 struct RateOptions {
   int onlyStage = 0; // 0: every stage of the build list
   bool quick = false;
-  uint32_t seed = 12345;     // the engine's seed for every play, and the random strokes' seed
-  float maxPlaySeconds = 40; // game seconds after the lift before a play counts as undecided
-  std::string outFile;       // empty: no JSON file
+  uint32_t seed = 12345;             // the engine's seed for every play, and the random strokes' seed
+  float maxPlaySeconds = 40;         // game seconds after the lift before a play counts as undecided
+  std::vector<std::string> families; // empty: every family; else only these (the solution and tap always)
+  std::string outFile;               // empty: no JSON file
   bool printTable = true;
   bool progress = false; // a line on stderr per stage
 };

@@ -72,7 +72,7 @@ void Usage() {
               "  --stage N         with --autoplay: stage N only\n"
               "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
               "  --rate            rate every stage: which simple strokes win (--stage N, --out FILE, --quick,\n"
-              "                    --merge FILE...); see app/Rating.hpp\n"
+              "                    --family F, --cap SECONDS, --show STROKE, --merge FILE...); see app/Rating.hpp\n"
               "  --gallery DIR     each stage at its start with its solution drawn in, a PNG each, and a\n"
               "                    contact sheet DIR/stages.png (--stage N)\n"
               "  --soak N          N headless plays with random strokes; report errors and memory\n"

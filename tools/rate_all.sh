@@ -11,15 +11,15 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 out="rating.json"
 bin=""
-while getopts "j:o:b:" opt; do
-  case "$opt" in
-    j) jobs="$OPTARG" ;;
-    o) out="$OPTARG" ;;
-    b) bin="$OPTARG" ;;
-    *) exit 2 ;;
+extra=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -j) jobs="$2"; shift 2 ;;
+    -o) out="$2"; shift 2 ;;
+    -b) bin="$2"; shift 2 ;;
+    *) extra+=("$1"); shift ;;
   esac
 done
-shift $((OPTIND - 1))
 if [ -z "$bin" ]; then
   for b in "$here/build/release/app/wallbreak" "$here/build/rel/app/wallbreak" "$here/build/test/app/wallbreak"; do
     if [ -x "$b" ]; then bin="$b"; break; fi
@@ -37,7 +37,7 @@ trap 'rm -rf "$tmp"' EXIT
 export bin tmp
 printf '%s\n' $stages | xargs -P "$jobs" -I{} sh -c \
   '"$bin" --rate --stage {} --out "$tmp/{}.json" "$@" >/dev/null 2>"$tmp/{}.err"; rc=$?; [ $rc -eq 0 ] || [ $rc -eq 3 ] || echo "rate_all: stage{} failed ($rc): $(head -c 300 "$tmp/{}.err")" >&2' \
-  _ "$@" || true
+  _ ${extra[@]+"${extra[@]}"} || true
 
 files=()
 missing=0

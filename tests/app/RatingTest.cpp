@@ -20,7 +20,13 @@ using namespace eng;
 
 namespace {
 
-const app::Board kBoard{{{-6, 6, -10, 12}}};
+app::Board Boxes(std::vector<app::Board::Piece> pieces) {
+  app::Board b;
+  b.pieces = std::move(pieces);
+  return b;
+}
+
+const app::Board kBoard = Boxes({{-6, 6, -10, 12}});
 const std::vector<Vector2> kTargets{{2, 5}, {-2, -8}, {0, 0}};
 
 std::map<std::string, std::vector<app::StrokeCase>> ByFamily(const std::vector<app::StrokeCase>& all) {
@@ -66,7 +72,7 @@ TEST(RatingStrokes, LinesCrossTheGroundEdgeToEdgeAtTwelveAnglesAndEveryUnit) {
 }
 
 TEST(RatingStrokes, LinesOnAnLShapedBoardKeepToTheGround) {
-  const app::Board l{{{-5, 5, -2, 2}, {1, 5, 2, 10}}};
+  const app::Board l = Boxes({{-5, 5, -2, 2}, {1, 5, 2, 10}});
   auto lines = ByFamily(app::RatingStrokes(l, {{3, 6}}, 7, false))["line"];
   ASSERT_FALSE(lines.empty());
   bool crossesTheCorner = false;
@@ -172,6 +178,31 @@ TEST_F(RatingPlay, TheBoardIsTheStagesFlatGroundAndTheTargetsItsBreakables) {
   std::set<std::pair<float, float>> got;
   for (auto& t : targets) got.insert({t.x, t.y});
   EXPECT_EQ(got, (std::set<std::pair<float, float>>{{3, 8}, {-4, 1}}));
+}
+
+TEST_F(RatingPlay, ARotatedGroundIsFollowedNotItsBox) {
+  // A square of 8 turned by 45 degrees: a diamond reaching 5.66 from its middle on the axes.
+  const char* diamond = R"({"objects": [
+    {"name": "G", "tag": "Ground", "layer": "Ground", "rotation": [0, 45, 0],
+     "components": [{"type": "PlaneCollider", "size": [8, 8], "thickness": 1}]},
+    {"name": "Vase", "tag": "Target", "layer": "Target", "position": [0, 0, 2],
+     "components": [{"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1, 1.5, 1]}, {"type": "BreakableObject"}]}
+  ]})";
+  app::Board board;
+  std::vector<Vector2> targets;
+  std::string error;
+  ASSERT_TRUE(app::SurveyStage(78, board, targets, error, [&] { Engine::Get().AddInlineScene("stage78", diamond); }))
+      << error;
+  EXPECT_NEAR(board.Extent().xMax, 5.66f, 0.05f);
+  EXPECT_TRUE(board.Contains({0, 0}));
+  EXPECT_TRUE(board.Contains({5.3f, 0}));
+  EXPECT_TRUE(board.Contains({0, -5.3f}));
+  EXPECT_FALSE(board.Contains({4, 4})); // inside the box, outside the diamond
+  EXPECT_FALSE(board.Contains({-4.5f, -4.5f}));
+  for (auto& s : app::RatingStrokes(board, targets, 7, false))
+    if (s.family == "line" || s.family == "random") {
+      for (auto& p : s.points) ASSERT_TRUE(board.Contains({p.x, p.z})) << s.name;
+    }
 }
 
 TEST_F(RatingPlay, AStageThatIsNotThereIsReportedNotPlayed) {
