@@ -43,30 +43,39 @@ def shape(args):
     raise SystemExit("unknown shape " + kind)
 
 
-def main():
-    argv = sys.argv[1:]
-    write = None
-    if argv[:1] == ["--write"]:
-        write, argv = int(argv[1]), argv[2:]
+def points(argv):
+    """The stroke of shapes joined by "+", rounded to a thousandth."""
     pts = []
     part = []
-    for a in argv + ["+"]:
+    for a in list(argv) + ["+"]:
         if a == "+":
             if part:
                 p = shape(part)
-                if pts and math.dist(pts[-1], p[0]) < 1e-6:
+                if pts and math.dist(pts[-1], p[0]) < 1e-2:  # shapes joined end to start
                     p = p[1:]
                 pts += p
             part = []
         else:
             part.append(a)
-    pts = [(round(x, 3), round(z, 3)) for x, z in pts]
+    return [(round(x, 3), round(z, 3)) for x, z in pts]
+
+
+def solution_text(pts):
+    return '{"points": [' + ", ".join("[%g, 0, %g]" % p for p in pts) + "]}\n"
+
+
+def main():
+    argv = sys.argv[1:]
+    write = None
+    if argv[:1] == ["--write"]:
+        write, argv = int(argv[1]), argv[2:]
+    pts = points(argv)
     if write:
         root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
         assets = os.environ.get("QUORVEL_ASSETS") or os.path.join(root, "assets")
         path = os.path.join(assets, "scenes", "stage%d.solution.json" % write)
         with open(path, "w") as f:
-            f.write('{"points": [' + ", ".join("[%g, 0, %g]" % p for p in pts) + "]}\n")
+            f.write(solution_text(pts))
     print(" ".join("%g,%g" % p for p in pts))
 
 

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "game/wall/WallBudget.hpp"
 
 using namespace eng;
 
@@ -48,6 +49,8 @@ void WallManager::AddPath(Vector3 point) {
       return;
     }
   }
+  // The stage's wall budget, when it has one, may refuse the point.
+  if (!WallBudget::Allows(PointerPathes, point)) return;
   auto node = std::make_shared<SplineNode>(point, point + Vector3(0.001f, 0, 0));
   PointerPathes.push_back(node);
   if (PointerPathes.size() < 2) return;
