@@ -61,7 +61,9 @@ PhysicsWorld::PhysicsWorld() {
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ =
       std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
-  // Statics are refreshed one by one when they move; sleeping bodies are not walked each step.
+  // Only active objects get their bounding boxes refreshed each step. Statics sleep (see
+  // AddCollider), so after a few steps they settle in the broadphase's static tree; one that
+  // moves is refreshed once, by PlaceStandalone.
   world_->setForceUpdateAllAabbs(false);
   filter_ = std::make_unique<PhysicsFilter>(this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -254,6 +256,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
     obj->setActivationState(DISABLE_DEACTIVATION);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Asleep, it is left out of the per-step bounding-box refresh; the bodies that touch it are
+    // awake, so its contacts are still found. Static objects are never woken by contacts.
+    obj->setActivationState(ISLAND_SLEEPING);
   }
   obj->setCollisionFlags(flags);
   obj->setFriction(c.Friction);
@@ -262,8 +267,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   s.object = std::move(obj);
   s.offset = btTransform(btQuaternion::getIdentity(), ToBt(ScaledCenter(c)));
   PlaceStandalone(s, true);
-  Insert(s);
-  world_->updateSingleAabb(s.object.get());
+  Insert(s); // computes the bounding box from the pose just set
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {

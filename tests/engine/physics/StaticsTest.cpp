@@ -1,0 +1,71 @@
+// Statics rest in the broadphase's static tree, and moving, switching off or adding one touches
+// only that one.
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/CoreTypes.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "tests/common/EngineFixture.hpp"
+
+using namespace eng;
+
+namespace {
+
+class StaticsTest : public testing_support::EngineFixture {
+protected:
+  void SetUp() override {
+    RegisterCoreTypes();
+    RegisterPhysicsTypes();
+    EngineFixture::SetUp();
+  }
+  GameObject& Find(const std::string& name) { return *engine->FindGameObject(name); }
+  btDbvtBroadphase& Broadphase() {
+    return *static_cast<btDbvtBroadphase*>(PhysicsWorld::Get().bullet().getBroadphase());
+  }
+  int Resting() { return Broadphase().m_sets[1].m_leaves; }
+  int Moving() { return Broadphase().m_sets[0].m_leaves; }
+};
+
+// A ground, a row of `n` capsules "C0".. along x, and a ball dropped onto the middle one.
+std::string Row(int n) {
+  std::string s = R"({"objects": [{"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
+    {"type": "BoxCollider", "size": [80, 1, 20]}]},
+    {"name": "Ball", "layer": "Walker", "position": [0, 4, 0], "components": [
+    {"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.5}]})";
+  for (int i = 0; i < n; ++i)
+    s += R"(, {"name": "C)" + std::to_string(i) + R"(", "layer": "WallCollider", "position": [)" +
+         std::to_string(i - n / 2) + R"(, 0, 0], "components": [
+      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.25, "height": 2}]})";
+  return s + "]}";
+}
+
+TEST_F(StaticsTest, StaticsRestUntilMovedAndStillBlock) {
+  LoadScene("s", Row(30));
+  Step(90);
+  EXPECT_EQ(Resting(), 31); // ground and capsules
+  EXPECT_EQ(Moving(), 1);   // the ball
+  // The ball came to rest on top of the middle capsule (its top at y = 2).
+  EXPECT_NEAR(Find("Ball").transform().position().y, 2.5f, 0.05f);
+
+  // A moved static is updated once: it leaves the static tree, is found where it now stands, and
+  // settles again.
+  Find("C0").transform().SetPosition({-15, 0, 5});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({{-15, 1, 0}, {0, 0, 1}}, hit));
+  EXPECT_NEAR(hit.point.z, 4.75f, 1e-3f);
+  EXPECT_EQ(Moving(), 2);
+  Step(10);
+  EXPECT_EQ(Resting(), 31);
+  EXPECT_EQ(Moving(), 1);
+
+  Find("C1").GetComponent<CapsuleCollider>()->SetEnabled(false);
+  EXPECT_EQ(Resting(), 30);
+  Find("C1").GetComponent<CapsuleCollider>()->SetEnabled(true);
+  Step(10);
+  EXPECT_EQ(Resting(), 31);
+}
+
+} // namespace
