@@ -57,7 +57,9 @@ struct PhysicsFilter final : btOverlapFilterCallback {
 PhysicsWorld::PhysicsWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  auto broadphase = std::make_unique<BalancedDbvtBroadphase>();
+  balanced_ = broadphase.get();
+  broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ =
       std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -72,6 +74,7 @@ PhysicsWorld::PhysicsWorld() {
 
 PhysicsWorld::~PhysicsWorld() {
   for (auto& e : entries_) {
+    if (!e) continue;
     if (e->inWorld) Extract(*e);
     if (e->collider) e->collider->shape_ = nullptr;
     if (e->isBody && e->rigidbody) e->rigidbody->body_ = nullptr;
@@ -112,7 +115,7 @@ void PhysicsWorld::SetGravity(Vector3 g) {
   gravity_ = g;
   world_->setGravity(ToBt(g));
   for (auto& e : entries_)
-    if (e->isBody && e->inWorld) {
+    if (e && e->isBody && e->inWorld) {
       auto* body = static_cast<btRigidBody*>(e->object.get());
       if (!e->rigidbody->useGravity) body->setGravity(btVector3(0, 0, 0));
     }
@@ -193,6 +196,20 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::MakeShape(Collider& c, PhysicsSh
   return nullptr;
 }
 
+PhysicsShape& PhysicsWorld::AddEntry(std::unique_ptr<PhysicsShape> entry) {
+  entry->slot = entries_.size();
+  entries_.push_back(std::move(entry));
+  return *entries_.back();
+}
+
+void PhysicsWorld::EraseEntry(PhysicsShape* s) {
+  entries_[s->slot].reset();
+  if (++holes_ * 2 <= entries_.size()) return;
+  std::erase(entries_, nullptr);
+  for (size_t i = 0; i < entries_.size(); ++i) entries_[i]->slot = i;
+  holes_ = 0;
+}
+
 void PhysicsWorld::Insert(PhysicsShape& s) {
   if (s.inWorld || !s.object) return;
   if (s.isBody)
@@ -219,7 +236,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   s.id = ColliderId(c);
   s.collider = &c;
   c.shape_ = &s;
-  entries_.push_back(std::move(entry));
+  AddEntry(std::move(entry));
 
   Ref<Rigidbody> rb = c.attachedRigidbody();
   PhysicsShape* body = rb && rb->body_ ? rb->body_ : nullptr;
@@ -288,8 +305,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   } else {
     Extract(*s);
   }
-  std::erase_if(entries_, [s](auto& e) { return e.get() == s; });
   colliderIds_.erase(&c);
+  EraseEntry(s);
 }
 
 void PhysicsWorld::RebuildCollider(Collider& c) {
@@ -307,7 +324,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   s.isBody = true;
   s.rigidbody = &rb;
   rb.body_ = &s;
-  entries_.push_back(std::move(entry));
+  AddEntry(std::move(entry));
   RebuildBody(s);
   // Colliders already in the world as statics (or following nothing) now move with the body.
   for (auto& c : rb.gameObject().GetComponentsInChildren<Collider>())
@@ -328,11 +345,11 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   }
   std::vector<Collider*> attached;
   for (auto& e : entries_)
-    if (e->collider && (e->owner == s || (!e->owner && e->rigidbody == &rb))) attached.push_back(e->collider);
+    if (e && e->collider && (e->owner == s || (!e->owner && e->rigidbody == &rb))) attached.push_back(e->collider);
   for (Collider* c : attached) RemoveCollider(*c);
   Extract(*s);
   rb.body_ = nullptr;
-  std::erase_if(entries_, [s](auto& e) { return e.get() == s; });
+  EraseEntry(s);
   for (Collider* c : attached)
     if (c->isActiveAndEnabled()) AddCollider(*c);
 }
@@ -461,14 +478,16 @@ void PhysicsWorld::SyncTransforms() {
   // has changed, check each against the live set before touching it.
   std::vector<PhysicsShape*>& now = syncScratch_;
   now.clear();
-  for (auto& e : entries_) now.push_back(e.get());
+  for (auto& e : entries_)
+    if (e) now.push_back(e.get());
   uint64_t version = structureVersion_, liveVersion = 0;
   std::unordered_set<PhysicsShape*> live;
   for (PhysicsShape* e : now) {
     if (structureVersion_ != version) {
       if (liveVersion != structureVersion_) {
         live.clear();
-        for (auto& p : entries_) live.insert(p.get());
+        for (auto& p : entries_)
+          if (p) live.insert(p.get());
         liveVersion = structureVersion_;
       }
       if (!live.count(e)) continue;
@@ -486,7 +505,7 @@ void PhysicsWorld::FixedStep(float dt) {
   world_->stepSimulation(dt, 1, dt);
   ++steps_;
   for (auto& e : entries_)
-    if (e->isBody && e->inWorld) WriteBack(*e);
+    if (e && e->isBody && e->inWorld) WriteBack(*e);
   CollectContacts();
   Deliver();
 }

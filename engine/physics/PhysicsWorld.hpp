@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Engine.hpp"
+#include "engine/physics/Broadphase.hpp"
 #include "engine/physics/Physics.hpp"
 
 namespace eng {
@@ -35,6 +36,7 @@ struct PhysicsShape {
   Vector3 builtScale{1};
   uint32_t seenChange = ~0u;
   bool inWorld = false;
+  size_t slot = 0; // its place in the world's list of entries
 
   Collider* ColliderAt(int childIndex) const;
 };
@@ -66,6 +68,7 @@ public:
   void SetGravity(Vector3 g);
   btDiscreteDynamicsWorld& bullet() { return *world_; }
   int64_t stepCount() const { return steps_; }
+  const BalancedDbvtBroadphase& broadphase() const { return *balanced_; }
 
 private:
   struct PairKey {
@@ -89,6 +92,8 @@ private:
 
   void ApplySettings();
   std::unique_ptr<btCollisionShape> MakeShape(Collider& c, PhysicsShape& s, Vector3 scale);
+  PhysicsShape& AddEntry(std::unique_ptr<PhysicsShape> entry);
+  void EraseEntry(PhysicsShape* s); // frees it; keeps the others in creation order
   void Insert(PhysicsShape& s);
   void Extract(PhysicsShape& s);
   void RebuildBody(PhysicsShape& body);
@@ -107,7 +112,11 @@ private:
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
-  std::vector<std::unique_ptr<PhysicsShape>> entries_; // in creation order: keeps runs repeatable
+  // In creation order (keeps runs repeatable); an erased entry leaves a null until the list is
+  // compacted, so erasing costs the same whatever the number of entries.
+  std::vector<std::unique_ptr<PhysicsShape>> entries_;
+  size_t holes_ = 0;
+  BalancedDbvtBroadphase* balanced_ = nullptr;
   std::unordered_map<const Collider*, uint64_t> colliderIds_;
   // Flat, reused lists: a stage has about one pair per walker each step.
   std::vector<PairData> previous_, now_, ended_;

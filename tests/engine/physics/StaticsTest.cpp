@@ -3,9 +3,12 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/CoreTypes.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "tests/common/EngineFixture.hpp"
@@ -66,6 +69,54 @@ TEST_F(StaticsTest, StaticsRestUntilMovedAndStillBlock) {
   Find("C1").GetComponent<CapsuleCollider>()->SetEnabled(true);
   Step(10);
   EXPECT_EQ(Resting(), 31);
+}
+
+// Deep enough to show a chain (depth = leaf count), shallow enough for a balanced tree.
+int DepthBound(int leaves) { return 3 * static_cast<int>(std::ceil(std::log2(leaves + 1.0))); }
+
+TEST_F(StaticsTest, CapsulesLaidInALineKeepTheTreesShallow) {
+  // A scene's statics all settle in one step.
+  LoadScene("s", Row(1000));
+  Step(10);
+  const BalancedDbvtBroadphase& bp = PhysicsWorld::Get().broadphase();
+  ASSERT_EQ(bp.leafCount(1), 1001);
+  EXPECT_LE(bp.depth(1), DepthBound(1001));
+
+  // A stroke's capsules arrive a few at a time, some settling while others are still arriving.
+  std::vector<Ref<GameObject>> laid;
+  for (int i = 0; i < 2000; ++i) {
+    Ref<GameObject> g = GameObject::Create("L" + std::to_string(i));
+    g->transform().SetPosition({0.5f * static_cast<float>(i) - 500, 0, 3});
+    g->SetActive(false); // shaped first, as the wall does
+    auto c = g->AddComponent<CapsuleCollider>();
+    c->center = {0, 1, 0};
+    c->radius = 0.2f;
+    c->height = 2;
+    g->SetActive(true);
+    laid.push_back(g);
+    if (i % 3 == 0) Step();
+    if (i == 999) {
+      EXPECT_LE(bp.depth(0), DepthBound(bp.leafCount(0))) << "leaves " << bp.leafCount(0);
+    }
+  }
+  Step(10);
+  ASSERT_EQ(bp.leafCount(1), 3001);
+  EXPECT_LE(bp.depth(1), DepthBound(3001));
+
+  // Every other one goes; the others still block, in place.
+  for (size_t i = 0; i < laid.size(); i += 2) Object::DestroyImmediate(laid[i]);
+  Step();
+  EXPECT_EQ(bp.leafCount(0) + bp.leafCount(1), 2002);
+  for (int i : {0, 1, 998, 1999}) {
+    RaycastHit hit;
+    const float x = 0.5f * static_cast<float>(i) - 500;
+    const bool kept = i % 2 == 1;
+    EXPECT_EQ(Physics::Raycast({{x, 1, 0}, {0, 0, 1}}, hit, 5), kept) << i;
+    if (kept) {
+      ASSERT_TRUE(hit.collider);
+      EXPECT_EQ(hit.collider->gameObject().name(), "L" + std::to_string(i));
+    }
+  }
 }
 
 } // namespace
