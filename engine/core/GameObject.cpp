@@ -107,6 +107,8 @@ Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   old->cb_->obj = nullptr;
   *it = std::move(t);
   transform_ = &nt;
+  nt.watcher_ = old->watcher_;
+  old->watcher_ = nullptr;
   nt.Changed();
   if (Engine* e = Engine::Current()) e->StructureChanged();
   if (activeInHierarchy_) LifecycleCreate(nt);

@@ -11,6 +11,7 @@ namespace eng {
 void Transform::Changed() {
   hasChanged_ = true;
   ++changeCount_;
+  if (watcher_) watcher_->TransformMoved(*this);
   for (Transform* c : children_) c->Changed();
 }
 

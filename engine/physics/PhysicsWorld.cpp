@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneData.hpp"
 
@@ -75,6 +76,7 @@ PhysicsWorld::PhysicsWorld() {
 PhysicsWorld::~PhysicsWorld() {
   for (auto& e : entries_) {
     if (!e) continue;
+    if (e->collider && e->collider->transform().watcher() == this) e->collider->transform().SetWatcher(nullptr);
     if (e->inWorld) Extract(*e);
     if (e->collider) e->collider->shape_ = nullptr;
     if (e->isBody && e->rigidbody) e->rigidbody->body_ = nullptr;
@@ -203,12 +205,38 @@ PhysicsShape& PhysicsWorld::AddEntry(std::unique_ptr<PhysicsShape> entry) {
 }
 
 void PhysicsWorld::EraseEntry(PhysicsShape* s) {
+  if (s->polled) std::erase(polled_, s);
   entries_[s->slot].reset();
   if (++holes_ * 2 <= entries_.size()) return;
   std::erase(entries_, nullptr);
   for (size_t i = 0; i < entries_.size(); ++i) entries_[i]->slot = i;
   holes_ = 0;
 }
+
+void PhysicsWorld::Poll(PhysicsShape& s) {
+  if (s.polled) return;
+  s.polled = true;
+  // Entries are made in slot order, but a body rebuilt in place keeps its earlier slot.
+  auto at = std::upper_bound(polled_.begin(), polled_.end(), &s,
+                             [](const PhysicsShape* a, const PhysicsShape* b) { return a->slot < b->slot; });
+  polled_.insert(at, &s);
+}
+
+void PhysicsWorld::WatchStatic(Collider& c, bool on) {
+  Transform& t = c.transform();
+  if (on) {
+    t.SetWatcher(this);
+    return;
+  }
+  if (t.watcher() != this) return;
+  for (auto& comp : c.gameObject().components()) {
+    auto* other = dynamic_cast<Collider*>(comp.get());
+    if (other && other != &c && other->shape_ && !other->shape_->owner && !other->shape_->rigidbody) return;
+  }
+  t.SetWatcher(nullptr);
+}
+
+void PhysicsWorld::TransformMoved(Transform& t) { moved_.emplace_back(&t); }
 
 void PhysicsWorld::Insert(PhysicsShape& s) {
   if (s.inWorld || !s.object) return;
@@ -271,7 +299,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
   if (s.rigidbody) {
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     obj->setActivationState(DISABLE_DEACTIVATION);
+    Poll(s);
   } else {
+    WatchStatic(c, true);
     flags |= btCollisionObject::CF_STATIC_OBJECT;
     // Asleep, it is left out of the per-step bounding-box refresh; the bodies that touch it are
     // awake, so its contacts are still found. Static objects are never woken by contacts.
@@ -304,6 +334,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     RebuildBody(*body); // the body lets go of the shape before it is freed
   } else {
     Extract(*s);
+    if (!s->rigidbody && s->object) WatchStatic(c, false);
   }
   colliderIds_.erase(&c);
   EraseEntry(s);
@@ -325,6 +356,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   s.rigidbody = &rb;
   rb.body_ = &s;
   AddEntry(std::move(entry));
+  Poll(s);
   RebuildBody(s);
   // Colliders already in the world as statics (or following nothing) now move with the body.
   for (auto& c : rb.gameObject().GetComponentsInChildren<Collider>())
@@ -474,12 +506,24 @@ void PhysicsWorld::WriteBack(PhysicsShape& s) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-  // A scale change rebuilds (and replaces) entries: walk a snapshot, and once the set of entries
-  // has changed, check each against the live set before touching it.
+  // This step's candidates in creation order: the bodies and their followers, and the statics
+  // whose transforms reported a change.
   std::vector<PhysicsShape*>& now = syncScratch_;
-  now.clear();
-  for (auto& e : entries_)
-    if (e) now.push_back(e.get());
+  now.assign(polled_.begin(), polled_.end());
+  if (!moved_.empty()) {
+    for (const Ref<Transform>& t : moved_) {
+      if (!t) continue;
+      for (auto& comp : t->gameObject().components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (c && c->shape_ && c->shape_->object && !c->shape_->owner && !c->shape_->polled) now.push_back(c->shape_);
+      }
+    }
+    moved_.clear();
+    std::sort(now.begin(), now.end(), [](const PhysicsShape* a, const PhysicsShape* b) { return a->slot < b->slot; });
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+  }
+  // A scale change rebuilds (and replaces) entries: walk the snapshot, and once the set of
+  // entries has changed, check each against the live set before touching it.
   uint64_t version = structureVersion_, liveVersion = 0;
   std::unordered_set<PhysicsShape*> live;
   for (PhysicsShape* e : now) {
@@ -504,8 +548,8 @@ void PhysicsWorld::FixedStep(float dt) {
   SyncTransforms();
   world_->stepSimulation(dt, 1, dt);
   ++steps_;
-  for (auto& e : entries_)
-    if (e && e->isBody && e->inWorld) WriteBack(*e);
+  for (PhysicsShape* e : polled_)
+    if (e->isBody && e->inWorld) WriteBack(*e);
   CollectContacts();
   Deliver();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/physics/Broadphase.hpp"
 #include "engine/physics/Physics.hpp"
 
@@ -36,12 +37,13 @@ struct PhysicsShape {
   Vector3 builtScale{1};
   uint32_t seenChange = ~0u;
   bool inWorld = false;
-  size_t slot = 0; // its place in the world's list of entries
+  bool polled = false; // a body, or a collider that follows one: its pose is read each step
+  size_t slot = 0;     // its place in the world's list of entries
 
   Collider* ColliderAt(int childIndex) const;
 };
 
-class PhysicsWorld final : public EngineSystem {
+class PhysicsWorld final : public EngineSystem, public TransformWatcher {
 public:
   PhysicsWorld();
   ~PhysicsWorld() override;
@@ -50,6 +52,7 @@ public:
   static PhysicsWorld& Get();  // made on first use
 
   void FixedStep(float dt) override;
+  void TransformMoved(Transform& t) override;
   void SceneUnloading(Scene) override {}
   int Order() const override { return -100; }
 
@@ -94,6 +97,8 @@ private:
   std::unique_ptr<btCollisionShape> MakeShape(Collider& c, PhysicsShape& s, Vector3 scale);
   PhysicsShape& AddEntry(std::unique_ptr<PhysicsShape> entry);
   void EraseEntry(PhysicsShape* s); // frees it; keeps the others in creation order
+  void Poll(PhysicsShape& s);
+  void WatchStatic(Collider& c, bool on);
   void Insert(PhysicsShape& s);
   void Extract(PhysicsShape& s);
   void RebuildBody(PhysicsShape& body);
@@ -116,6 +121,10 @@ private:
   // compacted, so erasing costs the same whatever the number of entries.
   std::vector<std::unique_ptr<PhysicsShape>> entries_;
   size_t holes_ = 0;
+  // Read each step, in creation order. Statics are not: their transforms report a change
+  // (TransformMoved), and those in moved_ are placed at the next step.
+  std::vector<PhysicsShape*> polled_;
+  std::vector<Ref<Transform>> moved_;
   BalancedDbvtBroadphase* balanced_ = nullptr;
   std::unordered_map<const Collider*, uint64_t> colliderIds_;
   // Flat, reused lists: a stage has about one pair per walker each step.

@@ -71,6 +71,25 @@ TEST_F(StaticsTest, StaticsRestUntilMovedAndStillBlock) {
   EXPECT_EQ(Resting(), 31);
 }
 
+TEST_F(StaticsTest, StaticMovesWithItsParentAndStopsBlockingOnceDestroyed) {
+  LoadScene("s", R"({"objects": [{"name": "Parent", "children": [{"name": "Post", "position": [0, 1, 0],
+    "components": [{"type": "BoxCollider"}, {"type": "SphereCollider", "center": [0, 0, 3]}]}]}]})");
+  Step(5);
+  RaycastHit hit;
+  Find("Parent").transform().SetPosition({10, 0, 0});
+  ASSERT_TRUE(Physics::Raycast({{10, 1, -5}, {0, 0, 1}}, hit, 20));
+  EXPECT_NEAR(hit.point.z, -0.5f, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({{0, 1, -5}, {0, 0, 1}}, hit, 20));
+  // One of its two colliders goes: the other still follows.
+  Object::DestroyImmediate(Find("Post").GetComponent<BoxCollider>());
+  Find("Parent").transform().SetPosition({20, 0, 0});
+  ASSERT_TRUE(Physics::Raycast({{20, 1, -5}, {0, 0, 1}}, hit, 20));
+  EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f);
+  Object::DestroyImmediate(Find("Parent").transform().gameObjectRef());
+  Step();
+  EXPECT_FALSE(Physics::Raycast({{20, 1, -5}, {0, 0, 1}}, hit, 20));
+}
+
 // Deep enough to show a chain (depth = leaf count), shallow enough for a balanced tree.
 int DepthBound(int leaves) { return 3 * static_cast<int>(std::ceil(std::log2(leaves + 1.0))); }
 
