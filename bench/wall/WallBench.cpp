@@ -1,6 +1,6 @@
 // The wall's costs: one bend of the wall mesh, against a straightforward transcription of the
-// bend (an array of vertex structs, a dictionary of samples, a search over the sample distances
-// and the quaternion steps per vertex) and against a plain copy of the same bytes; the cost of
+// bend (an array of vertex structs, a dictionary of samples, each sample from the spline's own
+// sampler, and the quaternion steps per vertex) and against a plain copy of the same bytes; the cost of
 // each accepted point of a 1,000-point stroke, early and late in the stroke; and the cost per
 // capsule of clearing walls of 500 to 4,000 capsules.
 #include <benchmark/benchmark.h>
@@ -122,23 +122,6 @@ struct Bent {
   Vector3 position, normal;
 };
 
-CurveSample SearchSample(const Spline& spline, float d) {
-  for (const auto& c : spline.curves()) {
-    if (d > c->length()) {
-      d -= c->length();
-      continue;
-    }
-    const auto& samples = c->samples();
-    size_t i = 1;
-    while (i + 1 < samples.size() && samples[i].distanceInCurve < d) ++i;
-    const CurveSample& a = samples[i - 1];
-    const CurveSample& b = samples[i];
-    const float span = b.distanceInCurve - a.distanceInCurve;
-    return CurveSample::Lerp(a, b, span > 0 ? (d - a.distanceInCurve) / span : 0);
-  }
-  return spline.curves().back()->samples().back();
-}
-
 Bent BendVertex(const MeshVertex& v, const CurveSample& s) {
   Vector3 p(0, v.position.y * s.scale.y, v.position.z * s.scale.x);
   const Quaternion roll = math::AngleAxis(s.roll, Vector3(1, 0, 0));
@@ -175,7 +158,7 @@ void BM_BendStraightforward(benchmark::State& state) {
           dist = std::min(start + key * (interval - start), interval);
         }
         auto it = cache.find(key);
-        if (it == cache.end()) it = cache.emplace(key, SearchSample(*s.spline, dist)).first;
+        if (it == cache.end()) it = cache.emplace(key, s.spline->GetSampleAtDistance(dist)).first;
         bent.push_back(BendVertex(v, it->second));
       }
       if (i < whole) offset += len;
