@@ -201,7 +201,7 @@ void Triangulate_Literal(benchmark::State& state) {
 void PolygonArgs(benchmark::internal::Benchmark* b) {
   for (int kind = 0; kind < 2; ++kind)
     for (int n : {100, 1000, 10000}) b->Args({kind, n});
-  b->Unit(benchmark::kMillisecond);
+  b->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(Triangulate_Fast)->Apply(PolygonArgs);
 BENCHMARK(Triangulate_Literal)->Apply(PolygonArgs);
