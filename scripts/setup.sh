@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need (only those missing),
 # then configures and builds. Usage: scripts/setup.sh [build-dir] [extra cmake args...]
+# SETUP_BENCH=1 adds what only the benchmarks compare against (OpenCV, about 650 MB).
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless python3 clang-14 libclang-rt-14-dev
 )
+if [ "${SETUP_BENCH:-0}" = "1" ]; then PACKAGES+=(libopencv-dev); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
