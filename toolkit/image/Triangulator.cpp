@@ -84,20 +84,18 @@ public:
   // false when the grid cannot bound the search (the caller then tests every corner).
   template <typename F>
   bool Search(eng::Vector2 A, eng::Vector2 B, eng::Vector2 C, bool& found, F&& test) const {
-    double lx = std::min({A.x, B.x, C.x}), hx = std::max({A.x, B.x, C.x});
-    double ly = std::min({A.y, B.y, C.y}), hy = std::max({A.y, B.y, C.y});
+    double lx = std::min(std::min(A.x, B.x), C.x), hx = std::max(std::max(A.x, B.x), C.x);
+    double ly = std::min(std::min(A.y, B.y), C.y), hy = std::max(std::max(A.y, B.y), C.y);
     if (!exact_) {
       // Rounding can only let through a corner within a few units of rounding of an edge line,
       // measured from that edge's start: the ear grows by at most about 3 * 2^-24 of its
       // perimeter over the sine of its sharpest angle. The margin is twenty times that, bounded
       // from above with the longest edge L: perimeter <= 3 L and 1 / sine <= L^2 / |cross|, and
-      // L <= sqrt(2) M for M the largest coordinate difference along an edge.
+      // L <= sqrt(2) M for M the largest coordinate difference along an edge (the box's side).
       const double abx = B.x - static_cast<double>(A.x), aby = B.y - static_cast<double>(A.y);
       const double acx = C.x - static_cast<double>(A.x), acy = C.y - static_cast<double>(A.y);
-      const double bcx = C.x - static_cast<double>(B.x), bcy = C.y - static_cast<double>(B.y);
       const double cross = std::fabs(abx * acy - aby * acx);
-      const double m =
-          std::max({std::fabs(abx), std::fabs(aby), std::fabs(acx), std::fabs(acy), std::fabs(bcx), std::fabs(bcy)});
+      const double m = std::max(hx - lx, hy - ly);
       // A sliver (sine below about 1e-6) would search nearly everything: let the caller scan.
       if (!(cross >= 2e-6 * m * m)) return false;
       const double margin = 3.0 * 2.8285 * 64.0 * 0x1p-24 * m * m * m / cross;
