@@ -157,6 +157,10 @@ public:
   SceneData* SceneByHandle(int handle) const;
   const std::vector<std::unique_ptr<SceneData>>& LoadedScenes() const { return scenes_; }
   void StructureChanged() { ++structureVersion_; }
+  int64_t dispatchRebuilds() const { return dispatchRebuilds_; } // rebuilds of the frame loop's lists so far
+  // The objects under g were added, moved, switched on or off: the frame loop's lists change only
+  // if one of their components takes per-step calls.
+  void SubtreeChanged(GameObject& g);
   void QueueStart(Component& c);
   void QueueDestroy(Object& o);
   void DestroyNow(Object& o);
@@ -223,6 +227,7 @@ private:
 
   std::vector<Component*> dispatch_[3];
   uint64_t structureVersion_ = 1, dispatchVersion_ = 0;
+  int64_t dispatchRebuilds_ = 0;
   int walking_ = 0;
   bool quit_ = false;
   bool shuttingDown_ = false;

@@ -75,6 +75,7 @@ public:
 
 protected:
   bool HasEnableSwitch() const override { return false; }
+  bool DeclaresNoPerStepCalls() const override;
 
 private:
   friend class GameObject;
