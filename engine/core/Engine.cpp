@@ -218,6 +218,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::SubtreeChanged(GameObject& g) {
+  TreeChanged();
   if (dispatchVersion_ != structureVersion_) return; // rebuilt before the next walk anyway
   std::vector<GameObject*> stack{&g};
   while (!stack.empty()) {
@@ -510,7 +511,10 @@ void Engine::DestroyTree(GameObject& g, bool detach) {
     }
   }
   delete &g;
-  if (steps) StructureChanged();
+  if (steps)
+    StructureChanged();
+  else
+    TreeChanged();
   for (auto& a : assets)
     if (Object* o = a.GetObject()) DestroyNow(*o);
 }

@@ -72,7 +72,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   c->SetName(name());
   components_.push_back(std::move(c));
   ComponentCalls::PresetSkips(ref);
-  if (Engine* e = Engine::Current(); e && ComponentCalls::TakesSteps(ref)) e->StructureChanged();
+  if (Engine* e = Engine::Current()) ComponentCalls::TakesSteps(ref) ? e->StructureChanged() : e->TreeChanged();
   if (activeInHierarchy_) {
     LifecycleCreate(ref);
     LifecycleEnable(ref);
@@ -120,7 +120,7 @@ void GameObject::RemoveComponent(Component* c) {
   const bool steps = ComponentCalls::TakesSteps(*c);
   auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
   if (it != components_.end()) components_.erase(it);
-  if (Engine* e = Engine::Current(); e && steps) e->StructureChanged();
+  if (Engine* e = Engine::Current()) steps ? e->StructureChanged() : e->TreeChanged();
 }
 
 void GameObject::SetActive(bool value) {
