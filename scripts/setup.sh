@@ -2,6 +2,7 @@
 # Installs the Debian packages the build, the tests and the game need (only those missing),
 # then configures and builds. Usage: scripts/setup.sh [build-dir] [extra cmake args...]
 # JOBS=N builds with N jobs (default: every core, nproc).
+# SETUP_BENCH=1 adds what only the benchmarks compare against (OpenCV, about 650 MB).
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +14,7 @@ PACKAGES=(
   openjdk-17-jdk-headless python3 clang-14 libclang-rt-14-dev llvm-14
   dpkg-dev binutils debootstrap desktop-file-utils
 )
+if [ "${SETUP_BENCH:-0}" = "1" ]; then PACKAGES+=(libopencv-dev); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

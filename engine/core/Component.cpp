@@ -38,7 +38,7 @@ void Guarded(Component& c, const char* step, F&& f) {
 void Component::SetEnabled(bool on) {
   if (!HasEnableSwitch() || enabled_ == on) return;
   enabled_ = on;
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current(); e && ComponentCalls::TakesSteps(*this)) e->StructureChanged();
   if (!owner_ || !owner_->activeInHierarchy() || !created_) return;
   if (on && !enabledCalled_) {
     enabledCalled_ = true;

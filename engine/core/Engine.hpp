@@ -156,7 +156,19 @@ public:
   SceneData* PersistentScene() const { return persistent_.get(); }
   SceneData* SceneByHandle(int handle) const;
   const std::vector<std::unique_ptr<SceneData>>& LoadedScenes() const { return scenes_; }
-  void StructureChanged() { ++structureVersion_; }
+  // The frame loop's lists may have changed (and so the tree).
+  void StructureChanged() {
+    ++structureVersion_;
+    ++treeVersion_;
+  }
+  // Objects or components were added, removed, moved or switched on or off: grows with every such
+  // change, for systems that keep lists of components found in the tree.
+  void TreeChanged() { ++treeVersion_; }
+  uint64_t treeVersion() const { return treeVersion_; }
+  int64_t dispatchRebuilds() const { return dispatchRebuilds_; } // rebuilds of the frame loop's lists so far
+  // The objects under g were added, moved, switched on or off: the frame loop's lists change only
+  // if one of their components takes per-step calls.
+  void SubtreeChanged(GameObject& g);
   void QueueStart(Component& c);
   void QueueDestroy(Object& o);
   void DestroyNow(Object& o);
@@ -224,6 +236,8 @@ private:
 
   std::vector<Component*> dispatch_[3];
   uint64_t structureVersion_ = 1, dispatchVersion_ = 0;
+  int64_t dispatchRebuilds_ = 0;
+  uint64_t treeVersion_ = 1;
   int walking_ = 0;
   bool quit_ = false;
   bool shuttingDown_ = false;

@@ -14,6 +14,7 @@ GameObject::GameObject(std::string name, SceneData* scene) : scene_(scene) {
   transform_ = t.get();
   t->owner_ = this;
   t->SetName(this->name());
+  ComponentCalls::PresetSkips(*t);
   components_.push_back(std::move(t));
 }
 
@@ -35,7 +36,7 @@ Ref<GameObject> GameObject::Create(std::string name) {
   SceneData* s = e.ActiveSceneData() ? e.ActiveSceneData() : e.PersistentScene();
   auto* g = new GameObject(std::move(name), s);
   if (s) s->roots.push_back(g);
-  e.StructureChanged();
+  e.SubtreeChanged(*g); // its Transform takes no steps: nothing for the frame loop's lists
   g->RefreshActive(s != nullptr);
   return Ref<GameObject>(g);
 }
@@ -52,7 +53,6 @@ void GameObject::SetTag(std::string_view tag) {
 void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) throw ArgumentOutOfRangeError("layer must be 0 to 31");
   layer_ = layer;
-  if (Engine* e = Engine::Current()) e->StructureChanged();
 }
 
 void GameObject::Walk(const std::function<void(GameObject&)>& fn) {
@@ -71,7 +71,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   c->SetName(name());
   components_.push_back(std::move(c));
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  ComponentCalls::PresetSkips(ref);
+  if (Engine* e = Engine::Current()) ComponentCalls::TakesSteps(ref) ? e->StructureChanged() : e->TreeChanged();
   if (activeInHierarchy_) {
     LifecycleCreate(ref);
     LifecycleEnable(ref);
@@ -107,6 +108,8 @@ Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   old->cb_->obj = nullptr;
   *it = std::move(t);
   transform_ = &nt;
+  nt.watcher_ = old->watcher_;
+  old->watcher_ = nullptr;
   nt.Changed();
   if (Engine* e = Engine::Current()) e->StructureChanged();
   if (activeInHierarchy_) LifecycleCreate(nt);
@@ -114,15 +117,16 @@ Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
 }
 
 void GameObject::RemoveComponent(Component* c) {
+  const bool steps = ComponentCalls::TakesSteps(*c);
   auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
   if (it != components_.end()) components_.erase(it);
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current()) steps ? e->StructureChanged() : e->TreeChanged();
 }
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current()) e->SubtreeChanged(*this);
   Transform* p = transform_->parent_;
   bool parentActive = p ? p->gameObject().activeInHierarchy_ : (scene_ != nullptr);
   RefreshActive(parentActive);

@@ -8,9 +8,12 @@
 
 namespace eng {
 
+bool Transform::DeclaresNoPerStepCalls() const { return typeid(*this) == typeid(Transform); }
+
 void Transform::Changed() {
   hasChanged_ = true;
   ++changeCount_;
+  if (watcher_) watcher_->TransformMoved(*this);
   for (Transform* c : children_) c->Changed();
 }
 
@@ -158,7 +161,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
   }
   Changed();
-  if (Engine* e = Engine::Current()) e->StructureChanged();
+  if (Engine* e = Engine::Current()) e->SubtreeChanged(go);
   bool parentActive = parent_ ? parent_->gameObject().activeInHierarchy() : (go.scene_ != nullptr);
   go.RefreshActive(parentActive);
   go.Walk([](GameObject& g) {
