@@ -34,7 +34,10 @@ void StageTitle::OnLateFrame() {
     ui_build::FitFont(*Label, fontSize_, fontSize_ / 2);
   }
   if (Transform* backing = Label->transform().parent()) {
-    const bool show = !MainScreenCovered();
+    // At a win the banner names the stage; at a loss "Game Over" sits where a short (landscape)
+    // screen puts the title.
+    const bool decided = ev.state == GameManager::State::Win || ev.state == GameManager::State::Lose;
+    const bool show = !MainScreenCovered() && !decided;
     if (backing->gameObject().activeSelf() != show) backing->gameObject().SetActive(show);
   }
 }

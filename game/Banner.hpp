@@ -17,7 +17,7 @@ bool MainScreenCovered();
 
 // Writes "Stage N · Name" into its label whenever a stage is put in place, on one line (the font
 // shrinks for a long name); the label's parent (its backing) is hidden under the ending and the
-// stage select, whose titles would cross it.
+// stage select, whose titles would cross it, and once the stage is won or lost.
 class StageTitle : public eng::Component {
 public:
   eng::Ref<eng::Text> Label;

@@ -10,6 +10,7 @@
 #include "engine/core/Assets.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Registry.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/RectTransformUtility.hpp"
@@ -20,6 +21,7 @@
 #include "game/Ending.hpp"
 #include "game/Progress.hpp"
 #include "game/StageList.hpp"
+#include "game/StageResult.hpp"
 #include "game/StageSelect.hpp"
 #include "tests/game/finish/FinishSupport.hpp"
 
@@ -161,6 +163,24 @@ TEST_P(LongNames, TitlesTilesBannerAndEndingFitTheScreenAndTheirText) {
   for (const Ref<Button>& b : FindObjectsOfType<Button>())
     EXPECT_FALSE(Overlap(bannerRect, ScreenRect(dynamic_cast<RectTransform&>(b->transform()))))
         << "the banner covers " << b->gameObject().name();
+
+  // A loss: nothing of the screens drawn above the result display covers its words.
+  Changer()->OnRestartStage();
+  ASSERT_TRUE(WaitStage(30));
+  ASSERT_EQ(Play(30, true), GameManager::State::Lose);
+  Step(2);
+  Ref<ShowGameOver> over = FindObjectOfType<ShowGameOver>();
+  ASSERT_TRUE(over->Target->activeInHierarchy());
+  for (const Ref<Text>& words : over->Target->GetComponentsInChildren<Text>()) {
+    const Rect drawn = DrawnRect(*words);
+    EXPECT_TRUE(Inside(drawn, safe)) << words->text();
+    for (const Ref<Graphic>& g : FindObjectsOfType<Graphic>()) {
+      Canvas* canvas = g->canvas();
+      if (!canvas || canvas->sortingOrder <= 0 || !g->gameObject().activeInHierarchy()) continue;
+      EXPECT_FALSE(Overlap(drawn, ScreenRect(g->rectTransform())))
+          << g->gameObject().name() << " covers '" << words->text() << "'";
+    }
+  }
 
   Ref<StageSelect> select = FindObjectOfType<StageSelect>();
   select->Open();
