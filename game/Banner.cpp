@@ -15,12 +15,31 @@
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
 #include "game/StageSelect.hpp"
+#include "game/UiBuild.hpp"
 
 using namespace eng;
 
+bool MainScreenCovered() {
+  Ref<Ending> ending = FindObjectOfType<Ending>();
+  Ref<StageSelect> select = FindObjectOfType<StageSelect>();
+  return (ending.IsAlive() && ending->isOpen()) || (select.IsAlive() && select->isOpen());
+}
+
 void StageTitle::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
-  if (ev.stageShown && Label.IsAlive()) Label->SetText(StageList::Title(ev.stageNo));
+  if (!Label.IsAlive()) return;
+  if (ev.stageShown) {
+    if (fontSize_ == 0) fontSize_ = Label->fontSize();
+    Label->SetText(StageList::Title(ev.stageNo));
+    ui_build::FitFont(*Label, fontSize_, fontSize_ / 2);
+  }
+  if (Transform* backing = Label->transform().parent()) {
+    // At a win the banner names the stage; at a loss "Game Over" sits where a short (landscape)
+    // screen puts the title.
+    const bool decided = ev.state == GameManager::State::Win || ev.state == GameManager::State::Lose;
+    const bool show = !MainScreenCovered() && !decided;
+    if (backing->gameObject().activeSelf() != show) backing->gameObject().SetActive(show);
+  }
 }
 
 void FirstStageHint::OnLateFrame() {
@@ -29,8 +48,8 @@ void FirstStageHint::OnLateFrame() {
   if (ev.strokeStarted) stroked_ = true;
   const std::vector<int> stages = StageList::Numbers();
   const bool first = !stages.empty() && ev.stageNo == stages.front();
-  const bool show = first && !stroked_ && ev.state == GameManager::State::Init && watch_.changer().IsAlive() &&
-                    watch_.changer()->loadCount() > 0;
+  const bool show = first && !stroked_ && !MainScreenCovered() && ev.state == GameManager::State::Init &&
+                    watch_.changer().IsAlive() && watch_.changer()->loadCount() > 0;
   if (Target.IsAlive() && Target->activeSelf() != show) Target->SetActive(show);
 }
 
@@ -38,16 +57,19 @@ void ClearBanner::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
   if (!Target.IsAlive()) return;
   // Not under the ending or the stage select: their titles would cross it.
-  Ref<Ending> ending = FindObjectOfType<Ending>();
-  Ref<StageSelect> select = FindObjectOfType<StageSelect>();
-  const bool covered = (ending.IsAlive() && ending->isOpen()) || (select.IsAlive() && select->isOpen());
+  const bool covered = MainScreenCovered();
   const bool show = ev.state == GameManager::State::Win && !covered;
-  if (ev.won && Subtitle.IsAlive()) Subtitle->SetText(StageList::Title(ev.stageNo));
+  if (ev.won && Subtitle.IsAlive()) {
+    if (subtitleSize_ == 0) subtitleSize_ = Subtitle->fontSize();
+    Subtitle->SetText(StageList::Title(ev.stageNo));
+    ui_build::FitFont(*Subtitle, subtitleSize_, subtitleSize_ / 2);
+  }
   if (show != Target->activeSelf()) Target->SetActive(show);
   if (!show) {
     if (!covered) shownFor_ = -1;
     return;
   }
+  Place();
   // A pop: grows past its size and settles (an eased overshoot).
   shownFor_ = shownFor_ < 0 ? 0 : shownFor_ + Time::unscaledDeltaTime();
   const float t = std::clamp(PopSeconds > 0 ? shownFor_ / PopSeconds : 1.0f, 0.0f, 1.0f);
@@ -55,6 +77,21 @@ void ClearBanner::OnLateFrame() {
   const float s = 1 + 2.7f * u * u * u + 1.7f * u * u; // ease-out-back from 0 to 1
   const float scale = 0.4f + 0.6f * s;
   Target->transform().SetLocalScale({scale, scale, 1});
+}
+
+void ClearBanner::Place() {
+  auto* rt = dynamic_cast<RectTransform*>(&Target->transform());
+  auto* parent = rt ? dynamic_cast<RectTransform*>(rt->parent()) : nullptr;
+  if (!parent) return;
+  if (!placed_) {
+    placed_ = true;
+    sceneY_ = rt->anchoredPosition().y;
+  }
+  // Anchored in the middle of its parent: its top edge at y + height / 2 above the middle.
+  const float roomTop = parent->rect().height * 0.5f - TopClearance;
+  const float y = std::min(sceneY_, roomTop - rt->rect().height * 0.5f);
+  const Vector2 at = rt->anchoredPosition();
+  if (at.y != y) rt->SetAnchoredPosition({at.x, y});
 }
 
 namespace {

@@ -12,7 +12,12 @@ namespace eng {
 class ParticleSystem;
 }
 
-// Writes "Stage N · Name" into its label whenever a stage is put in place.
+// True while the ending or the stage select covers the main screen.
+bool MainScreenCovered();
+
+// Writes "Stage N · Name" into its label whenever a stage is put in place, on one line (the font
+// shrinks for a long name); the label's parent (its backing) is hidden under the ending and the
+// stage select, whose titles would cross it, and once the stage is won or lost.
 class StageTitle : public eng::Component {
 public:
   eng::Ref<eng::Text> Label;
@@ -22,6 +27,7 @@ protected:
 
 private:
   StageWatch watch_;
+  int fontSize_ = 0; // the label's own size, the largest used
 };
 
 // Shows its target on the first stage of the build until the stroke starts.
@@ -37,19 +43,25 @@ private:
   bool stroked_ = false;
 };
 
-// Shows its target while the stage is won, popping in; the subtitle names the stage.
+// Shows its target while the stage is won, popping in; the subtitle names the stage. On a short
+// screen (landscape) the banner moves down so that it stays below the top row of buttons.
 class ClearBanner : public eng::Component {
 public:
   eng::Ref<eng::GameObject> Target;
   eng::Ref<eng::Text> Subtitle;
   float PopSeconds = 0.35f;
+  float TopClearance = 190; // canvas units kept free at the top of the banner's parent (the buttons)
 
 protected:
   void OnLateFrame() override;
 
 private:
+  void Place();
   StageWatch watch_;
   float shownFor_ = -1;
+  float sceneY_ = 0; // the banner's own height above the middle
+  bool placed_ = false;
+  int subtitleSize_ = 0;
 };
 
 // When a stage is won: its fireworks (the stage's Hanabi, switched on by the game manager) move to

@@ -6,6 +6,7 @@
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
 #include "game/StageSelect.hpp"
+#include "game/UiBuild.hpp"
 
 using namespace eng;
 
@@ -32,7 +33,15 @@ void Ending::Open() {
   if (Summary.IsAlive())
     Summary->SetText("You cleared all " + std::to_string(StageList::Numbers().size()) + " stages.");
   Panel->SetActive(true);
+  Fit();
   Log::Info("All stages cleared");
+}
+
+void Ending::Fit() {
+  // The column of title, summary and buttons is taller than a landscape screen.
+  Transform& panel = Panel->transform();
+  for (int i = 0; i < panel.childCount(); ++i)
+    if (auto* frame = dynamic_cast<RectTransform*>(&panel.GetChild(i))) ui_build::FitColumn(*frame, 30);
 }
 
 void Ending::Close() {
@@ -57,6 +66,7 @@ void Ending::ShowStageSelect() {
 
 void Ending::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
+  if (isOpen()) Fit(); // the screen may have turned
   if (ev.stageShown && !checkedStart_) {
     // A cold start with every stage cleared continues at the ending.
     checkedStart_ = true;

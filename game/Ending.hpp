@@ -30,6 +30,7 @@ protected:
   void OnLateFrame() override;
 
 private:
+  void Fit();
   StageWatch watch_;
   bool checkedStart_ = false;
 };

@@ -1,5 +1,6 @@
 #include "game/Sound.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -112,6 +113,15 @@ std::map<std::string, AudioClipPtr> Make() {
   return m;
 }
 
+float Volume(const std::string& name) {
+  // Measured on the effects above (loudest 50 ms, RMS): draw -30 dB, button -27 dB, break -10 dB,
+  // lose -14 dB, win -15 dB at full volume; the crash is brought below the win.
+  static const std::map<std::string, float> levels = {
+      {"draw", 0.5f}, {"button", 0.7f}, {"break", 0.5f}, {"lose", 0.8f}, {"win", 1.0f}};
+  auto it = levels.find(name);
+  return it == levels.end() ? 1.0f : it->second;
+}
+
 } // namespace sound_bank
 
 bool GameSound::Muted() { return Prefs::GetInt(kMutedKey, 0) != 0; }
@@ -135,7 +145,7 @@ void GameSound::OnCreate() {
   audio.SetMuted(Muted());
   presses_ = EventSystem::Get().onPress.Subscribe([this](const PointerPressEvent& p) {
     if (p.kind != PointerPressEvent::Kind::Up || !p.clicked || !p.pressed.IsAlive()) return;
-    if (p.pressed->GetComponent<Button>().IsAlive()) Play("button", 0.7f);
+    if (p.pressed->GetComponent<Button>().IsAlive()) Play("button");
   });
 }
 
@@ -144,8 +154,8 @@ void GameSound::OnDestroyed() {
   presses_.reset();
 }
 
-void GameSound::Play(const std::string& name, float volume) {
-  if (const AudioClipPtr& c = clip(name)) AudioSystem::Get().Play(c, volume);
+void GameSound::Play(const std::string& name) {
+  if (const AudioClipPtr& c = clip(name)) AudioSystem::Get().Play(c, sound_bank::Volume(name));
 }
 
 void GameSound::OnLateFrame() {
@@ -154,12 +164,22 @@ void GameSound::OnLateFrame() {
     const float now = Time::unscaledTime();
     if (now - lastDraw_ >= DrawInterval) {
       lastDraw_ = now;
-      Play("draw", 0.5f);
+      Play("draw");
     }
   }
-  if (ev.breaks > 0) Play("break");
+  const float now = Time::unscaledTime();
+  if (ev.stageShown) loseAt_ = -1; // restarted before the notes: they would sound on the new try
+  if (ev.breaks > 0) {
+    Play("break");
+    lastBreak_ = now;
+  }
   if (ev.won) Play("win");
-  if (ev.lost) Play("lose");
+  // The loss comes in the frame of the break that causes it; on top of the crash the two clip.
+  if (ev.lost) loseAt_ = std::max(now, lastBreak_ + LoseAfterBreak);
+  if (loseAt_ >= 0 && now >= loseAt_) {
+    loseAt_ = -1;
+    Play("lose");
+  }
 }
 
 void SoundToggle::OnCreate() {

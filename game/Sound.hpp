@@ -16,12 +16,16 @@ namespace sound_bank {
 constexpr int kSampleRate = 22050;
 // The effects by name: "draw", "break", "win", "lose", "button". Deterministic.
 std::map<std::string, eng::AudioClipPtr> Make();
+// The volume (0..1) each effect is played at: the win the loudest, every one with room for a
+// second sound on top (a break and the loss overlap).
+float Volume(const std::string& name);
 } // namespace sound_bank
 
 class GameSound : public eng::Component {
 public:
   static constexpr const char* kMutedKey = "sound.muted";
-  float DrawInterval = 0.07f; // seconds between two drawing ticks
+  float DrawInterval = 0.07f;   // seconds between two drawing ticks
+  float LoseAfterBreak = 0.35f; // seconds from a break to the loss's notes (the crash rings first)
 
   static bool Muted();
   // Stored at once (the atomic save).
@@ -34,11 +38,13 @@ protected:
   void OnDestroyed() override;
 
 private:
-  void Play(const std::string& name, float volume = 1);
+  void Play(const std::string& name);
   StageWatch watch_;
   std::map<std::string, eng::AudioClipPtr> clips_;
   eng::DisposablePtr presses_;
   float lastDraw_ = -1e9f;
+  float lastBreak_ = -1e9f;
+  float loseAt_ = -1; // unscaled time the loss's notes are due; < 0: none
 };
 
 // A button that switches the sound on and off; its label follows the state.

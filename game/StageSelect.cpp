@@ -81,16 +81,23 @@ void StageSelect::Build() {
                        : tile.state == Progress::StageState::Open  ? open
                                                                    : locked;
     tile.button = ui_build::RoundButton(rt, look, 26);
-    RectTransform& number = ui_build::Rect(rt, "Number", {0.5f, 1}, {0, -h * 0.08f}, {w, h * 0.5f});
+    RectTransform& number = ui_build::Rect(rt, "Number", {0.5f, 1}, {0, -h * 0.05f}, {w, h * 0.46f});
     const Color ink = tile.state == Progress::StageState::Locked ? Color(0.8f, 0.82f, 0.85f, 1) : Color::White();
-    ui_build::Label(number, std::to_string(stage), static_cast<int>(h * 0.34f), ink);
-    RectTransform& caption = ui_build::Rect(rt, "Caption", {0.5f, 0}, {0, h * 0.06f}, {w - 12, h * 0.4f});
+    ui_build::Label(number, std::to_string(stage), static_cast<int>(h * 0.32f), ink);
+    RectTransform& caption = ui_build::Rect(rt, "Caption", {0.5f, 0}, {0, h * 0.05f}, {w - 12, h * 0.44f});
     const std::string name = StageList::Name(stage);
+    const bool named = name != "Stage " + std::to_string(stage);
     const std::string text = tile.state == Progress::StageState::Locked ? "locked"
+                             : named                                    ? name
                              : tile.state == Progress::StageState::Open ? "play"
-                             : name == "Stage " + std::to_string(stage) ? "\xE2\x9C\x93 cleared" // ✓
-                                                                        : "\xE2\x9C\x93 " + name;
-    ui_build::Label(caption, text, std::max(14, static_cast<int>(h * 0.12f)), ink);
+                                                                        : "cleared";
+    // As large as two lines in the tile allow: a name of 18 letters still fits.
+    Ref<Text> label = ui_build::Label(caption, text, 1, ink);
+    ui_build::FitFont(*label, std::max(14, static_cast<int>(h * 0.17f)), std::max(10, static_cast<int>(h * 0.07f)), 2);
+    if (tile.state == Progress::StageState::Cleared) {
+      RectTransform& tick = ui_build::Rect(rt, "Tick", {1, 1}, {-w * 0.01f, -h * 0.01f}, {h * 0.2f, h * 0.2f});
+      ui_build::Label(tick, "\xE2\x9C\x93", static_cast<int>(h * 0.15f), ink); // ✓
+    }
     if (tile.state == Progress::StageState::Locked) {
       tile.button->SetInteractable(false);
     } else {

@@ -201,6 +201,8 @@ TEST_F(SoundTest, AWinAndALossAskForTheirEffectsWithNoAudioDevice) {
   AudioSystem::Get().ClearRequests();
   ASSERT_EQ(Play(1, true), GameManager::State::Lose);
   Step(2);
+  EXPECT_EQ(CountOf(Asked(), "lose"), 0) << "the crash rings alone first";
+  Step(30);
   std::vector<std::string> loss = Asked();
   EXPECT_GE(CountOf(loss, "break"), 1);
   EXPECT_EQ(CountOf(loss, "lose"), 1);
@@ -209,6 +211,16 @@ TEST_F(SoundTest, AWinAndALossAskForTheirEffectsWithNoAudioDevice) {
   EXPECT_LT(std::find(loss.begin(), loss.end(), "break"), std::find(loss.begin(), loss.end(), "lose"));
   EXPECT_GE(Handheld::vibrateCount() - pulses, 1) << "a break vibrates";
   EXPECT_EQ(FindObjectOfType<BreakHaptics>()->pulses(), CountOf(loss, "break"));
+
+  // Restart at once after the break: the loss's notes do not sound over the new try.
+  Changer()->OnRestartStage();
+  ASSERT_TRUE(WaitStage(1));
+  ASSERT_EQ(Play(1, true), GameManager::State::Lose);
+  AudioSystem::Get().ClearRequests();
+  Changer()->OnRestartStage();
+  ASSERT_TRUE(WaitStage(1));
+  Step(40);
+  EXPECT_EQ(CountOf(Asked(), "lose"), 0);
 }
 
 TEST_F(SoundTest, MuteButtonSilencesAndIsKeptAcrossARestart) {
@@ -247,6 +259,37 @@ TEST(SoundBank, EffectsAreMadeAtLoadTimeAudibleAndTheSameEveryTime) {
     EXPECT_LE(peak, 1.0f) << name << " does not clip";
     EXPECT_EQ(s, b[name]->samples()) << name;
   }
+}
+
+TEST(SoundBank, AtTheirVolumesTheWinIsLoudestAndABreakWithTheLossDoesNotClip) {
+  auto bank = sound_bank::Make();
+  // The loudest 50 ms (RMS) and the peak of each effect at the volume it is played at.
+  auto measure = [&](const std::string& name, float* peak) {
+    const std::vector<float>& s = bank[name]->samples();
+    const float v = sound_bank::Volume(name);
+    const size_t w = sound_bank::kSampleRate / 20;
+    float loudest = 0;
+    *peak = 0;
+    for (size_t i = 0; i < s.size(); i += w / 4) {
+      double sum = 0;
+      for (size_t j = i; j < std::min(s.size(), i + w); ++j) sum += double(s[j]) * s[j];
+      loudest = std::max(loudest, float(std::sqrt(sum / double(w))) * v);
+    }
+    for (float x : s) *peak = std::max(*peak, std::fabs(x) * v);
+    return loudest;
+  };
+  float winPeak = 0;
+  const float win = measure("win", &winPeak);
+  for (const char* name : {"draw", "break", "lose", "button"}) {
+    float peak = 0;
+    EXPECT_LE(measure(name, &peak), win) << name << " is louder than the win";
+    EXPECT_GT(peak, 0.05f) << name << " is audible";
+  }
+  // The loss is asked for in the frame of its break: even at once the two stay below full scale.
+  float breakPeak = 0, losePeak = 0;
+  measure("break", &breakPeak);
+  measure("lose", &losePeak);
+  EXPECT_LT(breakPeak + losePeak, 1.0f);
 }
 
 } // namespace
