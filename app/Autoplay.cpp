@@ -11,6 +11,7 @@
 #include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Prefs.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/SceneData.hpp"
 #include "engine/core/Time.hpp"
@@ -21,6 +22,7 @@
 #include "game/GameManager.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageResult.hpp"
+#include "game/StrokeGuard.hpp"
 
 using namespace eng;
 
@@ -53,7 +55,8 @@ bool StageReady(int stage) {
   return s.IsValid() && s.name() == "stage" + std::to_string(stage) && g->StateType() == GameManager::State::Init;
 }
 
-// The screen point of the middle of a user-interface element.
+} // namespace
+
 Vector2 ScreenCenterOf(const GameObject& g) {
   auto* rt = dynamic_cast<const RectTransform*>(&g.transform());
   if (!rt) {
@@ -67,15 +70,22 @@ Vector2 ScreenCenterOf(const GameObject& g) {
   return {s.x, s.y};
 }
 
+bool ClickObject(const GameObject& g, int startFrame, int pointerId) {
+  if (!g.activeInHierarchy()) return false;
+  Vector2 at = ScreenCenterOf(g);
+  auto& script = ScriptedPointerInput::Get();
+  script.At(startFrame, {PointerSample::Phase::Down, pointerId, at});
+  script.At(startFrame + 1, {PointerSample::Phase::Up, pointerId, at});
+  return true;
+}
+
+namespace {
+
 // A click on the next-stage button through the pointer path.
 bool ClickNextStage() {
   Ref<ShowNextStage> show = FindObjectOfType<ShowNextStage>();
-  if (!show || !show->ButtonNextStage || !show->ButtonNextStage->gameObject().activeInHierarchy()) return false;
-  Vector2 at = ScreenCenterOf(show->ButtonNextStage->gameObject());
-  auto& script = ScriptedPointerInput::Get();
-  script.At(0, {PointerSample::Phase::Down, 0, at});
-  script.At(1, {PointerSample::Phase::Up, 0, at});
-  return true;
+  if (!show || !show->ButtonNextStage) return false;
+  return ClickObject(show->ButtonNextStage->gameObject());
 }
 
 } // namespace
@@ -115,10 +125,18 @@ std::vector<std::vector<float>> LoadSolution(int stage) {
   return pts;
 }
 
+bool StrokesAccepted() {
+  Ref<StrokeGuard> guard = FindObjectOfType<StrokeGuard>();
+  return !guard || guard->settled();
+}
+
 std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
+  ScratchDataDir data; // progress never leaks into or out of an autoplay
   EngineConfig config;
   config.seed = o.seed;
+  config.dataDir = data.path;
   Engine engine(config);
+  Prefs::Reload(); // the preferences of this run's scratch folder
   std::vector<StageOutcome> out;
   if (!o.screenshotDir.empty()) {
     std::string error;
@@ -145,6 +163,7 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
       out.push_back(oc);
       break;
     }
+    engine.RunUntil(StrokesAccepted, 120);
     // The stroke: each solution point one frame after the other, two frames apart.
     std::vector<Vector3> pts;
     if (o.tap) {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+
 namespace app {
 
 struct AutoplayOptions {
@@ -29,6 +32,16 @@ std::vector<std::vector<float>> LoadSolution(int stage);
 // Runs the whole autoplay in a fresh engine; the caller registers the types first.
 std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& options);
 std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes);
+
+// The screen point of the middle of a user-interface element (or of an object, through the main camera).
+eng::Vector2 ScreenCenterOf(const eng::GameObject& g);
+// A click of pointer `pointerId` on the middle of `g` through the pointer path, `startFrame`
+// frames from now; false when `g` is not active.
+bool ClickObject(const eng::GameObject& g, int startFrame = 0, int pointerId = 0);
+
+// Whether a stroke begun now would draw: the input guard (when loaded) has let the stage settle.
+// A scripted player waits for it as a real one does.
+bool StrokesAccepted();
 
 // The stage numbers of the build list ("stage1", "stage2", ...), ascending.
 std::vector<int> StagesInBuild();

@@ -1,11 +1,17 @@
 #include "app/Runner.hpp"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "app/Autoplay.hpp"
+#include "app/Gallery.hpp"
+#include "app/Rating.hpp"
+#include "app/Showcase.hpp"
 #include "app/Soak.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/EngineTypes.hpp"
@@ -60,6 +66,16 @@ bool StartGame(eng::Engine& engine, int stage) {
   return true;
 }
 
+ScratchDataDir::ScratchDataDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "wallbreak-run-XXXXXX").string();
+  if (::mkdtemp(pattern.data())) path = pattern;
+}
+
+ScratchDataDir::~ScratchDataDir() {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
 namespace {
 void Usage(FILE* to) {
   std::fprintf(to, "usage: wallbreak [--window | --autoplay | --headless] [options]\n"
@@ -68,10 +84,17 @@ void Usage(FILE* to) {
                    "  --tap             with --autoplay: a tap (no wall) instead of the solution: every stage is lost\n"
                    "  --stage N         with --autoplay: stage N only; with --window: start at stage N\n"
                    "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
+                   "  --rate            rate every stage: which simple strokes win (--stage N, --out FILE, --quick,\n"
+                   "                    --family F, --cap SECONDS, --show STROKE, --merge FILE...); see app/Rating.hpp\n"
+                   "  --gallery DIR     each stage at its start with its solution drawn in, a PNG each, and a\n"
+                   "                    contact sheet DIR/stages.png (--stage N)\n"
+                   "  --showcase DIR    pictures for the README: a clear, the stage select, the ending, a phone\n"
                    "  --soak N          N headless plays with random strokes; report errors and memory\n"
+                   "  --draw            with --soak: draw every frame offscreen; report the live GL objects too\n"
                    "  --headless        run the first scene of the build list without a window\n"
                    "  --frames N        with --headless: stop after N frames (default 600)\n"
                    "  --seed N          seed of the engine's random numbers (default 12345)\n"
+                   "  --version         print the version and the assets folder in use\n"
                    "  window options:   --width N --height N --device NAME (phone-portrait, phone-landscape, plain)\n"
                    "                    --offscreen --frames N --screenshot FILE\n");
 }
@@ -128,12 +151,17 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
       o.mode = RunOptions::Mode::Autoplay;
     else if (a == "--window")
       o.mode = RunOptions::Mode::Window;
-    else if (a == "--tap")
+    else if (a == "--showcase") {
+      o.mode = RunOptions::Mode::Showcase;
+      o.showcaseDir = next();
+    } else if (a == "--tap")
       o.autoplay.tap = true;
     else if (a == "--soak") {
       o.mode = RunOptions::Mode::Soak;
       o.soak.plays = WholeNumber(a, next());
-    } else if (a == "--verbose")
+    } else if (a == "--draw")
+      o.soak.draw = true;
+    else if (a == "--verbose")
       o.soak.verbose = true;
     else if (a == "--width" || a == "--height" || a == "--device" || a == "--screenshot")
       next(); // window options, read by ParseWindowOptions
@@ -147,6 +175,8 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
       o.frames = WholeNumber(a, next());
     else if (a == "--seed")
       o.autoplay.seed = Seed(a, next());
+    else if (a == "--version")
+      o.version = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else
@@ -178,6 +208,12 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
 }
 
 int Main(const std::vector<std::string>& args) {
+  // The rating and the gallery read their own options.
+  for (auto& a : args)
+    if (a == "--rate")
+      return RunRateCommand(args);
+    else if (a == "--gallery")
+      return RunGalleryCommand(args);
   RunOptions o;
   try {
     o = ParseArguments(args);
@@ -190,14 +226,21 @@ int Main(const std::vector<std::string>& args) {
     Usage(stdout);
     return 0;
   }
+  if (o.version) {
+    std::printf("wallbreak %s\nassets: %s\n", QUORVEL_VERSION, eng::Assets::Dir().c_str());
+    return 0;
+  }
   RegisterAllTypes();
   switch (o.mode) {
   case RunOptions::Mode::Window:
     return RunWindow(o.window);
+  case RunOptions::Mode::Showcase:
+    return RunShowcase(o.showcaseDir);
   case RunOptions::Mode::Soak: {
     SoakReport r = RunSoak(o.soak);
     std::fputs(FormatSoakReport(r).c_str(), stdout);
-    return r.errorLines == 0 ? 0 : 1;
+    const bool flat = !o.soak.draw || (r.drawn && r.glStart == r.glEnd && r.glIdleStart == r.glIdleEnd);
+    return r.errorLines == 0 && flat ? 0 : 1;
   }
   case RunOptions::Mode::Autoplay:
     return RunAutoplay(o.autoplay).empty() ? 1 : 0;

@@ -25,12 +25,14 @@ public:
 
 // What the command line asks for.
 struct RunOptions {
-  enum class Mode { Autoplay, Window, Headless, Soak } mode = Mode::Autoplay;
+  enum class Mode { Autoplay, Window, Headless, Soak, Showcase } mode = Mode::Autoplay;
+  std::string showcaseDir; // --showcase DIR
   AutoplayOptions autoplay; // --stage N lands in autoplay.onlyStage and window.stage
   WindowOptions window;
   SoakOptions soak;
   int frames = 600; // --headless
   bool help = false;
+  bool version = false; // --version
 };
 
 // Reads the arguments (args[0] is the program). Raises UsageError for an unknown option, a
@@ -45,5 +47,15 @@ int Main(const std::vector<std::string>& args);
 // takes the stage over and loads a fresh copy at its start). False, with the reason logged,
 // when there is no build list or the scene cannot be loaded.
 bool StartGame(eng::Engine& engine, int stage = 0);
+
+// A fresh directory for the stored preferences of one run (autoplay, soak), removed at the end;
+// empty `path` when none could be made (the run then uses the user's directory).
+struct ScratchDataDir {
+  ScratchDataDir();
+  ~ScratchDataDir();
+  ScratchDataDir(const ScratchDataDir&) = delete;
+  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
+  std::string path;
+};
 
 } // namespace app

@@ -3,15 +3,20 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
 
 #include "app/Autoplay.hpp"
+#include "app/Runner.hpp"
+#include "app/WindowRun.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/EventSystem.hpp"
+#include "engine/render/GlDevice.hpp"
+#include "engine/window/Window.hpp"
 #include "game/GameManager.hpp"
 #include "game/StageChanger.hpp"
 
@@ -70,19 +75,58 @@ SoakReport RunSoak(const SoakOptions& o) {
     if (errors++ == 0) firstError = e.text;
   });
   Log::SetConsole(o.verbose);
+  std::unique_ptr<GlDevice> device; // with draw: the one window, handed from engine to engine
+  // Mesa's software rasterizer (the offscreen driver's GL here) with its own threads lets the
+  // resident set climb by tens of MB a game whatever the program frees, which hides our own
+  // figure; rasterizing on the calling thread keeps it readable. LP_NUM_THREADS=N overrides.
+  if (o.draw) ::setenv("LP_NUM_THREADS", "0", 0);
   while (r.plays < o.plays) {
     // One game: a fresh engine from the first stage to the last.
+    ScratchDataDir data; // each game from a fresh install
     EngineConfig config;
     config.seed = static_cast<uint32_t>(rng());
     config.consoleLog = o.verbose;
+    config.dataDir = data.path;
     Engine engine(config);
+    if (o.draw) {
+      if (device) {
+        r.glIdleEnd = CountGlObjects();
+        if (r.games == 1) r.glIdleStart = r.glIdleEnd;
+        engine.System<WindowSystem>().Adopt(std::move(device));
+      } else if (!OpenHeadlessDrawing(o.drawWidth, o.drawHeight, &r.drawError)) {
+        break;
+      }
+      r.drawn = true;
+    }
+    // A frame as the window run makes it: stepped, then shown, so the driver finishes its work.
+    WindowSystem* window = o.draw ? &engine.System<WindowSystem>() : nullptr;
+    auto runFrames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        engine.Step();
+        if (window) window->Present();
+      }
+    };
+    auto runUntil = [&](bool (*done)(), int maxFrames) {
+      for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        runFrames(1);
+      }
+      return done();
+    };
     engine.RunStartupHooks();
     SceneManager::LoadScene(engine.settings().buildScenes.front());
     std::vector<int> stages = StagesInBuild();
     int last = stages.empty() ? 1 : stages.back();
     ++r.games;
+    bool firstPlay = true;
     while (r.plays < o.plays) {
-      if (!engine.RunUntil(Ready, 600)) break;
+      if (!runUntil(Ready, 600)) break;
+      runUntil(StrokesAccepted, 120);
+      if (o.draw && firstPlay) {
+        r.glEnd = CountGlObjects();
+        if (r.games == 1) r.glStart = r.glEnd;
+      }
+      firstPlay = false;
       int stage = FindObjectOfType<StageChanger>()->stageNo();
       // A random stroke: 0 to 14 points over the ground, or a tap.
       std::uniform_real_distribution<float> coord(-9.0f, 9.0f);
@@ -95,7 +139,7 @@ SoakReport RunSoak(const SoakOptions& o) {
         p += Vector3(coord(rng) * 0.3f, 0, coord(rng) * 0.3f);
       }
       ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 2);
-      engine.RunUntil(Decided, static_cast<int>(o.maxPlaySeconds * 60));
+      runUntil(Decided, static_cast<int>(o.maxPlaySeconds * 60));
       GameManager::State s = FindObjectOfType<GameManager>()->StateType();
       ++r.plays;
       if (s == GameManager::State::Win)
@@ -104,7 +148,7 @@ SoakReport RunSoak(const SoakOptions& o) {
         ++r.losses;
       else
         ++r.undecided;
-      engine.RunFrames(10);
+      runFrames(10);
       // Next stage after a win (or, now and then, after a loss), else restart; after the last
       // stage, a new game.
       bool next = s == GameManager::State::Win || std::uniform_int_distribution<int>(0, 2)(rng) == 0;
@@ -114,9 +158,12 @@ SoakReport RunSoak(const SoakOptions& o) {
       else
         FindObjectOfType<StageChanger>()->OnRestartStage();
     }
-    engine.RunFrames(2);
+    runFrames(2);
     if (r.games == 1) r.rssStartKb = ResidentKb();
+    if (o.draw) device = engine.System<WindowSystem>().ReleaseDevice();
   }
+  // The last game's engine is gone: what is left in the context is what the soak leaked.
+  if (device) r.glIdleEnd = CountGlObjects();
   r.rssEndKb = ResidentKb();
   r.errorLines = errors;
   r.firstError = firstError;
@@ -132,6 +179,13 @@ std::string FormatSoakReport(const SoakReport& r) {
                 "first game, %ld KiB at the end\n",
                 r.plays, r.games, r.wins, r.losses, r.undecided, r.errorLines, r.rssStartKb, r.rssEndKb);
   std::string s = buf;
+  if (r.drawn)
+    s += "GL objects at the first play of the first game: " + r.glStart.ToString() +
+         "\nGL objects at the first play of the last game:  " + r.glEnd.ToString() +
+         "\nGL objects between games, after the first: " + r.glIdleStart.ToString() +
+         "\nGL objects after the last game:            " + r.glIdleEnd.ToString() + "\n";
+  else if (!r.drawError.empty())
+    s += "nothing drawn: " + r.drawError + "\n";
   if (!r.firstError.empty()) s += "first error: " + r.firstError + "\n";
   return s;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/render/GlObjects.hpp"
+
 namespace app {
 
 struct SoakOptions {
@@ -11,6 +13,10 @@ struct SoakOptions {
   uint32_t seed = 1;
   float maxPlaySeconds = 40; // game seconds before a play counts as undecided
   bool verbose = false;      // print the game's log lines too
+  // Draw every frame into a hidden window (one GL context for the whole soak) and count the live
+  // GL objects: at the first play of each game and between games, after the engine has gone.
+  bool draw = false;
+  int drawWidth = 180, drawHeight = 320;
 };
 
 struct SoakReport {
@@ -18,6 +24,11 @@ struct SoakReport {
   int errorLines = 0;
   std::string firstError;
   long rssStartKb = 0, rssEndKb = 0; // resident set after the first game and at the end
+  // With draw: live GL objects at the first play of the first and of the last game, and between
+  // games (after the first game's engine and after the last one's).
+  bool drawn = false;
+  eng::GlObjectCounts glStart, glEnd, glIdleStart, glIdleEnd;
+  std::string drawError; // why nothing was drawn
 };
 
 SoakReport RunSoak(const SoakOptions& options);

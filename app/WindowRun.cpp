@@ -3,12 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/Runner.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
+#include "engine/platform/Application.hpp"
 #include "engine/render/Screenshot.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 #include "engine/window/Window.hpp"
@@ -27,6 +30,25 @@ int PositiveInt(const std::string& flag, const std::string& value, int max) {
     throw std::runtime_error(flag + ": expected a whole number from 1 to " + std::to_string(max) + ", got '" + value +
                              "'");
   return v;
+}
+// F12: the frame as a PNG in the user's screenshots folder, named by the time.
+void SaveScreenshotOnRequest() {
+  std::string error;
+  try {
+    char name[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(name, sizeof name, "wallbreak-%Y%m%d-%H%M%S.png", &local);
+    const std::string path = (std::filesystem::path(eng::Application::screenshotsPath()) / name).string();
+    if (eng::Screenshot::WritePng(path, &error)) {
+      eng::Log::Info("screenshot " + path);
+      return;
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  eng::Log::Error("screenshot failed: " + error);
 }
 } // namespace
 
@@ -98,6 +120,7 @@ int RunWindow(const WindowOptions& options) {
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   int frame = 0;
+  bool f12 = false;
   while (!engine.quitRequested()) {
     const uint64_t now = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(static_cast<double>(now - last) / freq);
@@ -106,6 +129,10 @@ int RunWindow(const WindowOptions& options) {
     dt = std::min(dt, 0.1f);
     engine.Step(dt);
     ++frame;
+    // The keyboard as the window system's last event pump left it: a screenshot per press.
+    const bool down = SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_F12] != 0;
+    if (down && !f12) SaveScreenshotOnRequest();
+    f12 = down;
     if (options.frames > 0 && frame >= options.frames) {
       if (!options.screenshot.empty()) {
         if (eng::Screenshot::WritePng(options.screenshot, &error))
@@ -117,6 +144,9 @@ int RunWindow(const WindowOptions& options) {
     }
     window.Present();
   }
+  // Closing the window is the desktop's way of leaving the game: it goes into the background
+  // first, as on a phone, so the stored preferences are saved.
+  engine.SetPaused(true);
   return 0;
 }
 

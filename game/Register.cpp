@@ -1,10 +1,17 @@
 #include "game/Register.hpp"
 
 #include "engine/core/Registry.hpp"
+#include "game/Banner.hpp"
+#include "game/CameraFit.hpp"
+#include "game/Ending.hpp"
 #include "game/GameManager.hpp"
+#include "game/Progress.hpp"
+#include "game/Sound.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageObjects.hpp"
 #include "game/StageResult.hpp"
+#include "game/StageSelect.hpp"
+#include "game/StrokeGuard.hpp"
 #include "game/wall/AutoTiling.hpp"
 #include "game/wall/WallManager.hpp"
 #include "game/wall/WallTypes.hpp"
@@ -21,6 +28,41 @@ void RegisterTypes() {
   r.Add<ShowGameOver>("ShowGameOver").Field("Target", &ShowGameOver::Target);
   r.Add<ShowNextStage>("ShowNextStage").Field("ButtonNextStage", &ShowNextStage::ButtonNextStage);
   r.Add<ButtonRestart>("ButtonRestart");
+
+  // The finished game around the stage play: progress, the stage select, the ending, the
+  // payoff, the input guard, sound and vibration, the camera fit.
+  r.Add<ProgressKeeper>("ProgressKeeper");
+  r.Add<StrokeGuard>("StrokeGuard").Field("SettleSeconds", &StrokeGuard::SettleSeconds);
+  r.Add<NextStageSync>("NextStageSync");
+  r.Add<StageTitle>("StageTitle").Field("Label", &StageTitle::Label);
+  r.Add<FirstStageHint>("FirstStageHint").Field("Target", &FirstStageHint::Target);
+  r.Add<ClearBanner>("ClearBanner")
+      .Field("Target", &ClearBanner::Target)
+      .Field("Subtitle", &ClearBanner::Subtitle)
+      .Field("PopSeconds", &ClearBanner::PopSeconds);
+  r.Add<FireworksShow>("FireworksShow").Field("Shells", &FireworksShow::Shells);
+  r.Add<StageSelect>("StageSelect")
+      .Field("Panel", &StageSelect::Panel)
+      .Field("Grid", &StageSelect::Grid)
+      .Field("OpenButton", &StageSelect::OpenButton)
+      .Field("BackButton", &StageSelect::BackButton)
+      .Field("Columns", &StageSelect::Columns);
+  r.Add<Ending>("Ending")
+      .Field("Panel", &Ending::Panel)
+      .Field("NextStageButton", &Ending::NextStageButton)
+      .Field("PlayAgainButton", &Ending::PlayAgainButton)
+      .Field("StageSelectButton", &Ending::StageSelectButton)
+      .Field("Select", &Ending::Select)
+      .Field("Summary", &Ending::Summary);
+  r.Add<GameSound>("GameSound").Field("DrawInterval", &GameSound::DrawInterval);
+  r.Add<SoundToggle>("SoundToggle").Field("Label", &SoundToggle::Label);
+  r.Add<BreakHaptics>("BreakHaptics");
+  r.Add<BoardCameraFit>("BoardCameraFit")
+      .Field("Camera", &BoardCameraFit::Camera)
+      .Field("TopBar", &BoardCameraFit::TopBar)
+      .Field("TopBand", &BoardCameraFit::TopBand)
+      .Field("BottomBand", &BoardCameraFit::BottomBand)
+      .Field("Margin", &BoardCameraFit::Margin);
 }
 
 void RegisterGameTypes() {

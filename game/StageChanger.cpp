@@ -44,7 +44,24 @@ void StageChanger::OnCreate() {
   CheckLoadedStage();
 }
 
-void StageChanger::OnStart() { LoadStage(StageNo); }
+void StageChanger::OnStart() {
+  started_ = true;
+  LoadStage(StageNo);
+}
+
+void StageChanger::OpenStage(int stageNo) {
+  if (loading_) {
+    Log::InfoFormat("OpenStage ignored: stage{0} is still loading", StageNo);
+    return;
+  }
+  StageNo = stageNo;
+  LoadStage(StageNo);
+}
+
+void StageChanger::SetStartStage(int stageNo) {
+  if (started_ || LoadedStage.IsValid()) return;
+  StageNo = stageNo;
+}
 
 void StageChanger::OnNextStage() {
   if (loading_) {
@@ -110,5 +127,6 @@ Task<> StageChanger::LoadStageSequence(int stageNo) {
   LoadedStage = SceneManager::GetSceneByName(newSceneName);
   GameManager::Instance()->ClearStage();
   GameManager::Instance()->InitialStage();
+  ++loadCount_;
   Log::Info("Loaded stage");
 }

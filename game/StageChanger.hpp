@@ -14,6 +14,15 @@ public:
   // Restart button: the current stage again.
   void OnRestartStage();
 
+  // Additions beyond the two buttons. A stage chosen by number (stage select, play again): the
+  // same loading sequence; ignored while a load is under way, like the buttons.
+  void OpenStage(int stageNo);
+  // Before the start step only: the stage that the start step loads (a continued game). Ignored
+  // once started, or when a stage scene already loaded was taken over at creation.
+  void SetStartStage(int stageNo);
+  // Grows by one each time a loading sequence has put a stage in place.
+  int loadCount() const { return loadCount_; }
+
   int stageNo() const { return StageNo; }
   eng::Scene loadedStage() const { return LoadedStage; }
   bool isLoading() const { return loading_; }
@@ -31,4 +40,6 @@ private:
   eng::Scene LoadedStage;
   static constexpr const char* BaseSceneName = "MainScene";
   bool loading_ = false;
+  bool started_ = false;
+  int loadCount_ = 0;
 };

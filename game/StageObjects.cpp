@@ -3,6 +3,7 @@
 #include "engine/core/Registry.hpp"
 #include "game/BreakableObject.hpp"
 #include "game/MoveObject.hpp"
+#include "game/StartDelay.hpp"
 
 void RegisterStageObjectTypes() {
   auto& reg = eng::TypeRegistry::Get();
@@ -21,4 +22,5 @@ void RegisterStageObjectTypes() {
       .Field("SmokeTemplate", &BreakableObject::SmokeTemplate)
       .Field("SmokeCount", &BreakableObject::SmokeCount)
       .Field("BangTemplate", &BreakableObject::BangTemplate);
+  reg.Add<StartDelay>("StartDelay").Field("Delay", &StartDelay::Delay);
 }

@@ -14,7 +14,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd "$here/fuzz/corpus" && ls)
 fi
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target "${targets[@]}"
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 status=0
 for t in "${targets[@]}"; do

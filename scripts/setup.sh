@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need (only those missing),
 # then configures and builds. Usage: scripts/setup.sh [build-dir] [extra cmake args...]
+# JOBS=N builds with N jobs (default: every core, nproc).
+# SETUP_BENCH=1 adds what only the benchmarks compare against (OpenCV, about 650 MB).
 set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth xdotool
   libstb-dev libbullet-dev librecast-dev libssl-dev libcurl4-openssl-dev openssl
   nlohmann-json3-dev libglm-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  openjdk-17-jdk-headless python3 clang-14 libclang-rt-14-dev clang-tidy-14
+  openjdk-17-jdk-headless python3 clang-14 libclang-rt-14-dev clang-tidy-14 llvm-14
+  dpkg-dev binutils debootstrap desktop-file-utils
 )
+if [ "${SETUP_BENCH:-0}" = "1" ]; then PACKAGES+=(libopencv-dev); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -46,4 +50,4 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build/release}"
 shift || true
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"

@@ -3,7 +3,7 @@
 # then an AddressSanitizer + UndefinedBehaviorSanitizer build. Exits non-zero on any failure.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}" # JOBS=N: build and test with N jobs (default: every core)
 
 SETUP_ONLY_PACKAGES=1 "$here/scripts/setup.sh"
 

@@ -39,10 +39,18 @@ void AdManager::OnHideGame(bool) {}
 
 void AdManager::SetCallback() {}
 
+// The stored callback stays stored (an ad event may invoke it again), but it runs from a copy: a
+// callback that starts a new request of its kind overwrites the field while it is still running.
+static void InvokeStored(const AdManager::OnComplete& stored) {
+  if (!stored) return;
+  AdManager::OnComplete running = stored;
+  running();
+}
+
 void AdManager::ShowRewardedVideo(OnComplete callback) {
   _callback = std::move(callback);
   Log::Info("ShowRewardedVideo: skip showing rewarded video");
-  if (_callback) _callback();
+  InvokeStored(_callback);
 }
 
 void AdManager::InitInterstitial(const eng::Ref<eng::Component>&) { Log::Info("InitInterstitial"); }
@@ -50,7 +58,7 @@ void AdManager::InitInterstitial(const eng::Ref<eng::Component>&) { Log::Info("I
 void AdManager::ShowInterstitial(const eng::Ref<eng::Component>&, OnComplete callback) {
   _interstitial_callback = std::move(callback);
   Log::Info("ShowInterstitial: skip showing interstitial");
-  if (_interstitial_callback) _interstitial_callback();
+  InvokeStored(_interstitial_callback);
 }
 
 void AdManager::RewardedVideoAdOpenedEvent() { Log::Info("RewardedVideoAdOpenedEvent"); }
@@ -62,7 +70,7 @@ void AdManager::InterstitialAdShowSucceededEvent() { Log::Info("InterstitialAdSh
 void AdManager::InterstitialAdClickedEvent() { Log::Info("InterstitialAdClickedEvent"); }
 void AdManager::InterstitialAdClosedEvent() {
   Log::Info("InterstitialAdClosedEvent");
-  if (_interstitial_callback) _interstitial_callback();
+  InvokeStored(_interstitial_callback);
 }
 void AdManager::InterstitialAdReadyEvent() { Log::Info("InterstitialAdReadyEvent"); }
 void AdManager::InterstitialAdOpenedEvent() { Log::Info("InterstitialAdOpenedEvent"); }

@@ -1,6 +1,7 @@
 #pragma once
 // Disposables (subscriptions and other resources ended by one Dispose call) collected in a list
 // and ended together.
+#include <exception>
 #include <vector>
 
 #include "engine/core/Disposable.hpp"
@@ -28,12 +29,21 @@ public:
     disposableList.ListDisposable().push_back(std::move(disposable));
   }
   // Disposes every element in list order and empties the list. What a Dispose registers while
-  // this runs stays in the list for the next call.
+  // this runs stays in the list for the next call. A Dispose that throws does not stop the rest
+  // (nothing would be left to end them by): the first error is rethrown once all have run.
   static void DisposeAll(IDisposableList& disposableList) {
     std::vector<eng::DisposablePtr> items = std::move(disposableList.ListDisposable());
     disposableList.ListDisposable().clear();
-    for (auto& d : items)
-      if (d) d->Dispose();
+    std::exception_ptr first;
+    for (auto& d : items) {
+      if (!d) continue;
+      try {
+        d->Dispose();
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
+    if (first) std::rethrow_exception(first);
   }
 };
 

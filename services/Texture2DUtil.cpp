@@ -1,5 +1,6 @@
 #include "services/Texture2DUtil.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -13,20 +14,35 @@ namespace Quorvel {
 using eng::Ref;
 using eng::Texture2D;
 
-eng::Ref<Texture2D> Texture2DUtil::LoadFromPath(const std::string& path) {
-  // The engine's textures have at least one pixel; LoadImage gives the image's own size.
-  auto texture = eng::Assets::Create<Texture2D>(1, 1, eng::TextureFormat::RGBA32, true);
+namespace {
+// The whole file. A directory or a read that fails raises IOError naming the path; the stream
+// itself reports a failed read by throwing its own error, which is turned into ours.
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw eng::IOError(path + ": is a directory, not a file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    eng::Object::DestroyImmediate(texture);
-    throw eng::IOError(path + ": the file cannot be opened");
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    eng::Object::DestroyImmediate(texture);
+  if (!in) throw eng::IOError(path + ": the file cannot be opened");
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
     throw eng::IOError(path + ": the file cannot be read");
   }
-  texture->LoadImage(bytes);
+  if (in.bad()) throw eng::IOError(path + ": the file cannot be read");
+  return bytes;
+}
+} // namespace
+
+eng::Ref<Texture2D> Texture2DUtil::LoadFromPath(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(path); // before any texture exists
+  // The engine's textures have at least one pixel; LoadImage gives the image's own size.
+  auto texture = eng::Assets::Create<Texture2D>(1, 1, eng::TextureFormat::RGBA32, true);
+  try {
+    texture->LoadImage(bytes);
+  } catch (...) {
+    eng::Object::DestroyImmediate(texture);
+    throw;
+  }
   return texture;
 }
 

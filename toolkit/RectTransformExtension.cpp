@@ -103,8 +103,7 @@ Vector3 RectTransformExtension::ScreenPositionToPosition(const RectTransform& rt
     break;
   case eng::RenderMode::ScreenSpaceCamera: {
     Vector2 local(0);
-    eng::RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, screenPosition, canvas.worldCamera.TryGet(),
-                                                                  local);
+    eng::RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, screenPosition, canvas.eventCamera(), local);
     eng::Rect r = rt.rect();
     Vector2 pivot = rt.pivot();
     result = {local.x + r.width * pivot.x, local.y + r.height * pivot.y, 0};
@@ -112,8 +111,9 @@ Vector3 RectTransformExtension::ScreenPositionToPosition(const RectTransform& rt
   }
   case eng::RenderMode::WorldSpace: {
     Vector3 world(0);
-    if (eng::RectTransformUtility::ScreenPointToWorldPointInRectangle(rt, screenPosition, canvas.worldCamera.TryGet(),
-                                                                      world))
+    // The camera GetScreenPosition maps through (the main camera when none is assigned), so that
+    // the two are each other's inverse.
+    if (eng::RectTransformUtility::ScreenPointToWorldPointInRectangle(rt, screenPosition, canvas.eventCamera(), world))
       result = world;
     break;
   }

@@ -42,7 +42,8 @@ public:
 
   // Overlay: the screen point in the element's local units (relative to its pivot). Camera: the
   // point measured from the element's lower-left corner. World: the world point on the element's
-  // plane. Zero for a failed conversion or any other mode.
+  // plane. Zero for a failed conversion or any other mode. Maps through the same camera as
+  // GetScreenPosition.
   static eng::Vector3 ScreenPositionToPosition(const eng::RectTransform& rectTransform, const eng::Canvas& canvas,
                                                eng::Vector2 screenPosition);
   // The cached canvas while it is alive and a root canvas; otherwise the root canvas above the

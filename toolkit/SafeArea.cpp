@@ -170,12 +170,13 @@ void SafeAreaAddPadding::ApplySafeArea() {
   }
   eng::LayoutGroup* group = _LayoutGroup.TryGet();
   if (!group) {
-    if (!reported_)
+    if (!reportedNoGroup_)
       eng::Log::Error("SafeAreaAddPadding on '" + name() +
                       "': no layout group on the object; the safe area is not applied");
-    reported_ = true;
+    reportedNoGroup_ = true;
     return;
   }
+  reportedNoGroup_ = false;
   eng::Vector2 c = canvasRect->sizeDelta();
   if (!InputsChanged(c, PrevSafeArea, PrevScreenSize, PrevCanvasSize)) return;
   float fx = c.x / static_cast<float>(eng::Screen::width());

@@ -62,7 +62,11 @@ public:
 protected:
   void OnCreate() override { ApplySafeArea(); }
   void OnFrame() override { ApplySafeArea(); }
+  // The cached root canvas is looked up again after a move or a canvas change above.
   void OnTransformParentChanged() override { _Canvas = {}; }
+  void OnCanvasHierarchyChanged() override { _Canvas = {}; }
+  // Changes above while inactive went untold.
+  void OnEnable() override { _Canvas = {}; }
 
 private:
   eng::Ref<eng::RectTransform> _RectTransform;
@@ -92,13 +96,16 @@ protected:
   void OnCreate() override { ApplySafeArea(); }
   void OnFrame() override { ApplySafeArea(); }
   void OnTransformParentChanged() override { _Canvas = {}; }
+  void OnCanvasHierarchyChanged() override { _Canvas = {}; }
+  void OnEnable() override { _Canvas = {}; }
 
 private:
   eng::Ref<eng::LayoutGroup> _LayoutGroup;
   eng::Ref<eng::RectTransform> _RectTransform;
   eng::Ref<eng::Canvas> _Canvas;
   eng::Ref<eng::RectTransform> _CanvasRectTransform;
-  bool reported_ = false;
+  bool reported_ = false;        // no rect transform or no canvas
+  bool reportedNoGroup_ = false; // apart: finding the canvas again must not repeat this one
 };
 
 void RegisterSafeAreaTypes();

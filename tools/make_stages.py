@@ -8,11 +8,22 @@ filled in here so that the layouts stay readable. Run it after editing a layout:
     python3 tools/make_stages.py
 
 The camera of MainScene looks down at the board from -z, so a stage reads from the bottom of
-the screen (small z) to the top (large z); the board is 12 wide (x -6..6) and 22 deep.
+the screen (small z) to the top (large z); the board is 12 wide (x -6..6) and 22 deep unless a
+layout gives its own "board".
+
+A layout: "name" (at most 18 characters) and "idea" (written to stageN.info.json), "walkers"
+({"at": [x, z], "speed", optional "delay" in seconds}), "targets", "obstacles" ({"at", "size"}),
+"solution" (tools/stroke.py shapes joined by "+", written to stageN.solution.json), optional
+"budget" (the wall budget as a factor of the solution's length), "board" and "shift" ([dx, dz],
+or "auto" to move the layout clear of the stage before it; "slide" keeps it to one axis).
 """
 import json
+import math
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import stroke  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -23,74 +34,292 @@ BOARD = {"size": [12, 22], "center": [0, 1]}
 # Walker speeds are in units per second; walking must move more than MinMove (0.1) per frame at
 # 60 frames per second, so every walker is faster than 6.
 STAGES = {
-    # One walker straight below one target: any wall across the middle holds it.
     1: {
-        "walkers": [{"at": [0, -6], "speed": 8}],
+        "name": "First Wall", "idea": "Draw one line between the walker and the vase.",
+        "walkers": [{"at": [0, -7], "speed": 8}],
         "targets": [{"at": [0, 7]}],
         "obstacles": [],
+        "solution": "line -3 0 3 0",
     },
-    # The target sits behind a block: the walker comes round its left side, so the wall has to
-    # close the gap between the block and the board's edge (or catch it below the block).
     2: {
+        "name": "Around the Block", "idea": "Walkers go round blocks: the wall goes where they walk.",
         "walkers": [{"at": [3, -7], "speed": 9}],
         "targets": [{"at": [2, 8]}],
         "obstacles": [{"at": [2.5, 3], "size": [7, 1.5]}],
+        "solution": "line -5.5 3 -0.5 3",
     },
-    # Two walkers from the lower corners, one target: one bent stroke must hold both.
     3: {
-        "walkers": [{"at": [-4.5, -7], "speed": 8}, {"at": [4.5, -7], "speed": 11}],
-        "targets": [{"at": [0, 6]}],
+        "name": "Short Wall", "idea": "The meter shows how much wall is left: a short wall in the right place.",
+        "walkers": [{"at": [-3, -7], "speed": 9}],
+        "targets": [{"at": [2, 6]}],
         "obstacles": [],
+        "solution": "line -0.5 3.5 2.5 3.5",
+        "budget": 1.3,
     },
-    # A walker between two targets: it heads for the nearer one, which stands close above it;
-    # the farther one is right behind the walker's start.
     4: {
-        "walkers": [{"at": [-1, -1], "speed": 10}],
-        "targets": [{"at": [2, 5]}, {"at": [-2, -8]}],
-        "obstacles": [{"at": [-3.5, 3], "size": [5, 1.5]}],
-    },
-    # Two walkers from opposite sides of the board toward one target in the middle.
-    5: {
-        "walkers": [{"at": [0, -8], "speed": 9}, {"at": [0, 10], "speed": 12}],
-        "targets": [{"at": [0, 1]}],
-        "obstacles": [{"at": [-4, 1], "size": [3, 1.5]}, {"at": [4, 1], "size": [3, 1.5]}],
-    },
-    # Two walkers from below and one from above, two targets beside a block: the stroke has to
-    # bend up the side of the board to hold the one from above as well.
-    6: {
-        "walkers": [{"at": [-4, -8], "speed": 7}, {"at": [4, -8], "speed": 13}, {"at": [-1, 10], "speed": 10}],
-        "targets": [{"at": [-3, 4]}, {"at": [3, 4]}],
-        "obstacles": [{"at": [0, 4], "size": [2, 2]}],
-    },
-    # Walkers from three sides around a target in the middle.
-    7: {
-        "walkers": [{"at": [-4.5, 3], "speed": 8}, {"at": [4.5, 3.5], "speed": 10}, {"at": [0, -8], "speed": 12}],
-        "targets": [{"at": [0, 3]}],
-        "obstacles": [{"at": [0, 9], "size": [6, 1.5]}],
-    },
-    # Lanes: two blocks split the board. The walkers from below head up the middle lane for the
-    # target inside it, the one from above for the corner target on the left; one stroke has to
-    # close the lane's mouth and hook round the top of the board.
-    8: {
-        "walkers": [{"at": [-4, -8], "speed": 8}, {"at": [4, -8], "speed": 14}, {"at": [-1, 11], "speed": 11}],
-        "targets": [{"at": [-4, 8]}, {"at": [0, 2]}, {"at": [4, 8]}],
-        "obstacles": [{"at": [-2, 2], "size": [1.2, 6]}, {"at": [2, 2], "size": [1.2, 6]}],
-    },
-    # Four walkers from the four corners and two targets side by side: only a closed loop holds
-    # them all.
-    9: {
-        "walkers": [{"at": [-5, -8], "speed": 9}, {"at": [5, -8], "speed": 12},
-                    {"at": [-5.5, 8], "speed": 8}, {"at": [5, 10], "speed": 14}],
-        "targets": [{"at": [-1.5, 1]}, {"at": [1.5, 1.2]}],
+        "name": "Three Sides", "idea": "Walkers from three sides: bend the wall round the vase.",
+        "walkers": [{"at": [-5, 6], "speed": 8}, {"at": [5, 6.5], "speed": 10}, {"at": [0, -6], "speed": 12}],
+        "targets": [{"at": [0, 7]}],
         "obstacles": [],
+        "solution": "arc 0 7 2.2 150 390",
     },
-    # A winding corridor with a target at each end: one walker comes up through the gap on the
-    # right for the near end, another already stands in the corridor and wants the far end. The
-    # stroke closes the gap below the near target and then turns across the corridor.
+    5: {
+        "name": "Surrounded", "idea": "Walkers from every side: close the wall into a ring.",
+        "walkers": [{"at": [0, -7], "speed": 9}, {"at": [0.5, 10], "speed": 12}, {"at": [-5, 1], "speed": 8},
+                    {"at": [5, 2], "speed": 10}],
+        "targets": [{"at": [0, 1.5]}],
+        "obstacles": [],
+        "solution": "arc 0 1.5 2.2 0 380",
+    },
+    6: {
+        "name": "Guard Two", "idea": "One ring can guard two vases at once.",
+        "walkers": [{"at": [-4, -7], "speed": 8}, {"at": [4, -7], "speed": 12}, {"at": [0, 11], "speed": 10}],
+        "targets": [{"at": [-1.5, 4]}, {"at": [1.5, 4]}],
+        "obstacles": [],
+        "solution": "poly -3.5,2 3.5,2 3.5,6 -3.5,6 -3.5,2.5",
+    },
+    7: {
+        "name": "Cup by the Wall", "idea": "A block guards one side: cup the wall round the rest.",
+        "walkers": [{"at": [-5, 4.2], "speed": 9}, {"at": [5, 4.3], "speed": 11}, {"at": [0.5, -7], "speed": 8}],
+        "targets": [{"at": [0, 4]}],
+        "obstacles": [{"at": [0, 5.6], "size": [8, 1.2]}],
+        "solution": "poly -2.3,5.4 -2.3,1.7 2.3,1.7 2.3,5.4",
+    },
+    8: {
+        "name": "Pen Them In", "idea": "Guard the walkers instead of the vases.",
+        "walkers": [{"at": [-0.7, -1.9], "speed": 9}, {"at": [0.7, -1.9], "speed": 11}, {"at": [0, -0.7], "speed": 10}],
+        "targets": [{"at": [0, 4.5]}, {"at": [-4.5, -4.5]}, {"at": [4.5, -5]}],
+        "obstacles": [],
+        "solution": "arc 0 -1.5 2.2 0 380",
+        "budget": 1.2,
+    },
+    9: {
+        "name": "Pen by the Edge", "idea": "The board's edge holds walkers too: pen them against it.",
+        "walkers": [{"at": [-5, 6.2], "speed": 9}, {"at": [-4.3, 5], "speed": 12}, {"at": [-5, 3.8], "speed": 8}],
+        "targets": [{"at": [-4.5, 11.5]}, {"at": [1, 5]}, {"at": [-4.5, -1.5]}],
+        "obstacles": [],
+        "solution": "poly -5.8,7.8 -2.6,7.8 -2.6,2.2 -5.8,2.2",
+        "budget": 1.2,
+    },
     10: {
-        "walkers": [{"at": [4, -8], "speed": 10}, {"at": [-1, 2.5], "speed": 9}],
-        "targets": [{"at": [-5, 1.5]}, {"at": [4, 2.5]}],
-        "obstacles": [{"at": [-2, -2], "size": [8, 1.2]}, {"at": [2, 5], "size": [8, 1.2]}],
+        "name": "Crowd", "idea": "A breather: one ring holds a whole crowd.",
+        "walkers": [{"at": [-1, 0.5], "speed": 8}, {"at": [1, 0.5], "speed": 13}, {"at": [0, 1.8], "speed": 10},
+                    {"at": [0, -0.8], "speed": 11}, {"at": [-1.1, -0.9], "speed": 9}],
+        "targets": [{"at": [-5, 7]}, {"at": [5, 7]}, {"at": [5, -6]}, {"at": [-5, -7]}],
+        "obstacles": [],
+        "solution": "arc 0 0.2 2.9 90 470",
+        "budget": 1.3,
+    },
+    11: {
+        "name": "Pen on a Block", "idea": "Lean the pen on a block and save wall.",
+        "walkers": [{"at": [-1.6, 6.2], "speed": 9}, {"at": [1.6, 6.2], "speed": 11}, {"at": [0, 4.6], "speed": 10}],
+        "targets": [{"at": [-5.5, 8.5]}, {"at": [5.3, 8.6]}, {"at": [0, 1]}],
+        "obstacles": [{"at": [0, 7.5], "size": [8, 1.2]}],
+        "solution": "poly -3,7.2 -3,3.3 3,3.3 3,7.2",
+        "budget": 1.1,
+    },
+    12: {
+        "name": "Narrow Board", "idea": "Little room on a narrow board: ring the walkers tight.",
+        "board": {"size": [8, 22], "center": [0, 1]},
+        "walkers": [{"at": [0, 2], "speed": 9}, {"at": [0.8, 0.4], "speed": 12}, {"at": [-0.8, 0.4], "speed": 7}],
+        "targets": [{"at": [0, 8]}, {"at": [3.4, -4]}, {"at": [-3.4, -4]}],
+        "obstacles": [],
+        "solution": "arc 0 1 2.2 90 470",
+        "shift": [0, -4],
+        "budget": 1.1,
+    },
+    13: {
+        "name": "Late Walkers", "idea": "Orange walkers set off late: pen them too, before they move.",
+        "walkers": [{"at": [1.6, 5], "speed": 9}, {"at": [3.2, 4.8], "speed": 11, "delay": 2},
+                    {"at": [2.5, 7.2], "speed": 10, "delay": 3.5}],
+        "targets": [{"at": [2.5, 10.5]}, {"at": [-2.5, 4.5]}, {"at": [5.6, 1.8]}],
+        "obstacles": [],
+        "solution": "arc 2.5 6 2.6 90 470",
+        "budget": 1.1,
+    },
+    14: {
+        "name": "Crossroads", "idea": "Four ways out, four speeds: one ring, no gaps.",
+        "walkers": [{"at": [0, 4], "speed": 7}, {"at": [1, 3], "speed": 14}, {"at": [0, 2], "speed": 10, "delay": 2},
+                    {"at": [-1, 3], "speed": 12}],
+        "targets": [{"at": [0, 9.5]}, {"at": [5.5, 3.5]}, {"at": [0.5, -3]}, {"at": [-5.5, 2.5]}, {"at": [-4, 10]}],
+        "obstacles": [{"at": [3.5, 9], "size": [3, 1.2]}],
+        "solution": "arc 0 3 2.5 45 425",
+        "shift": [0, -5],
+        "budget": 1.2,
+    },
+    15: {
+        "name": "Long Pen", "idea": "A row of walkers needs a long, thin pen.",
+        "walkers": [{"at": [-3, -1.5], "speed": 8}, {"at": [-1, -1.3], "speed": 12}, {"at": [1, -1.7], "speed": 10},
+                    {"at": [3, -1.5], "speed": 9}],
+        "targets": [{"at": [-5, 4]}, {"at": [5, 3.5]}, {"at": [-4, -7.5]}, {"at": [4.5, -7]}],
+        "obstacles": [],
+        "solution": "poly -4.3,-2.9 4.3,-2.9 4.3,-0.1 -4.3,-0.1 -4.3,-3.3",
+        "shift": [0, 4],
+        "budget": 1.2,
+    },
+    16: {
+        "name": "Two Pens", "idea": "Two groups, one stroke: pen one, cross over, pen the other.",
+        "walkers": [{"at": [3.2, -3], "speed": 9}, {"at": [2.4, -3.8], "speed": 12},
+                    {"at": [-2.4, 7], "speed": 10}, {"at": [-3.3, 5.8], "speed": 8}],
+        "targets": [{"at": [5.7, -0.5]}, {"at": [2, -7.2]}, {"at": [-2.3, 10.8]}, {"at": [-5.7, 4]}],
+        "obstacles": [],
+        "solution": "arc 2.8 -3.4 2 120 480 + line 1.8 -1.668 -1.85 4.668 + arc -2.85 6.4 2 -60 300",
+        "budget": 1.15,
+    },
+    17: {
+        "name": "Edge Pens", "idea": "Two groups at two edges: each pen leans on its edge.",
+        "walkers": [{"at": [-5, -3.8], "speed": 9}, {"at": [-4.3, -5], "speed": 12}, {"at": [-5, -6.2], "speed": 8},
+                    {"at": [5, 7.2], "speed": 10}, {"at": [4.3, 6], "speed": 11}, {"at": [5, 4.8], "speed": 7}],
+        "targets": [{"at": [-4.5, -0.5]}, {"at": [-0.5, -5]}, {"at": [-4.3, -9.5]},
+                    {"at": [4.5, 10.5]}, {"at": [0.5, 6]}, {"at": [4.3, 1.5]}],
+        "obstacles": [],
+        "solution": "poly -5.8,-7.8 -2.2,-7.8 -2.2,-2.2 -5.8,-2.2 5.8,3.2 2.2,3.2 2.2,8.8 5.8,8.8",
+        "budget": 1.15,
+    },
+    18: {
+        "name": "Ring and Tail", "idea": "Pen the group, then let the wall run on to stop the one outside.",
+        "walkers": [{"at": [-0.7, -3.4], "speed": 9}, {"at": [0.7, -3.4], "speed": 11}, {"at": [0, -2.2], "speed": 10},
+                    {"at": [-5.5, 3.2], "speed": 8}],
+        "targets": [{"at": [0, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
+        "obstacles": [],
+        "solution": "arc 0 -3 2.2 90 450 + line 0 -0.8 -2.2 4.6",
+        "budget": 1.15,
+    },
+    19: {
+        "name": "Square Board", "idea": "A small square board: the vases are near, ring them tight.",
+        "board": {"size": [12, 12], "center": [0, 4.5]},
+        "walkers": [{"at": [-0.9, 1.9], "speed": 10}, {"at": [0.9, 1.9], "speed": 8}, {"at": [0.9, 0.3], "speed": 13}, {"at": [-0.9, 0.3], "speed": 11}],
+        "targets": [{"at": [-4.5, 5.3]}, {"at": [4.5, 5.5]}, {"at": [4.2, -4.5]}, {"at": [-4.4, -4.6]}],
+        "obstacles": [],
+        "solution": "arc 0 1.1 2.45 0 380",
+        "budget": 1.1,
+        "shift": [0, 4.2],
+    },
+    20: {
+        "name": "Big Crowd", "idea": "A breather: six walkers, one wide ring, wall to spare.",
+        "walkers": [{"at": [0, 2.4], "speed": 8}, {"at": [1.3, 1.6], "speed": 13}, {"at": [1.2, 0], "speed": 10},
+                    {"at": [-0.1, -0.7], "speed": 11}, {"at": [-1.3, 0.1], "speed": 9}, {"at": [-1.2, 1.6], "speed": 12}],
+        "targets": [{"at": [0, 9]}, {"at": [5.5, 5]}, {"at": [5.5, -4]}, {"at": [0, -8]}, {"at": [-5.5, -4]},
+                    {"at": [-5.5, 5]}],
+        "obstacles": [],
+        "solution": "arc 0.05 0.85 2.9 0 380",
+        "budget": 1.3,
+        "shift": "auto",
+    },
+    21: {
+        "name": "Lean on the L", "idea": "An L of stone saves two sides of a pen; ring the others.",
+        "walkers": [{"at": [-1.6, 6.7], "speed": 9}, {"at": [1.4, 6.6], "speed": 11}, {"at": [0, 5.1], "speed": 10},
+                    {"at": [-0.7, -4.6], "speed": 12}, {"at": [0.7, -4.6], "speed": 8}, {"at": [0, -5.8], "speed": 10}],
+        "targets": [{"at": [-5.5, 9]}, {"at": [5.3, 9.1]}, {"at": [0, 1.5]},
+                    {"at": [0, -9.6]}, {"at": [-4.5, -1.5]}, {"at": [4.5, -1]}],
+        "obstacles": [{"at": [0, 8], "size": [8, 1.2]}, {"at": [3.6, 5.8], "size": [1.2, 4.4]}],
+        "solution": "arc 0 -5 2.2 0 360 + poly 2.2,-5 3.3,3.8 -3,3.8 -3,7.7",
+        "budget": 1.15,
+        "shift": "auto",
+    },
+    22: {
+        "name": "Two Tails", "idea": "Two walkers outside the ring: a tail for each.",
+        "walkers": [{"at": [-0.7, 0.6], "speed": 9}, {"at": [0.7, 0.6], "speed": 11}, {"at": [0, 1.8], "speed": 10},
+                    {"at": [-5, 9], "speed": 8}, {"at": [5, 9.5], "speed": 13}],
+        "targets": [{"at": [0, 7.5]}, {"at": [-4.5, -2]}, {"at": [4.8, -2.8]}],
+        "obstacles": [],
+        "solution": "line -2.5 10 -1.1 2.905 + arc 0 1 2.2 120 -300 + line 1.1 2.905 2.5 10",
+        "budget": 1.15,
+        "shift": "auto",
+    },
+    23: {
+        "name": "Three Pens", "idea": "Three pairs, three pens, one unbroken stroke.",
+        "walkers": [{"at": [-4, 4.8], "speed": 9}, {"at": [-3.2, 5.6], "speed": 12},
+                    {"at": [4, 4.8], "speed": 10}, {"at": [3.2, 5.6], "speed": 8},
+                    {"at": [-0.6, -6.3], "speed": 11}, {"at": [0.6, -6.3], "speed": 9}],
+        "targets": [{"at": [-5.7, 1.8]}, {"at": [-2.9, 9.5]}, {"at": [5.7, 1.8]}, {"at": [2.9, 9.5]},
+                    {"at": [-3.5, -9.8]}, {"at": [3.5, -9.8]}],
+        "obstacles": [],
+        "solution": "arc -3.6 5.2 1.8 0 360 + line -1.8 5.2 1.8 5.2 + arc 3.6 5.2 1.8 180 540"
+                    " + line 1.8 5.2 0 -4.5 + arc 0 -6.3 1.8 90 450",
+        "budget": 1.15,
+        "shift": "auto",
+    },
+    24: {
+        "name": "Edge and Ring", "idea": "One group leans on the edge, the other needs a ring.",
+        "walkers": [{"at": [5, 0.2], "speed": 9}, {"at": [4.3, -1], "speed": 12}, {"at": [5, -2.2], "speed": 8},
+                    {"at": [-4.2, -4.6], "speed": 10}, {"at": [-2.8, -4.6], "speed": 11}, {"at": [-3.5, -5.8], "speed": 13}],
+        "targets": [{"at": [4.5, 4.5]}, {"at": [0, -0.2]}, {"at": [4.5, -6.5]},
+                    {"at": [-3.5, -9.6]}, {"at": [-5.7, -1]}, {"at": [-0.8, -1.8]}],
+        "obstacles": [],
+        "solution": "poly 5.8,1.8 2.6,1.8 2.6,-3.8 5.8,-3.8 + line 5.8 -3.8 -1.3 -5 + arc -3.5 -5 2.2 0 360",
+        "budget": 1.15,
+    },
+    25: {
+        "name": "Wide Ring", "idea": "A breather: a long oval holds seven.",
+        "walkers": [{"at": [-3, 1.2], "speed": 8}, {"at": [-1.5, 0.6], "speed": 13}, {"at": [0, 1.3], "speed": 10},
+                    {"at": [1.5, 0.6], "speed": 11}, {"at": [3, 1.2], "speed": 9}, {"at": [-0.8, 2.4], "speed": 12},
+                    {"at": [0.8, 2.4], "speed": 7}],
+        "targets": [{"at": [-5.5, 6]}, {"at": [0, 8.5]}, {"at": [5.5, 6]}, {"at": [5.5, -4]}, {"at": [0, -6]},
+                    {"at": [-5.5, -4]}],
+        "obstacles": [],
+        "solution": "poly -4.4,-0.6 4.4,-0.6 4.4,3.9 -4.4,3.9 -4.4,-1.1",
+        "budget": 1.3,
+        "shift": [0, 2.5],
+    },
+    26: {
+        "name": "Stone Pair", "idea": "Two groups either side of one stone: pen both on it.",
+        "walkers": [{"at": [-1.4, 4.3], "speed": 9}, {"at": [1.4, 4.3], "speed": 12}, {"at": [0, 5.6], "speed": 10},
+                    {"at": [-1.4, -0.3], "speed": 11}, {"at": [1.4, -0.3], "speed": 8}, {"at": [0, -1.6], "speed": 13}],
+        "targets": [{"at": [-5.5, 3]}, {"at": [5.5, 3.3]}, {"at": [0, 9.5]},
+                    {"at": [-5.5, 1]}, {"at": [5.5, 0.7]}, {"at": [0, -5.5]}],
+        "obstacles": [{"at": [0, 2], "size": [8, 1.2]}],
+        "solution": "poly -2.8,2.3 -2.8,7 2.8,7 2.8,-3 -2.8,-3 -2.8,1.7",
+        "budget": 1.15,
+        "shift": "auto",
+    },
+    27: {
+        "name": "Through the Gaps", "idea": "Walkers behind the stones come through the gaps: close both.",
+        "walkers": [{"at": [-0.7, -2.6], "speed": 9}, {"at": [0.7, -2.6], "speed": 11}, {"at": [0, -3.8], "speed": 10},
+                    {"at": [-3.5, 9], "speed": 12}, {"at": [3.5, 9], "speed": 8, "delay": 1.5}],
+        "targets": [{"at": [0, -9]}, {"at": [-4.5, -1]}, {"at": [4.5, -0.5]}, {"at": [0, 2.2]}],
+        "obstacles": [{"at": [-4.4, 4], "size": [3.2, 1.2]}, {"at": [0, 4], "size": [2.4, 1.2]},
+                      {"at": [4.4, 4], "size": [3.2, 1.2]}],
+        "solution": "arc 0 -3 2.2 90 450 + poly 0,-0.8 -3.2,3.1 3.2,3.1",
+        "budget": 1.1,
+        "shift": "auto", "slide": "z",
+    },
+    28: {
+        "name": "Narrow Pens", "idea": "Two rings on a narrow board, joined down the middle.",
+        "board": {"size": [8, 22], "center": [0, 1]},
+        "walkers": [{"at": [-0.7, 7.8], "speed": 9}, {"at": [0.7, 7.8], "speed": 12}, {"at": [0, 9], "speed": 8, "delay": 2},
+                    {"at": [-0.7, -5.1], "speed": 10}, {"at": [0.7, -5.1], "speed": 13}, {"at": [0, -6.3], "speed": 11}],
+        "targets": [{"at": [0, 11.7]}, {"at": [-3.4, 6]}, {"at": [3.4, 5.8]},
+                    {"at": [0, -9.8]}, {"at": [-3.4, -2.2]}, {"at": [3.4, -2]}],
+        "obstacles": [],
+        "solution": "arc 0 8.2 2 270 630 + line 0 6.2 0 -3.5 + arc 0 -5.5 2 90 450",
+        "budget": 1.15,
+    },
+    29: {
+        "name": "Four Pens", "idea": "Four pairs in four corners: plan the order of the pens.",
+        "walkers": [{"at": [-4, 3.8], "speed": 9}, {"at": [-3.2, 4.6], "speed": 12},
+                    {"at": [4, 3.8], "speed": 10}, {"at": [3.2, 4.6], "speed": 8, "delay": 2},
+                    {"at": [4, -3.8], "speed": 11}, {"at": [3.2, -4.6], "speed": 9},
+                    {"at": [-4, -3.8], "speed": 13, "delay": 3}, {"at": [-3.2, -4.6], "speed": 10}],
+        "targets": [{"at": [-5.7, 0.8]}, {"at": [-2.9, 8.5]}, {"at": [5.7, 0.8]}, {"at": [2.9, 8.5]},
+                    {"at": [5.7, -0.8]}, {"at": [2.9, -8.5]}, {"at": [-5.7, -0.8]}, {"at": [-2.9, -8.5]}],
+        "obstacles": [],
+        "solution": "arc -3.6 4.2 1.8 0 360 + line -1.8 4.2 1.8 4.2 + arc 3.6 4.2 1.8 180 630"
+                    " + line 3.6 2.4 3.6 -2.4 + arc 3.6 -4.2 1.8 90 540 + line 1.8 -4.2 -1.8 -4.2"
+                    " + arc -3.6 -4.2 1.8 0 360",
+        "budget": 1.1,
+    },
+    30: {
+        "name": "Last Stand", "idea": "Nine in the middle, two late ones outside: ring and two tails.",
+        "walkers": [{"at": [-1.1, -0.1], "speed": 9}, {"at": [0, -0.1], "speed": 12}, {"at": [1.1, -0.1], "speed": 8},
+                    {"at": [-1.1, 1], "speed": 11}, {"at": [0, 1], "speed": 13, "delay": 2.5}, {"at": [1.1, 1], "speed": 10},
+                    {"at": [-1.1, 2.1], "speed": 7}, {"at": [0, 2.1], "speed": 12}, {"at": [1.1, 2.1], "speed": 9, "delay": 2.5},
+                    {"at": [-5, 10.5], "speed": 10}, {"at": [5, 10.5], "speed": 12, "delay": 2}],
+        "targets": [{"at": [0, 8.5]}, {"at": [-5, 6.5]}, {"at": [5, 6.5]}, {"at": [-5.5, 1]}, {"at": [5.5, 1]},
+                    {"at": [-4.5, -5]}, {"at": [4.5, -5]}, {"at": [0, -6]}],
+        "obstacles": [],
+        "solution": "line -5.8 9.3 -2.051 3.051 + arc 0 1 2.9 135 -315 + line 2.051 3.051 5.8 9.3",
+        "budget": 1.1,
     },
 }
 
@@ -119,6 +348,27 @@ def ground(board):
             {"type": "NavMeshSource"},
         ],
         "children": [look("Look", "cube", "grass.mat.json", (0, -0.5, 0), (w, 1, d), tiling=w / 2)],
+    }
+
+
+EDGE_THICKNESS = 2
+EDGE_HEIGHT = 3
+
+
+def edges(board):
+    """Four walls just outside the ground, on a layer that only walkers meet (see the collision
+    matrix in assets/project.json): whatever the wall does to a walker, it stays on the board."""
+    w, d = board["size"]
+    cx, cz = board["center"]
+    t, h = EDGE_THICKNESS, EDGE_HEIGHT
+    sides = [("Left", (cx - w / 2 - t / 2, cz), (t, d + 2 * t)), ("Right", (cx + w / 2 + t / 2, cz), (t, d + 2 * t)),
+             ("Near", (cx, cz - d / 2 - t / 2), (w + 2 * t, t)), ("Far", (cx, cz + d / 2 + t / 2), (w + 2 * t, t))]
+    return {
+        "name": "BoardEdges",
+        "layer": "BoardEdge",
+        "children": [{"name": "Edge" + name, "layer": "BoardEdge", "position": [p[0], 0, p[1]],
+                      "components": [{"type": "BoxCollider", "center": [0, h / 2, 0], "size": [size[0], h, size[1]]}]}
+                     for name, p, size in sides],
     }
 
 
@@ -154,9 +404,10 @@ def walker(i, w):
              "radius": 0.5, "height": 2},
             {"type": "MoveObject", "Accel": 1, "MinMove": w.get("minMove", 0.1)},
             {"type": "Animator", "BoolParameters": ["Walk"]},
-        ],
+        ] + ([{"type": "StartDelay", "Delay": w["delay"]}] if w.get("delay") else []),
         "children": [
-            look("Body", "capsule", "walker.mat.json", (0, 1.05, 0)),
+            # A walker that sets off late wears its own colour.
+            look("Body", "capsule", "walker_late.mat.json" if w.get("delay") else "walker.mat.json", (0, 1.05, 0)),
             look("Nose", "cube", "block.mat.json", (0, 1.5, 0.45), (0.3, 0.2, 0.3)),
         ],
     }
@@ -201,13 +452,43 @@ def fireworks():
     }
 
 
+def solution_points(s):
+    dx, dz = s.get("shift", (0, 0))
+    return [(round(x + dx, 3), round(z + dz, 3)) for x, z in stroke.points(s["solution"].split())]
+
+
+def place(s):
+    """A layout moved by its "shift" (x, z): walkers, targets and blocks (the solution moves in
+    solution_points). Lets a layout move clear of its neighbours without rewriting it."""
+    dx, dz = s.get("shift", (0, 0))
+    if not (dx or dz):
+        return
+    for key in ("walkers", "targets", "obstacles"):
+        for o in s[key]:
+            o["at"] = [round(o["at"][0] + dx, 3), round(o["at"][1] + dz, 3)]
+
+
+def path_length(pts):
+    return sum(math.dist(a, b) for a, b in zip(pts, pts[1:]))
+
+
+def budget_of(s):
+    """The stage's wall budget in world units: its factor times the solution's length."""
+    if not s.get("budget"):
+        return None
+    return round(path_length(solution_points(s)) * s["budget"], 1)
+
+
 def stage(n, s):
     board = s.get("board", BOARD)
-    objects = [ground(board)]
+    objects = [ground(board), edges(board)]
     objects += [obstacle(i + 1, o) for i, o in enumerate(s["obstacles"])]
     objects += [walker(i + 1, w) for i, w in enumerate(s["walkers"])]
     objects += [target(i + 1, t) for i, t in enumerate(s["targets"])]
     objects.append(fireworks())
+    budget = budget_of(s)
+    if budget:
+        objects.append({"name": "WallBudget", "components": [{"type": "WallBudget", "MaxLength": budget}]})
     return {"objects": objects}
 
 
@@ -224,36 +505,107 @@ def _box_distance(p, center, size):
     return (dx * dx + dz * dz) ** 0.5
 
 
-def check_transitions():
+def transition_clashes(n, s):
     """While the next stage (or a restart's copy) loads, the old stage and its wall are still in
     the physics world: a new walker that starts inside one of them is shoved, or breaks an old
-    target. Warns about walker starts that touch the previous stage's targets, blocks or
+    target. The walker starts of stage n that touch the previous stage's targets, blocks or
     solution wall, or the stage's own solution wall."""
+    checks = []
+    for m in (n - 1, n):
+        if m in STAGES:
+            pts = solution_points(STAGES[m])
+            checks.append(("stage%d wall" % m, lambda p, pts=pts: min(
+                _segment_distance(p, a, b) for a, b in zip(pts, pts[1:])) - 0.5))
+    if n - 1 in STAGES:
+        prev = STAGES[n - 1]
+        for t in prev["targets"]:
+            checks.append(("stage%d target" % (n - 1), lambda p, t=t: _box_distance(p, t["at"], (1.2, 1.2))))
+        for o in prev["obstacles"]:
+            checks.append(("stage%d block" % (n - 1), lambda p, o=o: _box_distance(p, o["at"], o["size"])))
+    return [(w["at"], what) for w in s["walkers"] for what, dist in checks
+            if dist(w["at"]) - 0.5 < 0.1]  # walker radius 0.5
+
+
+def auto_shift(n, s):
+    """For a layout marked "shift": "auto": the smallest move (half units, at most 4.5 each way) that keeps
+    it on its board and clear of the stage before it."""
+    board = s.get("board", BOARD)
+    w, d = board["size"]
+    cx, cz = board["center"]
+    base = {k: [dict(o) for o in s[k]] for k in ("walkers", "targets", "obstacles")}
+    # A layout that leans on a side of the board may only slide along it ("slide": "x" or "z").
+    xs = range(-9, 10) if s.get("slide", "x") == "x" else [0]
+    zs = range(-9, 10) if s.get("slide", "z") == "z" else [0]
+    moves = sorted(((dx / 2, dz / 2) for dx in xs for dz in zs),
+                   key=lambda m: (abs(m[0]) + abs(m[1]), abs(m[0])))
+    for dx, dz in moves:
+        s["shift"] = [dx, dz]
+        for k in base:
+            s[k] = [dict(o) for o in base[k]]
+        place(s)
+        pts = solution_points(s) + [tuple(o["at"]) for k in base for o in s[k]]
+        if all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts) \
+                and not transition_clashes(n, s):
+            print("stage%d: shifted by %s" % (n, s["shift"]))
+            return
+    print("stage%d: no shift clears the stage before it" % n)
+    s["shift"] = [0, 0]
+    for k in base:
+        s[k] = base[k]
+
+
+def check_transitions():
     ok = True
     for n, s in sorted(STAGES.items()):
-        checks = []
-        for m in (n - 1, n):
-            path = os.path.join(SCENES, "stage%d.solution.json" % m)
-            if m in STAGES and os.path.exists(path):
-                with open(path) as f:
-                    pts = [(p[0], p[2]) for p in json.load(f)["points"]]
-                checks.append(("stage%d wall" % m, lambda p, pts=pts: min(
-                    _segment_distance(p, a, b) for a, b in zip(pts, pts[1:])) - 0.5))
-        if n - 1 in STAGES:
-            prev = STAGES[n - 1]
-            for t in prev["targets"]:
-                checks.append(("stage%d target" % (n - 1), lambda p, t=t: _box_distance(p, t["at"], (1.2, 1.2))))
-            for o in prev["obstacles"]:
-                checks.append(("stage%d block" % (n - 1), lambda p, o=o: _box_distance(p, o["at"], o["size"])))
-        for w in s["walkers"]:
-            for what, dist in checks:
-                if dist(w["at"]) - 0.5 < 0.1:  # walker radius 0.5
-                    print("stage%d: walker at %s starts against the %s" % (n, w["at"], what))
-                    ok = False
+        for at, what in transition_clashes(n, s):
+            print("stage%d: walker at %s starts against the %s" % (n, at, what))
+            ok = False
     return ok
 
 
+def write_build_list():
+    path = os.path.join(ROOT, "assets", "project.json")
+    with open(path) as f:
+        text = f.read()
+    project = json.loads(text)
+    scenes = ["MainScene"] + ["stage%d" % n for n in sorted(STAGES)]
+    if project["scenes"] != scenes:
+        start = text.index('"scenes"')
+        end = text.index("]", start) + 1
+        text = text[:start] + '"scenes": ' + json.dumps(scenes) + text[end:]
+        with open(path, "w") as f:
+            f.write(text)
+
+
+def design_notes():
+    """Warnings about layouts that simple strokes tend to win (the rating run is the proof):
+    a walker whose nearest target is nearly tied with another (a shove can switch it), and,
+    from stage 8 on, walkers whose targets all lie within a half-plane seen from the walkers'
+    middle (one straight line can then cross every walker's way)."""
+    for n, s in sorted(STAGES.items()):
+        ways = []
+        cx = sum(w["at"][0] for w in s["walkers"]) / len(s["walkers"])
+        cz = sum(w["at"][1] for w in s["walkers"]) / len(s["walkers"])
+        for w in s["walkers"]:
+            d = sorted((math.dist(w["at"], t["at"]), i) for i, t in enumerate(s["targets"]))
+            if len(d) > 1 and d[1][0] - d[0][0] < 1:
+                print("stage%d: walker at %s is nearly as near to target %d as to %d (%.2f, %.2f)"
+                      % (n, w["at"], d[1][1] + 1, d[0][1] + 1, d[1][0], d[0][0]))
+            t = s["targets"][d[0][1]]["at"]
+            ways.append(math.atan2(t[1] - cz, t[0] - cx))
+        ways.sort()
+        gaps = [b - a for a, b in zip(ways, ways[1:])] + [ways[0] + 2 * math.pi - ways[-1]]
+        if n >= 8 and max(gaps) >= math.pi - 0.2:
+            print("stage%d: the walkers' targets lie within a half-plane (largest gap %.0f deg)"
+                  % (n, math.degrees(max(gaps))))
+
+
 def main():
+    for n, s in sorted(STAGES.items()):
+        if s.get("shift") == "auto":
+            auto_shift(n, s)
+        else:
+            place(s)
     only = {int(a) for a in sys.argv[1:]}
     for n, s in sorted(STAGES.items()):
         if only and n not in only:
@@ -261,6 +613,17 @@ def main():
         with open(os.path.join(SCENES, "stage%d.json" % n), "w") as f:
             json.dump(stage(n, s), f, indent=1)
             f.write("\n")
+        pts = solution_points(s)
+        # Every point reaches the wall: none closer to the one before than the wall's MinInterval.
+        assert all(math.dist(a, b) >= 1 for a, b in zip(pts, pts[1:])), "stage%d: solution points closer than 1" % n
+        with open(os.path.join(SCENES, "stage%d.solution.json" % n), "w") as f:
+            f.write(stroke.solution_text(pts))
+        with open(os.path.join(SCENES, "stage%d.info.json" % n), "w") as f:
+            assert len(s["name"]) <= 18, s["name"]
+            json.dump({"name": s["name"], "idea": s["idea"]}, f)
+            f.write("\n")
+    write_build_list()
+    design_notes()
     if not check_transitions():
         sys.exit(1)
 

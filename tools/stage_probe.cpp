@@ -11,14 +11,19 @@
 //   stage_probe N "x,z x,z ..."   a stroke of ground points
 //   stage_probe N --solution      the stroke of assets/scenes/stageN.solution.json
 //   stage_probe N --tap           one point, no wall
+//   stage_probe N --game STROKE   the stroke through the real game flow (base scene, pointer
+//                                 input sampled as the rating run does); STROKE is "x,z x,z ...",
+//                                 --solution, or a rating stroke's name ("line 30deg +2")
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Rating.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
@@ -26,10 +31,13 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/input/EventSystem.hpp"
 #include "engine/navigation/Navigation.hpp"
 #include "engine/spline/Spline.hpp"
 #include "game/BreakableObject.hpp"
+#include "game/GameManager.hpp"
 #include "game/MoveObject.hpp"
+#include "game/StageChanger.hpp"
 #include "game/wall/WallManager.hpp"
 
 using namespace eng;
@@ -41,7 +49,7 @@ std::vector<Vector3> ReadSolution(int stage) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::vector<Vector3> pts;
-  Json doc = Json::parse(ss.str());
+  nlohmann::json doc = nlohmann::json::parse(ss.str());
   for (auto& p : doc["points"]) pts.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
   return pts;
 }
@@ -57,6 +65,68 @@ std::vector<Vector3> ParseStroke(const std::string& s) {
   return pts;
 }
 
+// Points every kStrokeStep along the polyline, as a finger gives them.
+std::vector<Vector3> Resample(const std::vector<Vector3>& pts) {
+  std::vector<Vector3> out{pts.front()};
+  for (size_t i = 1; i < pts.size(); ++i) {
+    const float len = glm::length(pts[i] - pts[i - 1]);
+    const int n = std::max(1, static_cast<int>(std::ceil(len / app::kStrokeStep)));
+    for (int k = 1; k <= n; ++k) out.push_back(pts[i - 1] + (pts[i] - pts[i - 1]) * (static_cast<float>(k) / n));
+  }
+  return out;
+}
+
+int PlayGame(int stage, const std::string& what) {
+  std::vector<Vector3> pts;
+  if (what == "--solution") {
+    pts = Resample(ReadSolution(stage));
+  } else if (what.find(',') != std::string::npos) {
+    pts = Resample(ParseStroke(what));
+  } else {
+    app::Board board;
+    std::vector<Vector2> targets;
+    std::string error;
+    if (!app::SurveyStage(stage, board, targets, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    for (auto& c : app::RatingStrokes(board, targets, 12345, false))
+      if (c.name == what) pts = c.points;
+    if (pts.empty()) {
+      std::fprintf(stderr, "no rating stroke named '%s'\n", what.c_str());
+      return 2;
+    }
+  }
+  EngineConfig config;
+  config.consoleLog = false;
+  Engine engine(config);
+  SceneManager::LoadScene("stage" + std::to_string(stage));
+  SceneManager::SetActiveScene(SceneManager::LoadScene("MainScene", LoadSceneMode::Additive));
+  LogCapture capture;
+  engine.RunUntil(
+      [&] {
+        Ref<StageChanger> c = FindObjectOfType<StageChanger>();
+        return c && !c->isLoading() && capture.Contains("Loaded stage");
+      },
+      600);
+  ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 1);
+  auto state = [] { return FindObjectOfType<GameManager>()->StateType(); };
+  engine.RunUntil([&] { return state() == GameManager::State::Win || state() == GameManager::State::Lose; },
+                  static_cast<int>(pts.size()) + 2 + 40 * 60);
+  const char* names[] = {"Init", "Play", "Win", "Lose"};
+  std::printf("stage%d %s frames %lld\n", stage, names[static_cast<int>(state())],
+              static_cast<long long>(Time::frameCount()));
+  for (auto& m : FindObjectsOfType<MoveObject>()) {
+    Vector3 p = m->transform().position();
+    std::printf("  %s at (%.2f, %.2f) stop %d\n", m->gameObject().name().c_str(), p.x, p.z, m->IsStop ? 1 : 0);
+  }
+  for (auto& b : FindObjectsOfType<BreakableObject>()) {
+    Vector3 p = b->transform().position();
+    std::printf("  %s at (%.2f, %.2f) broken %d\n", b->gameObject().name().c_str(), p.x, p.z, b->IsBreak() ? 1 : 0);
+  }
+  return state() == GameManager::State::Win ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +138,7 @@ int main(int argc, char** argv) {
   std::string mode = argv[2];
   bool quiet = argc > 3 && std::string(argv[3]) == "--quiet";
   app::RegisterAllTypes();
+  if (mode == "--game") return argc > 3 ? PlayGame(stage, argv[3]) : 2;
   EngineConfig config;
   config.consoleLog = !quiet;
   Engine engine(config);

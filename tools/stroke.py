@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Stroke shapes for stage solutions: prints "x,z x,z ..." (for stage_probe) or, with --write N,
-stores the stroke as assets/scenes/stageN.solution.json.
+stores the stroke as assets/scenes/stageN.solution.json (in the assets folder QUORVEL_ASSETS
+names, when it is set, as the game and stage_probe read it).
+
+Points are world points on the ground, a little over the wall manager's MinInterval apart, so
+that the game keeps every one of them.
 
     python3 tools/stroke.py line -4 0 4 0
     python3 tools/stroke.py arc CX CZ R FROM_DEG TO_DEG      (degrees: 0 = +x, 90 = +z)
@@ -39,29 +43,39 @@ def shape(args):
     raise SystemExit("unknown shape " + kind)
 
 
-def main():
-    argv = sys.argv[1:]
-    write = None
-    if argv[:1] == ["--write"]:
-        write, argv = int(argv[1]), argv[2:]
+def points(argv):
+    """The stroke of shapes joined by "+", rounded to a thousandth."""
     pts = []
     part = []
-    for a in argv + ["+"]:
+    for a in list(argv) + ["+"]:
         if a == "+":
             if part:
                 p = shape(part)
-                if pts and math.dist(pts[-1], p[0]) < 1e-6:
+                if pts and math.dist(pts[-1], p[0]) < 1e-2:  # shapes joined end to start
                     p = p[1:]
                 pts += p
             part = []
         else:
             part.append(a)
-    pts = [(round(x, 3), round(z, 3)) for x, z in pts]
+    return [(round(x, 3), round(z, 3)) for x, z in pts]
+
+
+def solution_text(pts):
+    return '{"points": [' + ", ".join("[%g, 0, %g]" % p for p in pts) + "]}\n"
+
+
+def main():
+    argv = sys.argv[1:]
+    write = None
+    if argv[:1] == ["--write"]:
+        write, argv = int(argv[1]), argv[2:]
+    pts = points(argv)
     if write:
         root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-        path = os.path.join(root, "assets", "scenes", "stage%d.solution.json" % write)
+        assets = os.environ.get("QUORVEL_ASSETS") or os.path.join(root, "assets")
+        path = os.path.join(assets, "scenes", "stage%d.solution.json" % write)
         with open(path, "w") as f:
-            f.write('{"points": [' + ", ".join("[%g, 0, %g]" % p for p in pts) + "]}\n")
+            f.write(solution_text(pts))
     print(" ".join("%g,%g" % p for p in pts))
 
 

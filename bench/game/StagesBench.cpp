@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
@@ -42,8 +43,10 @@ void BM_PlayStage(benchmark::State& state) {
   bool allWon = true;
   for (auto _ : state) {
     state.PauseTiming();
+    app::ScratchDataDir data; // a fresh install: no progress read or written
     EngineConfig config;
     config.consoleLog = false;
+    config.dataDir = data.path;
     auto engine = std::make_unique<Engine>(config);
     LogCapture quiet; // also tells when the stage has loaded
     // Opened beside the base scene: the stage changer takes the stage's number and loads it.
@@ -57,6 +60,7 @@ void BM_PlayStage(benchmark::State& state) {
         600);
     std::vector<Vector3> stroke = SolutionOf(stage);
     Ref<GameManager> gm = FindObjectOfType<GameManager>();
+    engine->RunUntil(app::StrokesAccepted, 120); // the input guard lets the stage settle first
     state.ResumeTiming();
 
     const double t0 = Time::time();

@@ -3,6 +3,10 @@
 // Run a Release build: bench_image --benchmark_min_time=0.5
 // Ratios to read: Label_Fast / Label_OpenCV per mask, Outline_Fast / Outline_OpenCV,
 // Triangulate_Fast / Triangulate_Literal per polygon.
+//
+// Every labelling side reads its whole result inside the timing (a result left untouched in
+// fresh zeroed pages would move the cost of those pages to whoever reads it first). OpenCV's
+// contour tracing is given the bounding box of the outline ours traces, so both trace one shape.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,7 +67,8 @@ const Mask& Empty() {
   return m;
 }
 
-// 50 % random cells; 768 x 768 stays below the 65534 provisional labels of both neighbourhoods.
+// 50 % random cells, labelled 8-way only: 4-way labelling of 768 x 768 would need 73,778
+// provisional labels, past the 16-bit limit of 65,534.
 const Mask& Random() {
   static const Mask m = [] {
     const int S = 768;
@@ -78,10 +83,18 @@ const Mask& Random() {
 const Mask& ByIndex(int64_t i) { return i == 0 ? Blobs() : (i == 1 ? Empty() : Random()); }
 const char* kMaskNames[] = {"blobs4096", "empty4096", "random768"};
 
+// Reads every label, as a caller of the labelling does.
+template <typename Labels>
+uint64_t Touch(const Labels& labels) {
+  uint64_t sum = 0;
+  for (auto v : labels) sum += v;
+  return sum;
+}
+
 void Label_Fast(benchmark::State& state) {
   const Mask& m = ByIndex(state.range(0));
   const auto type = static_cast<AreaType>(state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(ColorUtil::CreateGroupArea(type, m.cells, m.size));
+  for (auto _ : state) benchmark::DoNotOptimize(Touch(ColorUtil::CreateGroupArea(type, m.cells, m.size)));
   state.counters["identical"] =
       ColorUtil::CreateGroupArea(type, m.cells, m.size) == literal::CreateGroupArea(type, m.cells.data(), m.size);
   state.SetLabel(kMaskNames[state.range(0)]);
@@ -90,7 +103,7 @@ void Label_Fast(benchmark::State& state) {
 void Label_Literal(benchmark::State& state) {
   const Mask& m = ByIndex(state.range(0));
   const auto type = static_cast<AreaType>(state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(literal::CreateGroupArea(type, m.cells.data(), m.size));
+  for (auto _ : state) benchmark::DoNotOptimize(Touch(literal::CreateGroupArea(type, m.cells.data(), m.size)));
   state.SetLabel(kMaskNames[state.range(0)]);
 }
 
@@ -128,8 +141,10 @@ void Label_OpenCV(benchmark::State& state) {
   cv::Mat img = AsMat(m), labels;
   int n = 0;
   for (auto _ : state) {
+    // The labels' buffer is reused from call to call, as a caller of OpenCV would; ours makes a
+    // fresh result each time (its API has no buffer to reuse).
     n = cv::connectedComponents(img, labels, connectivity, CV_32S);
-    benchmark::DoNotOptimize(labels.data);
+    benchmark::DoNotOptimize(Touch(cv::Mat_<int>(labels)));
   }
   state.counters["regions"] = n - 1;
   state.SetLabel(kMaskNames[state.range(0)]);
@@ -137,7 +152,20 @@ void Label_OpenCV(benchmark::State& state) {
 
 void Outline_OpenCV(benchmark::State& state) {
   cv::setNumThreads(1);
-  cv::Mat img = AsMat(Blobs());
+  // The box of the shape ours traces, one cell wider on each side.
+  const Mask& m = Blobs();
+  int x0 = m.size.x, y0 = m.size.y, x1 = -1, y1 = -1;
+  for (auto c : ColorUtil::GetOutLine(m.cells, m.size)) {
+    x0 = std::min(x0, c.x);
+    y0 = std::min(y0, c.y);
+    x1 = std::max(x1, c.x);
+    y1 = std::max(y1, c.y);
+  }
+  x0 = std::max(0, x0 - 1);
+  y0 = std::max(0, y0 - 1);
+  x1 = std::min(m.size.x - 1, x1 + 1);
+  y1 = std::min(m.size.y - 1, y1 + 1);
+  cv::Mat img = AsMat(m)(cv::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1));
   std::vector<std::vector<cv::Point>> contours;
   for (auto _ : state) {
     cv::findContours(img, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
@@ -201,7 +229,7 @@ void Triangulate_Literal(benchmark::State& state) {
 void PolygonArgs(benchmark::internal::Benchmark* b) {
   for (int kind = 0; kind < 2; ++kind)
     for (int n : {100, 1000, 10000}) b->Args({kind, n});
-  b->Unit(benchmark::kMillisecond);
+  b->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(Triangulate_Fast)->Apply(PolygonArgs);
 BENCHMARK(Triangulate_Literal)->Apply(PolygonArgs);

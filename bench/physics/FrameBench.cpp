@@ -1,10 +1,14 @@
-// One simulated frame of a stage (a physics step, walkers' components, the crowd update) against
-// the bare coupled loop on the same bodies and navigation mesh: a DetourCrowd update, agent
-// velocities copied to the Bullet bodies, one Bullet step, body positions written back to the
-// agents. Frames run one fixed step each (frame time 1/50 s).
+// One simulated frame of a stage (a physics step, walkers' components, the crowd update, the
+// contacts delivered) against the bare coupled loop a careful engineer writes on the same bodies
+// and navigation mesh: a DetourCrowd update, agent velocities copied to the Bullet bodies, one
+// Bullet step with the statics asleep (out of the per-step bounding-box refresh), the touching
+// contact points read from the manifolds after the step and sorted by pair, body positions
+// written back to the agents. Frames run one fixed step each (frame time 1/50 s).
 //
-// Each benchmark records every frame's time; main prints the median and 90th-percentile ratios
-// of ours over the bare loop for each walker count.
+// Configurations: walkers in rows of 31 (the stage's layout) or 61 (a wide one), 0 (an idle
+// frame) to 1,000 walkers, 300 to 10,000 static capsules (a wall of 300 across the walkers' way,
+// the rest in rows beyond the target). Both loops step in turn, one frame each per iteration;
+// main prints the median and 90th-percentile ratios of ours over the bare loop.
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -36,28 +40,41 @@ using namespace eng;
 
 namespace {
 
-constexpr int kWallCapsules = 300;
+constexpr int kRowCapsules = 300;
 constexpr float kDt = 1.0f / 50.0f;
 constexpr Vector3 kTarget{0, 0, 25};
 
-Vector3 WalkerStart(int i) {
-  return {-30.0f + 2.0f * static_cast<float>(i % 31), 0, -4.0f - 2.0f * static_cast<float>(i / 31)};
-}
-Vector3 CapsulePos(int i) { return {-60.0f + 0.4f * static_cast<float>(i), 0, 0}; }
+struct Config {
+  int columns, walkers, capsules;
+  std::string Name() const {
+    return std::to_string(columns) + "/" + std::to_string(walkers) + "/" + std::to_string(capsules);
+  }
+};
 
-std::string StageJson(int walkers) {
+Vector3 WalkerStart(const Config& c, int i) {
+  const float half = static_cast<float>(c.columns - 1);
+  return {-half + 2.0f * static_cast<float>(i % c.columns), 0, -4.0f - 2.0f * static_cast<float>(i / c.columns)};
+}
+// The first row crosses the walkers' way at z = 0; the others stand beyond the target.
+Vector3 CapsulePos(int i) {
+  const int row = i / kRowCapsules;
+  return {-60.0f + 0.4f * static_cast<float>(i % kRowCapsules), 0, row == 0 ? 0.0f : 30.0f + static_cast<float>(row)};
+}
+
+std::string StageJson(const Config& c) {
   std::string s = R"({"objects": [{"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
-    {"type": "BoxCollider", "size": [130, 1, 130]}, {"type": "NavMeshSource"}]})";
+    {"type": "BoxCollider", "size": [160, 1, 160]}, {"type": "NavMeshSource"}]})";
   char buf[512];
-  for (int i = 0; i < kWallCapsules; ++i) {
+  for (int i = 0; i < c.capsules; ++i) {
     Vector3 p = CapsulePos(i);
-    std::snprintf(buf, sizeof buf, R"(, {"name": "Cap", "layer": "WallCollider", "position": [%g, 0, 0], "components": [
+    std::snprintf(buf, sizeof buf,
+                  R"(, {"name": "Cap", "layer": "WallCollider", "position": [%g, 0, %g], "components": [
       {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.25, "height": 2}]})",
-                  p.x);
+                  p.x, p.z);
     s += buf;
   }
-  for (int i = 0; i < walkers; ++i) {
-    Vector3 p = WalkerStart(i);
+  for (int i = 0; i < c.walkers; ++i) {
+    Vector3 p = WalkerStart(c, i);
     std::snprintf(buf, sizeof buf, R"(, {"name": "W", "tag": "Movable", "layer": "Walker", "position": [%g, 0, %g],
       "components": [{"type": "Rigidbody", "constraints": "FreezeRotation"},
         {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2},
@@ -73,14 +90,14 @@ std::map<std::string, std::vector<double>> g_frames; // per benchmark name: fram
 struct Stage {
   std::unique_ptr<Engine> engine;
   std::vector<Ref<MoveObject>> movers;
-  explicit Stage(int walkers) {
+  explicit Stage(const Config& cfg) {
     RegisterEngineTypes();
     RegisterStageObjectTypes();
     EngineConfig c;
     c.frameTime = kDt;
     c.consoleLog = false;
     engine = std::make_unique<Engine>(c);
-    engine->AddInlineScene("stage1", StageJson(walkers));
+    engine->AddInlineScene("stage1", StageJson(cfg));
     EngineInternal::LoadSceneNow(*engine, "stage1", LoadSceneMode::Single);
     engine->Step();
     movers = engine->FindObjectsOfType<MoveObject>();
@@ -92,17 +109,6 @@ struct Stage {
   }
 };
 
-void BM_OurFrame(benchmark::State& state) {
-  Stage stage(static_cast<int>(state.range(0)));
-  std::vector<double> times;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    stage.Frame();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  g_frames["ours/" + std::to_string(state.range(0))] = times;
-}
-
 // The same bodies and mesh driven by Bullet and DetourCrowd directly.
 struct Bare {
   btDefaultCollisionConfiguration config;
@@ -110,7 +116,7 @@ struct Bare {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  btBoxShape groundShape{btVector3(65, 0.5f, 65)};
+  btBoxShape groundShape{btVector3(80, 0.5f, 80)};
   btCapsuleShape wallShape{0.25f, 1.5f};
   btCapsuleShape walkerShape{0.5f, 1.0f};
   std::vector<std::unique_ptr<btCollisionObject>> statics;
@@ -118,38 +124,40 @@ struct Bare {
   dtCrowd* crowd = dtAllocCrowd();
   dtNavMeshQuery* query = dtAllocNavMeshQuery();
   std::unique_ptr<Engine> meshOwner; // builds the same navigation mesh
-  // `shared`: the mesh of a running stage (only one engine runs at a time); null: build one.
-  explicit Bare(int walkers, const dtNavMesh* shared = nullptr) {
-    if (!shared) {
-      RegisterEngineTypes();
-      EngineConfig c;
-      c.consoleLog = false;
-      meshOwner = std::make_unique<Engine>(c);
-      meshOwner->AddInlineScene("ground", R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0], "components": [
-        {"type": "BoxCollider", "size": [130, 1, 130]}, {"type": "NavMeshSource"}]}]})");
-      Scene s = EngineInternal::LoadSceneNow(*meshOwner, "ground", LoadSceneMode::Single).handleValue();
-      shared = NavMesh::DetourMesh(s);
-    }
+  struct Touch {
+    const btCollisionObject* a;
+    const btCollisionObject* b;
+    uint32_t order;
+    btVector3 point, normal;
+    btScalar distance;
+  };
+  std::vector<Touch> touches; // this step's touching points, by pair
+  // `shared`: the mesh of a running stage (only one engine runs at a time).
+  Bare(const Config& cfg, const dtNavMesh* shared) {
     auto* nav = const_cast<dtNavMesh*>(shared);
     query->init(nav, 2048);
-    crowd->init(std::max(walkers, 1), 0.5f, nav);
+    crowd->init(std::max(cfg.walkers, 1), 0.5f, nav);
     world.setGravity(btVector3(0, -9.81f, 0));
+    // Only active objects are refreshed each step; statics sleep, so they settle in the static tree.
+    world.setForceUpdateAllAabbs(false);
     auto addStatic = [&](btCollisionShape* shape, btVector3 p) {
       auto o = std::make_unique<btCollisionObject>();
       o->setCollisionShape(shape);
       o->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
+      o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+      o->setActivationState(ISLAND_SLEEPING);
       world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
       statics.push_back(std::move(o));
     };
     addStatic(&groundShape, btVector3(0, -0.5f, 0));
-    for (int i = 0; i < kWallCapsules; ++i) addStatic(&wallShape, btVector3(CapsulePos(i).x, 1, 0));
+    for (int i = 0; i < cfg.capsules; ++i) addStatic(&wallShape, btVector3(CapsulePos(i).x, 1, CapsulePos(i).z));
     btVector3 inertia;
     walkerShape.calculateLocalInertia(1, inertia);
     dtQueryFilter filter;
     float ext[3] = {2, 4, 2};
-    for (int i = 0; i < walkers; ++i) {
-      Vector3 p = WalkerStart(i);
+    for (int i = 0; i < cfg.walkers; ++i) {
+      Vector3 p = WalkerStart(cfg, i);
       btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &walkerShape, inertia);
       info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, 1, p.z));
       auto b = std::make_unique<btRigidBody>(info);
@@ -186,6 +194,25 @@ struct Bare {
       bodies[i]->setLinearVelocity(btVector3(ag->vel[0], ag->vel[1], ag->vel[2]));
     }
     world.stepSimulation(kDt, 1, kDt);
+    touches.clear();
+    uint32_t order = 0;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      for (int j = 0; j < m->getNumContacts(); ++j) {
+        const btManifoldPoint& p = m->getContactPoint(j);
+        if (p.getDistance() > 0.001f) continue;
+        const bool swap = m->getBody1() < m->getBody0();
+        touches.push_back({swap ? m->getBody1() : m->getBody0(), swap ? m->getBody0() : m->getBody1(), order++,
+                           (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f,
+                           swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB, p.getDistance()});
+      }
+    }
+    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+      if (x.a != y.a) return x.a < y.a;
+      if (x.b != y.b) return x.b < y.b;
+      return x.order < y.order;
+    });
+    benchmark::DoNotOptimize(touches.data());
     dtQueryFilter filter;
     for (size_t i = 0; i < bodies.size(); ++i) {
       dtCrowdAgent* ag = crowd->getEditableAgent(static_cast<int>(i));
@@ -197,23 +224,17 @@ struct Bare {
   }
 };
 
-void BM_BareLoop(benchmark::State& state) {
-  Bare bare(static_cast<int>(state.range(0)));
-  std::vector<double> times;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    bare.Frame();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  g_frames["bare/" + std::to_string(state.range(0))] = times;
-}
-
 // Both loops step in turn, one frame each per iteration, so load from elsewhere on the machine
 // falls on both alike; the figures in main come from these paired runs.
 void BM_Paired(benchmark::State& state) {
-  int n = static_cast<int>(state.range(0));
-  Stage stage(n);
-  Bare bare(n, NavMesh::DetourMesh(SceneManager::GetActiveScene()));
+  const Config cfg{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                   static_cast<int>(state.range(2))};
+  Stage stage(cfg);
+  Bare bare(cfg, NavMesh::DetourMesh(SceneManager::GetActiveScene()));
+  for (int i = 0; i < 5; ++i) { // both settle: statics into their static trees
+    bare.Frame();
+    stage.Frame();
+  }
   std::vector<double> ours, base;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -224,13 +245,26 @@ void BM_Paired(benchmark::State& state) {
     base.push_back(std::chrono::duration<double>(t1 - t0).count());
     ours.push_back(std::chrono::duration<double>(t2 - t1).count());
   }
-  g_frames["bare/" + std::to_string(n)] = base;
-  g_frames["ours/" + std::to_string(n)] = ours;
+  g_frames["bare/" + cfg.Name()] = base;
+  g_frames["ours/" + cfg.Name()] = ours;
 }
 
-BENCHMARK(BM_BareLoop)->Arg(10)->Arg(100)->Arg(500)->Iterations(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OurFrame)->Arg(10)->Arg(100)->Arg(500)->Iterations(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Paired)->Arg(10)->Arg(100)->Arg(500)->Iterations(500)->Unit(benchmark::kMicrosecond);
+std::vector<Config> Configs() {
+  std::vector<Config> out;
+  for (int columns : {31, 61})
+    for (int capsules : {300, 3000, 10000})
+      for (int walkers : {0, 10, 100, 500, 1000})
+        if (walkers > 0 || columns == 31) out.push_back({columns, walkers, capsules});
+  return out;
+}
+
+void RegisterAll() {
+  for (const Config& c : Configs())
+    benchmark::RegisterBenchmark("BM_Paired", BM_Paired)
+        ->Args({c.columns, c.walkers, c.capsules})
+        ->Iterations(500)
+        ->Unit(benchmark::kMicrosecond);
+}
 
 double Quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
@@ -242,18 +276,19 @@ double Quantile(std::vector<double> v, double q) {
 
 int main(int argc, char** argv) {
   Log::SetConsole(false);
+  RegisterAll();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (int n : {10, 100, 500}) {
-    auto& ours = g_frames["ours/" + std::to_string(n)];
-    auto& bare = g_frames["bare/" + std::to_string(n)];
+  for (const Config& c : Configs()) {
+    auto& ours = g_frames["ours/" + c.Name()];
+    auto& bare = g_frames["bare/" + c.Name()];
     if (ours.empty() || bare.empty()) continue;
     double m = Quantile(ours, 0.5) / Quantile(bare, 0.5), p = Quantile(ours, 0.9) / Quantile(bare, 0.9);
-    std::printf("walkers %3d: median %.1f us vs %.1f us (ratio %.2f, goal <= 1.25); p90 %.1f us vs %.1f us (ratio "
-                "%.2f, goal <= 1.5)\n",
-                n, Quantile(ours, 0.5) * 1e6, Quantile(bare, 0.5) * 1e6, m, Quantile(ours, 0.9) * 1e6,
-                Quantile(bare, 0.9) * 1e6, p);
+    std::printf("columns %2d walkers %4d capsules %5d: median %8.1f us vs %8.1f us (ratio %.2f, goal <= 1.2); "
+                "p90 %8.1f us vs %8.1f us (ratio %.2f, goal <= 1.4)\n",
+                c.columns, c.walkers, c.capsules, Quantile(ours, 0.5) * 1e6, Quantile(bare, 0.5) * 1e6, m,
+                Quantile(ours, 0.9) * 1e6, Quantile(bare, 0.9) * 1e6, p);
   }
   return 0;
 }

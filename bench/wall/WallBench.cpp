@@ -1,7 +1,8 @@
 // The wall's costs: one bend of the wall mesh, against a straightforward transcription of the
-// bend (an array of vertex structs, a dictionary of samples, a search over the sample distances
-// and the quaternion steps per vertex) and against a plain copy of the same bytes; and the cost
-// of each accepted point of a 500-point stroke, early and late in the stroke.
+// bend (an array of vertex structs, a dictionary of samples, each sample from the spline's own
+// sampler, and the quaternion steps per vertex) and against a plain copy of the same bytes; the cost of
+// each accepted point of a 1,000-point stroke, early and late in the stroke; and the cost per
+// capsule of clearing walls of 500 to 4,000 capsules.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -119,23 +120,6 @@ struct Bent {
   Vector3 position, normal;
 };
 
-CurveSample SearchSample(const Spline& spline, float d) {
-  for (const auto& c : spline.curves()) {
-    if (d > c->length()) {
-      d -= c->length();
-      continue;
-    }
-    const auto& samples = c->samples();
-    size_t i = 1;
-    while (i + 1 < samples.size() && samples[i].distanceInCurve < d) ++i;
-    const CurveSample& a = samples[i - 1];
-    const CurveSample& b = samples[i];
-    const float span = b.distanceInCurve - a.distanceInCurve;
-    return CurveSample::Lerp(a, b, span > 0 ? (d - a.distanceInCurve) / span : 0);
-  }
-  return spline.curves().back()->samples().back();
-}
-
 Bent BendVertex(const MeshVertex& v, const CurveSample& s) {
   Vector3 p(0, v.position.y * s.scale.y, v.position.z * s.scale.x);
   const Quaternion roll = math::AngleAxis(s.roll, Vector3(1, 0, 0));
@@ -172,7 +156,7 @@ void BM_BendStraightforward(benchmark::State& state) {
           dist = std::min(start + key * (interval - start), interval);
         }
         auto it = cache.find(key);
-        if (it == cache.end()) it = cache.emplace(key, SearchSample(*s.spline, dist)).first;
+        if (it == cache.end()) it = cache.emplace(key, s.spline->GetSampleAtDistance(dist)).first;
         bent.push_back(BendVertex(v, it->second));
       }
       if (i < whole) offset += len;
@@ -220,37 +204,73 @@ const char* kWallTemplate = R"({"objects": [{"name": "Wall", "id": "w", "compone
   {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
   {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})";
 
-// Times AddPath for the accepted points [from, to) of a 500-point stroke, one unit apart, with
-// capsules every `range(2)` units (2: the wall's own spacing; 1000: one capsule only, which leaves
-// out the physics world's cost of taking in more static colliders).
+constexpr int kStrokePoints = 1000;
+
+Vector3 StrokePoint(int i) { return Vector3(static_cast<float>(i), 0, 2 * std::sin(static_cast<float>(i) * 0.1f)); }
+
+struct StrokeStage {
+  World w;
+  Ref<WallManager> manager;
+  // Capsules every `spacing` units along a stroke whose points are one unit apart.
+  explicit StrokeStage(float spacing) {
+    w.engine->AddInlineTemplate("Wall", kWallTemplate);
+    w.engine->AddInlineScene("stage", R"({"objects": [
+      {"name": "Sprine", "components": [{"type": "Spline"}]},
+      {"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"},
+         "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]}]})");
+    SceneManager::LoadScene("stage");
+    Ref<WallMesh> prototype = Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>();
+    prototype->Material = Assets::Create<Material>("Wall");
+    prototype->ColliderRadius = spacing;
+    manager = w.engine->FindGameObject("WallManager")->GetComponent<WallManager>();
+  }
+};
+
+// Times AddPath for the accepted points [from, to) of a 1,000-point stroke, one unit apart, with
+// capsules every `range(2)` tenths of a unit (5: the shipped wall's spacing; 10000: one capsule
+// only, which leaves out the physics world's cost of taking in more static colliders). A frame
+// runs after every point, as when drawing.
 void BM_StrokePoints(benchmark::State& state) {
   const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
-  const float radius = static_cast<float>(state.range(2));
-  World w;
-  w.engine->AddInlineTemplate("Wall", kWallTemplate);
-  w.engine->AddInlineScene("stage", R"({"objects": [
-    {"name": "Sprine", "components": [{"type": "Spline"}]},
-    {"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"},
-       "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]}]})");
-  SceneManager::LoadScene("stage");
-  Ref<WallMesh> prototype = Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>();
-  prototype->Material = Assets::Create<Material>("Wall");
-  prototype->ColliderRadius = radius;
-  Ref<WallManager> manager = w.engine->FindGameObject("WallManager")->GetComponent<WallManager>();
-  auto point = [](int i) { return Vector3(static_cast<float>(i), 0, 2 * std::sin(i * 0.1f)); };
+  StrokeStage stage(static_cast<float>(state.range(2)) / 10);
+  Ref<WallManager>& manager = stage.manager;
   for (auto _ : state) {
     manager->ClearStage();
-    w.engine->Step(); // the old wall goes
-    for (int i = 0; i < from; ++i) manager->AddPath(point(i));
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = from; i < to; ++i) manager->AddPath(point(i));
-    const auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    for (int i = to; i < 500; ++i) manager->AddPath(point(i));
-    if (manager->PointerPathes.size() != 500) state.SkipWithError("points were dropped");
+    stage.w.engine->Step(); // the old wall goes
+    double timed = 0;
+    for (int i = 0; i < kStrokePoints; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      manager->AddPath(StrokePoint(i));
+      const auto t1 = std::chrono::steady_clock::now();
+      if (i >= from && i < to) timed += std::chrono::duration<double>(t1 - t0).count();
+      // The frame's physics step moves the new capsules into the static tree.
+      if (i % 4 == 0) stage.w.engine->Step();
+    }
+    state.SetIterationTime(timed);
+    if (manager->PointerPathes.size() != kStrokePoints) state.SkipWithError("points were dropped");
   }
   state.counters["ns_per_point"] =
       benchmark::Counter(to - from, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Clearing a wall of about `range(0)` capsules (spacing 0.5): the stage's clear and the frame
+// whose end destroys the wall and its capsules.
+void BM_ClearWall(benchmark::State& state) {
+  const int capsules = static_cast<int>(state.range(0));
+  StrokeStage stage(0.5f);
+  size_t made = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i <= capsules / 2; ++i) stage.manager->AddPath(StrokePoint(i));
+    for (int i = 0; i < 4; ++i) stage.w.engine->Step(); // the capsules settle in the static tree
+    made = stage.manager->WallMesh->Colliders.size();
+    state.ResumeTiming();
+    stage.manager->ClearStage();
+    stage.w.engine->Step();
+  }
+  state.counters["capsules"] = static_cast<double>(made);
+  state.counters["ns_per_capsule"] = benchmark::Counter(
+      static_cast<double>(made), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
@@ -260,12 +280,13 @@ BENCHMARK(BM_BendStraightforward)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(be
 BENCHMARK(BM_CopyFloor)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokePoints)
-    ->Args({2, 52, 2})
-    ->Args({250, 300, 2})
-    ->Args({450, 500, 2})
-    ->Args({2, 52, 1000})
-    ->Args({450, 500, 1000})
+    ->Args({2, 100, 5})
+    ->Args({900, 1000, 5})
+    ->Args({2, 100, 10000})
+    ->Args({900, 1000, 10000})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearWall)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

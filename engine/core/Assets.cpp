@@ -1,7 +1,11 @@
 #include "engine/core/Assets.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/EngineInternal.hpp"
@@ -10,6 +14,12 @@
 #ifndef QUORVEL_DEFAULT_ASSETS_DIR
 #define QUORVEL_DEFAULT_ASSETS_DIR "assets"
 #endif
+#ifndef QUORVEL_ASSETS_FROM_PROGRAM
+#define QUORVEL_ASSETS_FROM_PROGRAM "../share/games/wallbreak/assets"
+#endif
+#ifndef QUORVEL_INSTALLED_ASSETS_DIR
+#define QUORVEL_INSTALLED_ASSETS_DIR "/usr/local/share/games/wallbreak/assets"
+#endif
 
 namespace eng {
 namespace {
@@ -17,7 +27,31 @@ std::map<std::string, Assets::Loader>& Loaders() {
   static std::map<std::string, Assets::Loader> l;
   return l;
 }
+// A folder that holds the assets (their project file), made absolute; empty when it does not.
+std::string AssetsAt(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(dir / "project.json", ec)) return {};
+  std::filesystem::path full = std::filesystem::weakly_canonical(dir, ec);
+  return (ec ? dir : full).string();
+}
+
+// The folder of the running program, from the link the kernel keeps to it.
+std::filesystem::path ProgramDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
+
 } // namespace
+
+std::string Assets::FindDir(const char* environment, const std::filesystem::path& programDir) {
+  if (environment && *environment) return environment;
+  std::string found;
+  if (!programDir.empty()) found = AssetsAt(programDir / QUORVEL_ASSETS_FROM_PROGRAM);
+  if (found.empty()) found = AssetsAt(QUORVEL_DEFAULT_ASSETS_DIR);
+  if (found.empty()) found = AssetsAt(QUORVEL_INSTALLED_ASSETS_DIR);
+  return found.empty() ? QUORVEL_DEFAULT_ASSETS_DIR : found;
+}
 
 Template::~Template() { delete root_; }
 Ref<GameObject> Template::rootRef() const { return Ref<GameObject>(root_); }
@@ -39,10 +73,7 @@ Object* DataObject::FindFirst(const std::function<bool(Object*)>& match) {
 const std::string& Assets::Dir() {
   static std::string fallback;
   if (Engine* e = Engine::Current(); e && !e->config().assetsDir.empty()) return e->config().assetsDir;
-  if (fallback.empty()) {
-    const char* env = std::getenv("QUORVEL_ASSETS");
-    fallback = env && *env ? env : QUORVEL_DEFAULT_ASSETS_DIR;
-  }
+  if (fallback.empty()) fallback = FindDir(std::getenv("QUORVEL_ASSETS"), ProgramDir());
   return fallback;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Assets (meshes, materials, textures, templates) and data objects that live outside scenes.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +45,14 @@ private:
 
 class Assets {
 public:
-  // The assets directory (scene files, templates, meshes, textures).
+  // The assets directory (scene files, templates, meshes, textures): the engine's configured
+  // one, else FindDir(getenv("QUORVEL_ASSETS"), the running program's folder), found once.
   static const std::string& Dir();
+  // The first of: `environment` when set; the installed assets beside `programDir`
+  // (<program dir>/../share/games/wallbreak/assets for a program in <prefix>/games); the source
+  // tree's assets of the build; the assets under the install prefix of the build. A folder counts
+  // when it holds project.json. None found: the source tree's path, for the error to name.
+  static std::string FindDir(const char* environment, const std::filesystem::path& programDir);
   static std::string PathOf(std::string_view relative);
 
   // Loads (once, then from the cache) the asset at `path` below the assets directory; raises

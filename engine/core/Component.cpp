@@ -39,7 +39,7 @@ void Guarded(Component& c, const char* step, F&& f) {
 void Component::SetEnabled(bool on) {
   if (!HasEnableSwitch() || enabled_ == on) return;
   enabled_ = on;
-  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
+  if (Engine* e = Engine::Current(); e && ComponentCalls::TakesSteps(*this)) EngineInternal::StructureChanged(*e);
   if (!owner_ || !owner_->activeInHierarchy() || !created_) return;
   if (on && !enabledCalled_) {
     enabledCalled_ = true;
@@ -131,6 +131,9 @@ void ComponentCalls::RectDimensionsChanged(Component& c) {
 }
 void ComponentCalls::TransformParentChanged(Component& c) {
   Guarded(c, "OnTransformParentChanged", [&] { c.OnTransformParentChanged(); });
+}
+void ComponentCalls::CanvasHierarchyChanged(Component& c) {
+  Guarded(c, "OnCanvasHierarchyChanged", [&] { c.OnCanvasHierarchyChanged(); });
 }
 
 } // namespace eng

@@ -244,7 +244,24 @@ void Engine::RunStarts() {
   }
 }
 
+void Engine::SubtreeChanged(GameObject& g) {
+  TreeChanged();
+  if (dispatchVersion_ != structureVersion_) return; // rebuilt before the next walk anyway
+  std::vector<GameObject*> stack{&g};
+  while (!stack.empty()) {
+    GameObject* x = stack.back();
+    stack.pop_back();
+    for (auto& c : x->components())
+      if (ComponentCalls::TakesSteps(*c)) {
+        StructureChanged();
+        return;
+      }
+    for (Transform* k : x->transform().children()) stack.push_back(&k->gameObject());
+  }
+}
+
 void Engine::RebuildDispatch() {
+  ++dispatchRebuilds_;
   for (auto& d : dispatch_) d.clear();
   ForEachActiveComponent([&](Component& c) {
     if (!ComponentCalls::SkipsFixed(c)) dispatch_[static_cast<size_t>(DispatchPhase::FixedStep)].push_back(&c);
@@ -281,7 +298,14 @@ void Engine::Dispatch(DispatchPhase phase) {
     }
   }
   --walking_;
-  if (dropped) ++structureVersion_; // leave the components without this step out next time
+  // Components without this step leave its list, the others keep their order: what a rebuild
+  // would give.
+  if (dropped) {
+    auto skips = phase == DispatchPhase::FixedStep ? ComponentCalls::SkipsFixed
+                 : phase == DispatchPhase::Frame   ? ComponentCalls::SkipsFrame
+                                                   : ComponentCalls::SkipsLate;
+    std::erase_if(list, [skips](Component* c) { return skips(*c); });
+  }
 }
 
 void Engine::Step(float dt) {
@@ -493,6 +517,11 @@ void Engine::EndOfFrame() {
 }
 
 void Engine::DestroyTree(GameObject& g, bool detach) {
+  // Only components that take per-step calls are in the frame loop's lists.
+  bool steps = false;
+  g.Walk([&](GameObject& x) {
+    for (auto& c : x.components()) steps = steps || ComponentCalls::TakesSteps(*c);
+  });
   // Disable calls for the whole tree first, then destruction calls, then the memory.
   g.Walk([](GameObject& x) {
     for (size_t i = 0; i < x.components().size(); ++i) LifecycleDisable(*x.components()[i]);
@@ -519,7 +548,10 @@ void Engine::DestroyTree(GameObject& g, bool detach) {
     }
   }
   delete &g;
-  StructureChanged();
+  if (steps)
+    StructureChanged();
+  else
+    TreeChanged();
   for (auto& a : assets)
     if (Object* o = a.GetObject()) DestroyNow(*o);
 }

@@ -164,6 +164,8 @@ public:
   };
   const Clock& clock = clock_;
 
+  int64_t dispatchRebuilds() const { return dispatchRebuilds_; } // rebuilds of the frame loop's lists so far
+
 private:
   // The scene builder, objects, assets and the scene manager reach the rest through
   // EngineInternal (engine/core/EngineInternal.hpp).
@@ -172,7 +174,18 @@ private:
   SceneData* ActiveSceneData() const;
   SceneData* PersistentScene() const { return persistent_.get(); }
   SceneData* SceneByHandle(int handle) const;
-  void StructureChanged() { ++structureVersion_; }
+  // The frame loop's lists may have changed (and so the tree).
+  void StructureChanged() {
+    ++structureVersion_;
+    ++treeVersion_;
+  }
+  // Objects or components were added, removed, moved or switched on or off: grows with every such
+  // change, for systems that keep lists of components found in the tree.
+  void TreeChanged() { ++treeVersion_; }
+  uint64_t treeVersion() const { return treeVersion_; }
+  // The objects under g were added, moved, switched on or off: the frame loop's lists change only
+  // if one of their components takes per-step calls.
+  void SubtreeChanged(GameObject& g);
   void QueueStart(Component& c);
   void QueueDestroy(Object& o);
   void DestroyNow(Object& o);
@@ -234,6 +247,8 @@ private:
   Clock clock_;
   std::vector<Component*> dispatch_[kDispatchPhases];
   uint64_t structureVersion_ = 1, dispatchVersion_ = 0;
+  int64_t dispatchRebuilds_ = 0;
+  uint64_t treeVersion_ = 1;
   int walking_ = 0;
   bool quit_ = false;
   bool shuttingDown_ = false;

@@ -2,6 +2,7 @@
 // What the rest of engine/core (objects, components, the scene builder, assets, the scene
 // manager and Time) needs of the engine beyond its public face. Not for game code, and not for
 // the other engine parts beyond the few calls marked for them.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,9 @@ struct EngineInternal {
 
   // Objects and their lifecycle.
   static void StructureChanged(Engine& e) { e.StructureChanged(); }
+  static void TreeChanged(Engine& e) { e.TreeChanged(); }
+  static void SubtreeChanged(Engine& e, GameObject& g) { e.SubtreeChanged(g); }
+  static uint64_t TreeVersion(const Engine& e) { return e.treeVersion(); } // also the renderer
   static void QueueStart(Engine& e, Component& c) { e.QueueStart(c); }
   static void QueueDestroy(Engine& e, Object& o) { e.QueueDestroy(o); }
   static void DestroyNow(Engine& e, Object& o) { e.DestroyNow(o); }

@@ -15,6 +15,7 @@ GameObject::GameObject(std::string name, SceneData* scene) : scene_(scene) {
   transform_ = t.get();
   t->owner_ = this;
   t->SetName(this->name());
+  ComponentCalls::PresetSkips(*t);
   components_.push_back(std::move(t));
 }
 
@@ -37,7 +38,7 @@ Ref<GameObject> GameObject::Create(std::string name) {
       EngineInternal::ActiveSceneData(e) ? EngineInternal::ActiveSceneData(e) : EngineInternal::PersistentScene(e);
   auto* g = new GameObject(std::move(name), s);
   if (s) s->roots.push_back(g);
-  EngineInternal::StructureChanged(e);
+  EngineInternal::SubtreeChanged(e, *g); // its Transform takes no steps: nothing for the frame loop's lists
   g->RefreshActive(s != nullptr);
   return Ref<GameObject>(g);
 }
@@ -54,7 +55,6 @@ void GameObject::SetTag(std::string_view tag) {
 void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) throw ArgumentOutOfRangeError("layer must be 0 to 31");
   layer_ = layer;
-  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
 }
 
 void GameObject::Walk(const std::function<void(GameObject&)>& fn) {
@@ -73,7 +73,9 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   c->SetName(name());
   components_.push_back(std::move(c));
-  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
+  ComponentCalls::PresetSkips(ref);
+  if (Engine* e = Engine::Current())
+    ComponentCalls::TakesSteps(ref) ? EngineInternal::StructureChanged(*e) : EngineInternal::TreeChanged(*e);
   if (activeInHierarchy_) {
     LifecycleCreate(ref);
     LifecycleEnable(ref);
@@ -109,6 +111,8 @@ Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   old->cb_->obj = nullptr;
   *it = std::move(t);
   transform_ = &nt;
+  nt.watcher_ = old->watcher_;
+  old->watcher_ = nullptr;
   nt.Changed();
   if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
   if (activeInHierarchy_) LifecycleCreate(nt);
@@ -116,15 +120,16 @@ Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
 }
 
 void GameObject::RemoveComponent(Component* c) {
+  const bool steps = ComponentCalls::TakesSteps(*c);
   auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
   if (it != components_.end()) components_.erase(it);
-  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
+  if (Engine* e = Engine::Current()) steps ? EngineInternal::StructureChanged(*e) : EngineInternal::TreeChanged(*e);
 }
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
-  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
+  if (Engine* e = Engine::Current()) EngineInternal::SubtreeChanged(*e, *this);
   Transform* p = transform_->parent_;
   bool parentActive = p ? p->gameObject().activeInHierarchy_ : (scene_ != nullptr);
   RefreshActive(parentActive);

@@ -1,5 +1,7 @@
 #include "engine/core/Time.hpp"
 
+#include <algorithm>
+
 #include "engine/core/Engine.hpp"
 #include "engine/core/EngineInternal.hpp"
 #include "engine/core/Services.hpp"
@@ -68,6 +70,10 @@ int Random::Range(int min, int max) {
 
 float Random::value() { return static_cast<float>(NextUInt() >> 8) / 16777215.0f; }
 
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+float Random::Range(float min, float max) {
+  // Rounding can carry min + (max - min) * 1 one step past max: the range is closed.
+  const float v = min + (max - min) * value();
+  return min <= max ? std::clamp(v, min, max) : std::clamp(v, max, min);
+}
 
 } // namespace eng

@@ -9,9 +9,12 @@
 
 namespace eng {
 
+bool Transform::DeclaresNoPerStepCalls() const { return typeid(*this) == typeid(Transform); }
+
 void Transform::Changed() {
   hasChanged_ = true;
   ++changeCount_;
+  if (watcher_) watcher_->TransformMoved(*this);
   for (Transform* c : children_) c->Changed();
 }
 
@@ -159,7 +162,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
   }
   Changed();
-  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
+  if (Engine* e = Engine::Current()) EngineInternal::SubtreeChanged(*e, go);
   bool parentActive = parent_ ? parent_->gameObject().activeInHierarchy() : (go.scene_ != nullptr);
   go.RefreshActive(parentActive);
   go.Walk([](GameObject& g) {

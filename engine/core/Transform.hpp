@@ -7,6 +7,18 @@
 
 namespace eng {
 
+class Transform;
+
+// A system that mirrors some transforms (the physics world's statics) hears of their changes
+// instead of polling changeCount() every step.
+class TransformWatcher {
+public:
+  virtual void TransformMoved(Transform& t) = 0; // t or an ancestor changed
+
+protected:
+  ~TransformWatcher() = default;
+};
+
 class Transform : public Component {
 public:
   Vector3 localPosition() const { return localPosition_; }
@@ -57,9 +69,13 @@ public:
   void SetHasChanged(bool v) { hasChanged_ = v; }
   // Grows on every change of this transform or an ancestor (for systems that mirror transforms).
   uint32_t changeCount() const { return changeCount_; }
+  // One watcher per transform; null stops the calls.
+  void SetWatcher(TransformWatcher* w) { watcher_ = w; }
+  TransformWatcher* watcher() const { return watcher_; }
 
 protected:
   bool HasEnableSwitch() const override { return false; }
+  bool DeclaresNoPerStepCalls() const override;
 
 private:
   friend class GameObject;
@@ -73,6 +89,7 @@ private:
   std::vector<Transform*> children_;
   bool hasChanged_ = true;
   uint32_t changeCount_ = 0;
+  TransformWatcher* watcher_ = nullptr;
 };
 
 } // namespace eng

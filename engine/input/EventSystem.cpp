@@ -197,6 +197,8 @@ void EventSystem::Down(Pointer& p) {
   e.clickTime = now;
   e.pointerPress = press;
   e.pointerDrag = GetEventHandler<IDragHandler>(hit);
+  if (onPress.HasObservers())
+    onPress.OnNext({PointerPressEvent::Kind::Down, e.pointerId, e.position, hit, press, false, now});
 }
 
 void EventSystem::Move(Pointer& p) {
@@ -225,8 +227,9 @@ void EventSystem::Up(Pointer& p, bool cancelled) {
   p.down = false;
   if (e.pointerPress.IsAlive()) ExecuteHierarchy<IPointerUpHandler>(e.pointerPress, e, &IPointerUpHandler::OnPointerUp);
   const Ref<GameObject> clickHandler = GetEventHandler<IPointerClickHandler>(e.pointerCurrentRaycast.gameObject);
-  if (!cancelled && e.eligibleForClick && e.pointerPress.IsAlive() && e.pointerPress == clickHandler)
-    ExecuteHierarchy<IPointerClickHandler>(e.pointerPress, e, &IPointerClickHandler::OnPointerClick);
+  const Ref<GameObject> pressed = e.pointerPress, hit = e.pointerPressRaycast.gameObject;
+  const bool click = !cancelled && e.eligibleForClick && e.pointerPress.IsAlive() && e.pointerPress == clickHandler;
+  if (click) ExecuteHierarchy<IPointerClickHandler>(e.pointerPress, e, &IPointerClickHandler::OnPointerClick);
   if (e.dragging && e.pointerDrag.IsAlive())
     ExecuteHierarchy<IEndDragHandler>(e.pointerDrag, e, &IEndDragHandler::OnEndDrag);
   e.eligibleForClick = false;
@@ -234,6 +237,8 @@ void EventSystem::Up(Pointer& p, bool cancelled) {
   e.pointerPress = {};
   e.rawPointerPress = {};
   e.pointerDrag = {};
+  if (onPress.HasObservers())
+    onPress.OnNext({PointerPressEvent::Kind::Up, e.pointerId, e.position, hit, pressed, click, Time::unscaledTime()});
 }
 
 // ---- ScriptedPointerInput

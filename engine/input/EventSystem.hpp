@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Reactive.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/input/PointerEvents.hpp"
 
@@ -49,6 +50,17 @@ public:
 protected:
   void OnEnable() override;
   void OnDisable() override;
+};
+
+// A press or a release as observers see it, after the handlers ran (sounds, input guards).
+struct PointerPressEvent {
+  enum class Kind { Down, Up } kind = Kind::Down;
+  int pointerId = 0;
+  Vector2 position{0};
+  Ref<GameObject> hit;     // under the pointer when it went down
+  Ref<GameObject> pressed; // took the down (a down or click handler); empty when none did
+  bool clicked = false;    // Up: a click was delivered to `pressed`
+  float time = 0;          // unscaled seconds
 };
 
 struct PointerSample {
@@ -94,6 +106,8 @@ public:
   float doubleClickTime = 0.3f;
   // False turns pointer processing off (samples are dropped).
   bool sendPointerEvents = true;
+  // Every press and release, after its handlers ran.
+  Subject<PointerPressEvent> onPress;
 
 private:
   struct Pointer {

@@ -13,6 +13,12 @@ Collider::~Collider() {
     if (auto* w = PhysicsWorld::Find()) w->RemoveCollider(*this);
 }
 
+bool Collider::DeclaresNoPerStepCalls() const {
+  const std::type_info& t = typeid(*this);
+  return t == typeid(BoxCollider) || t == typeid(SphereCollider) || t == typeid(CapsuleCollider) ||
+         t == typeid(PlaneCollider) || t == typeid(MeshCollider);
+}
+
 void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(*this); }
 
 void Collider::OnDisable() {

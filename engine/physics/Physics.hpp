@@ -67,6 +67,7 @@ public:
   void MarkShapeDirty();
 
 protected:
+  bool DeclaresNoPerStepCalls() const override; // the shapes below, as they are
   Collider() = default; // only its shapes are placed on objects
   void OnEnable() override;
   void OnDisable() override;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneData.hpp"
 
@@ -57,11 +58,15 @@ struct PhysicsFilter final : btOverlapFilterCallback {
 PhysicsWorld::PhysicsWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  auto broadphase = std::make_unique<BalancedDbvtBroadphase>();
+  balanced_ = broadphase.get();
+  broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ =
       std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
-  // Statics are refreshed one by one when they move; sleeping bodies are not walked each step.
+  // Only active objects get their bounding boxes refreshed each step. Statics sleep (see
+  // AddCollider), so after a few steps they settle in the broadphase's static tree; one that
+  // moves is refreshed once, by PlaceStandalone.
   world_->setForceUpdateAllAabbs(false);
   filter_ = std::make_unique<PhysicsFilter>(this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -70,6 +75,8 @@ PhysicsWorld::PhysicsWorld() {
 
 PhysicsWorld::~PhysicsWorld() {
   for (auto& e : entries_) {
+    if (!e) continue;
+    if (e->collider && e->collider->transform().watcher() == this) e->collider->transform().SetWatcher(nullptr);
     if (e->inWorld) Extract(*e);
     if (e->collider) e->collider->shape_ = nullptr;
     if (e->isBody && e->rigidbody) e->rigidbody->body_ = nullptr;
@@ -110,7 +117,7 @@ void PhysicsWorld::SetGravity(Vector3 g) {
   gravity_ = g;
   world_->setGravity(ToBt(g));
   for (auto& e : entries_)
-    if (e->isBody && e->inWorld) {
+    if (e && e->isBody && e->inWorld) {
       auto* body = static_cast<btRigidBody*>(e->object.get());
       if (!e->rigidbody->useGravity) body->setGravity(btVector3(0, 0, 0));
     }
@@ -191,6 +198,46 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::MakeShape(Collider& c, PhysicsSh
   return nullptr;
 }
 
+PhysicsShape& PhysicsWorld::AddEntry(std::unique_ptr<PhysicsShape> entry) {
+  entry->slot = entries_.size();
+  entries_.push_back(std::move(entry));
+  return *entries_.back();
+}
+
+void PhysicsWorld::EraseEntry(PhysicsShape* s) {
+  if (s->polled) std::erase(polled_, s);
+  entries_[s->slot].reset();
+  if (++holes_ * 2 <= entries_.size()) return;
+  std::erase(entries_, nullptr);
+  for (size_t i = 0; i < entries_.size(); ++i) entries_[i]->slot = i;
+  holes_ = 0;
+}
+
+void PhysicsWorld::Poll(PhysicsShape& s) {
+  if (s.polled) return;
+  s.polled = true;
+  // Entries are made in slot order, but a body rebuilt in place keeps its earlier slot.
+  auto at = std::upper_bound(polled_.begin(), polled_.end(), &s,
+                             [](const PhysicsShape* a, const PhysicsShape* b) { return a->slot < b->slot; });
+  polled_.insert(at, &s);
+}
+
+void PhysicsWorld::WatchStatic(Collider& c, bool on) {
+  Transform& t = c.transform();
+  if (on) {
+    t.SetWatcher(this);
+    return;
+  }
+  if (t.watcher() != this) return;
+  for (auto& comp : c.gameObject().components()) {
+    auto* other = dynamic_cast<Collider*>(comp.get());
+    if (other && other != &c && other->shape_ && !other->shape_->owner && !other->shape_->rigidbody) return;
+  }
+  t.SetWatcher(nullptr);
+}
+
+void PhysicsWorld::TransformMoved(Transform& t) { moved_.emplace_back(&t); }
+
 void PhysicsWorld::Insert(PhysicsShape& s) {
   if (s.inWorld || !s.object) return;
   if (s.isBody)
@@ -217,7 +264,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   s.id = ColliderId(c);
   s.collider = &c;
   c.shape_ = &s;
-  entries_.push_back(std::move(entry));
+  AddEntry(std::move(entry));
 
   Ref<Rigidbody> rb = c.attachedRigidbody();
   PhysicsShape* body = rb && rb->body_ ? rb->body_ : nullptr;
@@ -252,8 +299,13 @@ void PhysicsWorld::AddCollider(Collider& c) {
   if (s.rigidbody) {
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     obj->setActivationState(DISABLE_DEACTIVATION);
+    Poll(s);
   } else {
+    WatchStatic(c, true);
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Asleep, it is left out of the per-step bounding-box refresh; the bodies that touch it are
+    // awake, so its contacts are still found. Static objects are never woken by contacts.
+    obj->setActivationState(ISLAND_SLEEPING);
   }
   obj->setCollisionFlags(flags);
   obj->setFriction(c.Friction);
@@ -262,8 +314,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   s.object = std::move(obj);
   s.offset = btTransform(btQuaternion::getIdentity(), ToBt(ScaledCenter(c)));
   PlaceStandalone(s, true);
-  Insert(s);
-  world_->updateSingleAabb(s.object.get());
+  Insert(s); // computes the bounding box from the pose just set
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -283,9 +334,10 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     RebuildBody(*body); // the body lets go of the shape before it is freed
   } else {
     Extract(*s);
+    if (!s->rigidbody && s->object) WatchStatic(c, false);
   }
-  std::erase_if(entries_, [s](auto& e) { return e.get() == s; });
   colliderIds_.erase(&c);
+  EraseEntry(s);
 }
 
 void PhysicsWorld::RebuildCollider(Collider& c) {
@@ -303,7 +355,8 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   s.isBody = true;
   s.rigidbody = &rb;
   rb.body_ = &s;
-  entries_.push_back(std::move(entry));
+  AddEntry(std::move(entry));
+  Poll(s);
   RebuildBody(s);
   // Colliders already in the world as statics (or following nothing) now move with the body.
   for (auto& c : rb.gameObject().GetComponentsInChildren<Collider>())
@@ -324,11 +377,11 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   }
   std::vector<Collider*> attached;
   for (auto& e : entries_)
-    if (e->collider && (e->owner == s || (!e->owner && e->rigidbody == &rb))) attached.push_back(e->collider);
+    if (e && e->collider && (e->owner == s || (!e->owner && e->rigidbody == &rb))) attached.push_back(e->collider);
   for (Collider* c : attached) RemoveCollider(*c);
   Extract(*s);
   rb.body_ = nullptr;
-  std::erase_if(entries_, [s](auto& e) { return e.get() == s; });
+  EraseEntry(s);
   for (Collider* c : attached)
     if (c->isActiveAndEnabled()) AddCollider(*c);
 }
@@ -453,18 +506,32 @@ void PhysicsWorld::WriteBack(PhysicsShape& s) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-  // A scale change rebuilds (and replaces) entries: walk a snapshot, and once the set of entries
-  // has changed, check each against the live set before touching it.
+  // This step's candidates in creation order: the bodies and their followers, and the statics
+  // whose transforms reported a change.
   std::vector<PhysicsShape*>& now = syncScratch_;
-  now.clear();
-  for (auto& e : entries_) now.push_back(e.get());
+  now.assign(polled_.begin(), polled_.end());
+  if (!moved_.empty()) {
+    for (const Ref<Transform>& t : moved_) {
+      if (!t) continue;
+      for (auto& comp : t->gameObject().components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (c && c->shape_ && c->shape_->object && !c->shape_->owner && !c->shape_->polled) now.push_back(c->shape_);
+      }
+    }
+    moved_.clear();
+    std::sort(now.begin(), now.end(), [](const PhysicsShape* a, const PhysicsShape* b) { return a->slot < b->slot; });
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+  }
+  // A scale change rebuilds (and replaces) entries: walk the snapshot, and once the set of
+  // entries has changed, check each against the live set before touching it.
   uint64_t version = structureVersion_, liveVersion = 0;
   std::unordered_set<PhysicsShape*> live;
   for (PhysicsShape* e : now) {
     if (structureVersion_ != version) {
       if (liveVersion != structureVersion_) {
         live.clear();
-        for (auto& p : entries_) live.insert(p.get());
+        for (auto& p : entries_)
+          if (p) live.insert(p.get());
         liveVersion = structureVersion_;
       }
       if (!live.count(e)) continue;
@@ -481,7 +548,7 @@ void PhysicsWorld::FixedStep(float dt) {
   SyncTransforms();
   world_->stepSimulation(dt, 1, dt);
   ++steps_;
-  for (auto& e : entries_)
+  for (PhysicsShape* e : polled_)
     if (e->isBody && e->inWorld) WriteBack(*e);
   CollectContacts();
   Deliver();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/physics/Broadphase.hpp"
 #include "engine/physics/Physics.hpp"
 
 namespace eng {
@@ -35,11 +37,13 @@ struct PhysicsShape {
   Vector3 builtScale{1};
   uint32_t seenChange = ~0u;
   bool inWorld = false;
+  bool polled = false; // a body, or a collider that follows one: its pose is read each step
+  size_t slot = 0;     // its place in the world's list of entries
 
   Collider* ColliderAt(int childIndex) const;
 };
 
-class PhysicsWorld final : public EngineSystem {
+class PhysicsWorld final : public EngineSystem, public TransformWatcher {
 public:
   PhysicsWorld();
   ~PhysicsWorld() override;
@@ -48,6 +52,7 @@ public:
   static PhysicsWorld& Get();  // made on first use
 
   void FixedStep(float dt) override;
+  void TransformMoved(Transform& t) override;
   void SceneUnloading(Scene) override {}
   int Order() const override { return -100; }
 
@@ -66,6 +71,7 @@ public:
   void SetGravity(Vector3 g);
   btDiscreteDynamicsWorld& bullet() { return *world_; }
   int64_t stepCount() const { return steps_; }
+  const BalancedDbvtBroadphase& broadphase() const { return *balanced_; }
 
 private:
   struct PairKey {
@@ -89,6 +95,10 @@ private:
 
   void ApplySettings();
   std::unique_ptr<btCollisionShape> MakeShape(Collider& c, PhysicsShape& s, Vector3 scale);
+  PhysicsShape& AddEntry(std::unique_ptr<PhysicsShape> entry);
+  void EraseEntry(PhysicsShape* s); // frees it; keeps the others in creation order
+  void Poll(PhysicsShape& s);
+  void WatchStatic(Collider& c, bool on);
   void Insert(PhysicsShape& s);
   void Extract(PhysicsShape& s);
   void RebuildBody(PhysicsShape& body);
@@ -107,7 +117,15 @@ private:
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
-  std::vector<std::unique_ptr<PhysicsShape>> entries_; // in creation order: keeps runs repeatable
+  // In creation order (keeps runs repeatable); an erased entry leaves a null until the list is
+  // compacted, so erasing costs the same whatever the number of entries.
+  std::vector<std::unique_ptr<PhysicsShape>> entries_;
+  size_t holes_ = 0;
+  // Read each step, in creation order. Statics are not: their transforms report a change
+  // (TransformMoved), and those in moved_ are placed at the next step.
+  std::vector<PhysicsShape*> polled_;
+  std::vector<Ref<Transform>> moved_;
+  BalancedDbvtBroadphase* balanced_ = nullptr;
   std::unordered_map<const Collider*, uint64_t> colliderIds_;
   // Flat, reused lists: a stage has about one pair per walker each step.
   std::vector<PairData> previous_, now_, ended_;

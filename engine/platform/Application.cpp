@@ -7,6 +7,7 @@
 #include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Errors.hpp"
+#include "engine/core/Prefs.hpp"
 
 namespace eng {
 
@@ -28,6 +29,14 @@ std::string Application::temporaryCachePath() {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw IOError("temporary cache directory " + dir.string() + ": " + ec.message());
+  return dir.string();
+}
+
+std::string Application::screenshotsPath() {
+  const std::filesystem::path dir = std::filesystem::path(Prefs::FilePath()).parent_path() / "screenshots";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw IOError("screenshots directory " + dir.string() + ": " + ec.message());
   return dir.string();
 }
 

@@ -12,6 +12,9 @@ public:
   // first use: <data dir>/cache when the engine has a data directory, else the user's cache
   // directory ($XDG_CACHE_HOME or ~/.cache) followed by the identifier.
   static std::string temporaryCachePath();
+  // The user's folder for pictures the game saves on request (screenshots): "screenshots" beside
+  // the stored preferences ($XDG_DATA_HOME or ~/.local/share, then the identifier). Made on first use.
+  static std::string screenshotsPath();
   // The read-only data files shipped with the application; on the desktop the assets directory.
   static std::string streamingAssetsPath();
 };

@@ -163,6 +163,8 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &quadVbo_);
   glDeleteBuffers(1, &quadIbo_);
   glDeleteVertexArrays(1, &quadVao_);
+  // A program still in use is only marked for deletion: leave none in use, so both go now.
+  glUseProgram(0);
   glDeleteProgram(litProgram_);
   glDeleteProgram(quadProgram_);
 }

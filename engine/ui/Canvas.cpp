@@ -42,13 +42,25 @@ Camera* Canvas::eventCamera() const {
 
 void Canvas::OnCreate() { rectTransform(); }
 
+namespace {
+// Components below a canvas that comes or goes are told, so that what they cached of their root
+// canvas is looked up again only then, not searched for every frame.
+void TellTreeBelow(GameObject& top) {
+  top.Walk([](GameObject& g) {
+    for (size_t i = 0; i < g.components().size(); ++i) ComponentCalls::CanvasHierarchyChanged(*g.components()[i]);
+  });
+}
+} // namespace
+
 void Canvas::OnEnable() {
   if (UiSystem* s = &UiSystem::Get()) s->Add(*this);
   UpdatePlacement();
+  TellTreeBelow(gameObject());
 }
 
 void Canvas::OnDisable() {
   if (UiSystem* s = UiSystem::Find()) s->Remove(*this);
+  TellTreeBelow(gameObject());
 }
 
 namespace {

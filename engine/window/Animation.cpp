@@ -31,10 +31,11 @@ Matrix4x4 WalkPose(GameObject& go) {
   return m;
 }
 
-void DrawParticles(GlRenderer& gl, Camera& cam, std::vector<GlQuadVertex>& verts, std::vector<uint32_t>& idx) {
+void DrawParticles(GlRenderer& gl, Camera& cam, const std::vector<Ref<ParticleSystem>>& systems,
+                   std::vector<GlQuadVertex>& verts, std::vector<uint32_t>& idx) {
   const Vector3 right = cam.transform().right(), up = cam.transform().up();
   static Ref<Texture2D> puff;
-  for (const Ref<ParticleSystem>& ps : FindObjectsOfType<ParticleSystem>()) {
+  for (const Ref<ParticleSystem>& ps : systems) {
     if (!ps->enabled() || ps->particles().empty()) continue;
     GameObject& go = ps->gameObject();
     if (!(cam.cullingMask & (1 << go.layer()))) continue;

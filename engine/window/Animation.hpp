@@ -3,17 +3,20 @@
 #include <vector>
 
 #include "engine/core/Math.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/render/GlRenderer.hpp"
 
 namespace eng {
 
 class GameObject;
 class Camera;
+class ParticleSystem;
 
 // The offset of a walker's look while its animator's "Walk" is true: a bob and a sway, applied
 // in world space before the object's own transform. Identity otherwise.
 Matrix4x4 WalkPose(GameObject& go);
-// Draws every active particle system seen by `cam` as camera-facing quads.
-void DrawParticles(GlRenderer& gl, Camera& cam, std::vector<GlQuadVertex>& verts, std::vector<uint32_t>& idx);
+// Draws the given particle systems (in that order) seen by `cam` as camera-facing quads.
+void DrawParticles(GlRenderer& gl, Camera& cam, const std::vector<Ref<ParticleSystem>>& systems,
+                   std::vector<GlQuadVertex>& verts, std::vector<uint32_t>& idx);
 
 } // namespace eng

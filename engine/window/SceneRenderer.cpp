@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/anim/ParticleSystem.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
@@ -59,6 +61,22 @@ void SceneRenderer::Draw() {
   DrawFrame();
 }
 
+void SceneRenderer::RefreshLists() {
+  Engine& e = Engine::Get();
+  if (lists_.treeVersion == EngineInternal::TreeVersion(e)) return;
+  lists_ = Lists{};
+  lists_.treeVersion = EngineInternal::TreeVersion(e);
+  ++listRefreshes_;
+  e.ForEachActiveComponent([&](Component& c) {
+    if (auto* cam = dynamic_cast<Camera*>(&c)) lists_.cameras.emplace_back(cam);
+    if (auto* l = dynamic_cast<Light*>(&c)) lists_.lights.emplace_back(l);
+    if (auto* m = dynamic_cast<MeshRenderer*>(&c)) lists_.meshes.emplace_back(m);
+    if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) lists_.sprites.emplace_back(s);
+    if (auto* p = dynamic_cast<ParticleSystem*>(&c)) lists_.particles.emplace_back(p);
+    return true;
+  });
+}
+
 void SceneRenderer::DrawFrame() {
   if (!Ready()) return;
   GlDevice& d = gl_->device();
@@ -70,7 +88,8 @@ void SceneRenderer::DrawFrame() {
   // The sun: the first active directional light, else a default one from above and in front.
   GlLight light;
   light.ambient = RenderSettings::ambientLight();
-  for (const Ref<Light>& l : FindObjectsOfType<Light>()) {
+  RefreshLists();
+  for (const Ref<Light>& l : lists_.lights) {
     if (!l->enabled() || l->type != LightType::Directional) continue;
     light.direction = l->transform().forward();
     light.color = l->color;
@@ -79,7 +98,11 @@ void SceneRenderer::DrawFrame() {
   }
   gl_->SetLight(light);
 
-  std::vector<Camera*> cameras = Camera::allCameras();
+  // As Camera::allCameras gives them: active and enabled, by depth, ties in hierarchy order.
+  std::vector<Camera*> cameras;
+  for (const Ref<Camera>& c : lists_.cameras)
+    if (c->isActiveAndEnabled()) cameras.push_back(c.Get());
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   if (cameras.empty()) {
     glViewport(0, 0, w, h);
     RenderTarget::Clear(true, true, Color(0.05f, 0.05f, 0.08f, 1));
@@ -180,7 +203,7 @@ void SceneRenderer::DrawMeshes(Camera& cam) {
   };
   std::vector<Item> opaque, transparent;
   const Vector3 camPos = cam.transform().position();
-  for (const Ref<MeshRenderer>& r : FindObjectsOfType<MeshRenderer>()) {
+  for (const Ref<MeshRenderer>& r : lists_.meshes) {
     if (!r->enabled()) continue;
     GameObject& go = r->gameObject();
     if (!(cam.cullingMask & (1 << go.layer()))) continue;
@@ -213,7 +236,7 @@ void SceneRenderer::DrawMeshes(Camera& cam) {
 void SceneRenderer::DrawBillboards(Camera& cam) {
   // Sprites lie in their transform's plane; sorted by order, then far to near.
   std::vector<SpriteRenderer*> sprites;
-  for (const Ref<SpriteRenderer>& s : FindObjectsOfType<SpriteRenderer>())
+  for (const Ref<SpriteRenderer>& s : lists_.sprites)
     if (s->enabled() && s->sprite.IsAlive() && (cam.cullingMask & (1 << s->gameObject().layer())))
       sprites.push_back(s.Get());
   const Vector3 camPos = cam.transform().position();
@@ -240,7 +263,7 @@ void SceneRenderer::DrawBillboards(Camera& cam) {
     quadIdx_ = {0, 1, 2, 0, 2, 3};
     gl_->DrawTriangles(quadVerts_, quadIdx_, gl_->TextureId(&tex), false);
   }
-  DrawParticles(*gl_, cam, quadVerts_, quadIdx_);
+  DrawParticles(*gl_, cam, lists_.particles, quadVerts_, quadIdx_);
 }
 
 void SceneRenderer::DrawCanvases() {

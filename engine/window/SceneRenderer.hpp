@@ -15,7 +15,11 @@ namespace eng {
 
 class Camera;
 class Canvas;
+class Light;
 class Mesh;
+class MeshRenderer;
+class ParticleSystem;
+class SpriteRenderer;
 
 class SceneRenderer final : public EngineSystem {
 public:
@@ -32,6 +36,8 @@ public:
   const GlFrameStats& lastFrame() const { return last_; }
   // Drawn frames so far.
   int64_t framesDrawn() const { return frames_; }
+  // Times its lists of what to draw were found again (after the tree changed).
+  int64_t listRefreshes() const { return listRefreshes_; }
 
 private:
   struct MeshEntry {
@@ -47,6 +53,20 @@ private:
   void DrawCanvas(Canvas& root);
   GlMeshBuffers* BuffersFor(Mesh& mesh);
   void CollectMeshes();
+  void RefreshLists();
+
+  // What it draws, in hierarchy order (as FindObjectsOfType gives them), found again only after
+  // the engine's tree changed. Canvases are the user-interface system's own list.
+  struct Lists {
+    uint64_t treeVersion = 0;
+    std::vector<Ref<Camera>> cameras;
+    std::vector<Ref<Light>> lights;
+    std::vector<Ref<MeshRenderer>> meshes;
+    std::vector<Ref<SpriteRenderer>> sprites;
+    std::vector<Ref<ParticleSystem>> particles;
+  };
+  Lists lists_;
+  int64_t listRefreshes_ = 0;
 
   std::unique_ptr<GlRenderer> gl_;
   uint32_t generation_ = 0;

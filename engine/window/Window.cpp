@@ -16,8 +16,13 @@ WindowSystem::~WindowSystem() { Close(); }
 
 bool WindowSystem::Open(const GlDeviceOptions& options, std::string* error) {
   if (device_) return true;
-  device_ = GlDevice::Create(options, error);
-  if (!device_) return false;
+  return Adopt(GlDevice::Create(options, error));
+}
+
+bool WindowSystem::Adopt(std::unique_ptr<GlDevice> device) {
+  if (!device) return false;
+  if (device_) return true;
+  device_ = std::move(device);
   // A window is there to be drawn into: the engine's draw phase comes with it.
   // Pointers go to the event system: have it in the loop before the first touch arrives.
   if (Engine* e = Engine::Current()) {
@@ -30,6 +35,8 @@ bool WindowSystem::Open(const GlDeviceOptions& options, std::string* error) {
 }
 
 void WindowSystem::Close() { device_.reset(); }
+
+std::unique_ptr<GlDevice> WindowSystem::ReleaseDevice() { return std::move(device_); }
 
 void WindowSystem::UpdateScreenSize() {
   if (!device_) return;

@@ -37,6 +37,12 @@ public:
   // running engine; false with `error` when it cannot.
   bool Open(const GlDeviceOptions& options, std::string* error = nullptr);
   void Close();
+  // Hands the open device (window and GL context) over and leaves this system closed. The context
+  // stays current, so what the engine frees at its end is freed in it; another engine's window
+  // system takes it with Adopt, and GL objects can be counted across engines in one context.
+  std::unique_ptr<GlDevice> ReleaseDevice();
+  // Opens with a device handed over by ReleaseDevice (true), or does nothing when given none.
+  bool Adopt(std::unique_ptr<GlDevice> device);
   bool isOpen() const { return device_ != nullptr; }
   GlDevice* device() const { return device_.get(); }
 

@@ -35,7 +35,7 @@ void MeshBenderCustom::Unlisten() {
 }
 
 void MeshBenderCustom::SetInterval(const CurvePtr& c) {
-  if (c == curve && c) return;
+  if (c == curve) return; // also none while nothing is followed
   if (!c) throw ArgumentNullError("curve");
   Unlisten();
   curve = c;
@@ -46,7 +46,7 @@ void MeshBenderCustom::SetInterval(const CurvePtr& c) {
 }
 
 void MeshBenderCustom::SetInterval(const Ref<Spline>& s, float start, float end) {
-  if (!s.IsNull() && s == spline && start == intervalStart && end == intervalEnd) return;
+  if (s == spline && start == intervalStart && end == intervalEnd) return;
   if (!s.IsAlive()) throw ArgumentNullError("spline");
   const float length = s->length();
   if (start < 0 || start >= length)
@@ -92,8 +92,17 @@ void MeshBenderCustom::OnDestroyed() {
   curve.reset();
 }
 
+// A source and a mode alone give nothing to bend along: only SetInterval does.
+static void RequireSomethingFollowed(bool useSpline, const CurvePtr& curve, const GameObject& owner) {
+  if (!useSpline && !curve)
+    throw InvalidOperationError("MeshBenderCustom on '" + owner.name() +
+                                "': follows no curve and no spline (SetInterval was not called); nothing to bend");
+}
+
 void MeshBenderCustom::Compute() {
   isDirty = false;
+  if (!useSpline && !curve && result.IsAlive()) result->Clear(); // draws nothing
+  RequireSomethingFollowed(useSpline, curve, gameObject());
   ++computeCount_;
   switch (mode) {
   case FillingMode::Once:
@@ -269,6 +278,7 @@ void MeshBenderCustom::BendTile(const Prepared& p, KeyToSample&& sampleAt, Vecto
 }
 
 void MeshBenderCustom::Bend(std::vector<Vector3>& positions, std::vector<Vector3>& normals) {
+  RequireSomethingFollowed(useSpline, curve, gameObject());
   BendAll(positions, normals);
 }
 

@@ -1,11 +1,15 @@
 #include "game/wall/MouseCheck.hpp"
 
+#include "engine/core/Engine.hpp"
+#include "game/wall/StrokeFilter.hpp"
 #include "game/wall/WallManager.hpp"
 
 using namespace eng;
 
 void MouseCheck::OnPointerDown(PointerEventData& e) {
   if (!PointerIDs.empty()) return;
+  for (auto& filter : FindObjectsOfType<IStrokeFilter>())
+    if (!filter->AllowsStroke(e)) return; // not meant as a stroke
   PointerIDs.insert(e.pointerId);
   Ref<WallManager> manager = WallManager::Instance();
   manager->ResetPath();

@@ -1,9 +1,13 @@
 #include "game/wall/WallManager.hpp"
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "game/wall/WallBudget.hpp"
 
 using namespace eng;
 
@@ -12,6 +16,7 @@ void WallManager::ClearStage() {
   WallMesh = {};
   PointerPathes.clear();
   StartDraw = false;
+  tooLong = false;
   SetEndDraw(false);
 }
 
@@ -19,6 +24,7 @@ void WallManager::ResetPath() {
   if (EndDraw()) return;
   PointerPathes.clear();
   StartDraw = false;
+  tooLong = false;
 }
 
 void WallManager::AddPath(Vector3 point) {
@@ -26,7 +32,25 @@ void WallManager::AddPath(Vector3 point) {
   if (!PointerPathes.empty()) {
     const Vector3 last = PointerPathes.back()->position();
     if (math::SqrMagnitude(point - last) < MinInterval * MinInterval) return;
+    if (tooLong) return;
+    const Vector3 step = point - last;
+    const double along = std::sqrt(static_cast<double>(step.x) * step.x + static_cast<double>(step.y) * step.y +
+                                   static_cast<double>(step.z) * step.z);
+    const float length = static_cast<float>((StartDraw ? Sprine->length() : 0.0) + along);
+    const WallMeshComponent& wall = StartDraw ? *WallMesh : *WallTemplate;
+    const double needed = wall.CollidersFor(length);
+    if (needed > WallMeshComponent::MaxColliders) {
+      tooLong = true;
+      Log::Error("WallManager: the point " + text::Of(point) + " would make the wall " + text::Of(length) +
+                 " units long, " +
+                 (std::isfinite(needed) ? text::Of(needed) + " capsules" : std::string("no count of capsules")) +
+                 " where at most " + std::to_string(WallMeshComponent::MaxColliders) +
+                 " are laid; the rest of this stroke is dropped");
+      return;
+    }
   }
+  // The stage's wall budget, when it has one, may refuse the point.
+  if (!WallBudget::Allows(PointerPathes, point)) return;
   auto node = std::make_shared<SplineNode>(point, point + Vector3(0.001f, 0, 0));
   PointerPathes.push_back(node);
   if (PointerPathes.size() < 2) return;

@@ -1,5 +1,7 @@
 #include "game/wall/WallMesh.hpp"
 
+#include <cmath>
+
 #include "engine/core/Errors.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -24,10 +26,16 @@ void WallMesh::UpdateSpline(const Ref<Spline>& spline) {
   if (!(ColliderRadius > 0))
     throw InvalidOperationError("WallMesh on '" + gameObject().name() +
                                 "': ColliderRadius must be greater than 0 (was " + text::Of(ColliderRadius) + ")");
-  for (float d = lastLength + ColliderRadius; d <= spline->length(); d += ColliderRadius) {
+  for (float d = lastLength + ColliderRadius;
+       d <= spline->length() && Colliders.size() < static_cast<size_t>(MaxColliders); d += ColliderRadius) {
     lastLength = d;
     CreateCollider(spline->GetSampleAtDistance(d).location);
   }
+}
+
+double WallMesh::CollidersFor(float length) const {
+  const double n = 1.0 + std::floor(static_cast<double>(length) / static_cast<double>(ColliderRadius));
+  return std::isfinite(n) && ColliderRadius > 0 && length >= 0 ? n : HUGE_VAL;
 }
 
 Ref<CapsuleCollider> WallMesh::CreateCollider(Vector3 position) {

@@ -3,6 +3,7 @@
 #include "engine/core/Registry.hpp"
 #include "game/wall/MeshBenderCustom.hpp"
 #include "game/wall/MouseCheck.hpp"
+#include "game/wall/WallBudget.hpp"
 #include "game/wall/WallManager.hpp"
 #include "game/wall/WallMesh.hpp"
 
@@ -27,4 +28,9 @@ void RegisterWallTypes() {
       .Field("WallTemplate", &WallManager::WallTemplate)
       .Field("MinInterval", &WallManager::MinInterval);
   reg.Add<MouseCheck>("MouseCheck");
+  reg.Add<WallBudget>("WallBudget").Field("MaxLength", &WallBudget::MaxLength);
+  reg.Add<WallBudgetMeter>("WallBudgetMeter")
+      .Field("Bar", &WallBudgetMeter::Bar)
+      .Field("Fill", &WallBudgetMeter::Fill)
+      .Field("Label", &WallBudgetMeter::Label);
 }

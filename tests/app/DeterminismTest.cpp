@@ -17,7 +17,9 @@ namespace {
 
 // Loads the game, waits for stage 1, draws its solution and runs `frames` more frames.
 uint64_t PlayAndHash(float frameTime, int seconds) {
+  app::ScratchDataDir data; // a fresh install each time: progress would change the first stage
   EngineConfig c;
+  c.dataDir = data.path;
   c.consoleLog = false;
   c.frameTime = frameTime;
   c.seed = 99;

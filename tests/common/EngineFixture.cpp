@@ -26,6 +26,16 @@ TempDir::~TempDir() {
 
 void EngineFixture::StartEngine(const EngineOptions& o) {
   dataDir = NewTempPath();
+  MakeEngine(o);
+}
+
+void EngineFixture::RestartEngine(const EngineOptions& o) {
+  engine.reset();
+  log.reset();
+  MakeEngine(o);
+}
+
+void EngineFixture::MakeEngine(const EngineOptions& o) {
   eng::EngineConfig c;
   c.assetsDir = o.assetsDir;
   c.dataDir = dataDir.string();

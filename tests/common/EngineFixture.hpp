@@ -25,6 +25,8 @@ protected:
 
   void StartEngine(const EngineOptions& o);
   void StopEngine();
+  // A restart of the program: a new engine on the same user data (stored preferences).
+  void RestartEngine(const EngineOptions& o = {});
 
   // A scene given as JSON text; it joins the build list under `name`.
   void AddScene(const std::string& name, const std::string& json) { engine->AddInlineScene(name, json); }
@@ -36,6 +38,9 @@ protected:
   std::unique_ptr<eng::Engine> engine;
   std::unique_ptr<eng::LogCapture> log;
   std::filesystem::path dataDir;
+
+private:
+  void MakeEngine(const EngineOptions& o);
 };
 
 // A directory below the system's temporary directory, removed with the object.

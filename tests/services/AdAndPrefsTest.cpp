@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/Prefs.hpp"
 #include "services/AdManager.hpp"
 #include "services/PreferencesSaver.hpp"
@@ -29,6 +31,38 @@ TEST_F(AdAndPrefsTest, AdRequestsSkipAndCompleteBeforeReturning) {
                                             "interstitial after: ShowInterstitial: skip showing interstitial"}));
   EXPECT_EQ(log->InfoLines().back(), "InitInterstitial");
   EXPECT_EQ(log->Count("ShowRewardedVideo: skip showing rewarded video"), 2) << "an empty callback still logs";
+}
+
+// A completion callback that starts a new request of its kind replaces the stored callback while
+// it is still running; what it captured must outlive that. The capture's destructor tells.
+TEST_F(AdAndPrefsTest, ACallbackThatStartsANewRequestOfItsKindKeepsRunningIntact) {
+  using Show = void (*)(AdManager&, AdManager::OnComplete);
+  const std::pair<const char*, Show> kinds[] = {
+      {"rewarded video", [](AdManager& a, AdManager::OnComplete cb) { a.ShowRewardedVideo(std::move(cb)); }},
+      {"interstitial",
+       [](AdManager& a, AdManager::OnComplete cb) { a.ShowInterstitial(eng::Ref<eng::Component>(), std::move(cb)); }},
+  };
+  struct Capture {
+    explicit Capture(bool* d) : destroyed(d) {}
+    ~Capture() { *destroyed = true; }
+    bool* destroyed;
+  };
+  for (const auto& [kind, show] : kinds) {
+    SCOPED_TRACE(kind);
+    auto ads = AdManager::Instance();
+    bool destroyed = false, destroyedWhileRunning = true;
+    int inner = 0;
+    auto capture = std::make_shared<Capture>(&destroyed);
+    show(*ads, [&, show, capture] {
+      show(*ads, [&] { ++inner; });
+      destroyedWhileRunning = destroyed;
+      EXPECT_EQ(capture->destroyed, &destroyed);
+    });
+    capture.reset();
+    EXPECT_EQ(inner, 1);
+    EXPECT_FALSE(destroyedWhileRunning) << "the running callback was freed by the request it made";
+    EXPECT_TRUE(destroyed) << "the replaced callback is released once it returns";
+  }
 }
 
 TEST_F(AdAndPrefsTest, PreferencesAreSavedOnGoingToTheBackgroundOnly) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "services/AES_Encription.hpp"
 #include "tests/common/EngineFixture.hpp"
@@ -67,24 +68,43 @@ TEST(AesTest, SaltsShorterThanEightUtf8BytesAndNonPositiveCountsAreRefused) {
   EXPECT_THROW(AES_Encription("pw", "12345678", -5).Decript(Bytes(16)), eng::ArgumentError);
 }
 
-TEST(AesTest, WrongKeysAndDamagedDataFailWithAnErrorNeverWithGarbage) {
+// CBC with no MAC: a wrong key gives a random last block, whose padding is still valid about
+// once in 256 tries. So a wrong key is an error almost always, and never the plaintext.
+TEST(AesTest, WrongKeysNeverGiveThePlaintextAndAlmostAlwaysFailWithAnError) {
   auto plain = Bytes(40);
   auto cipher = AES_Encription("right password", "saltsalt", 100).Encript(plain);
-  struct Case {
+  struct Kind {
     const char* what;
-    std::string password, salt;
-    int iterations;
-    std::vector<uint8_t> data;
-  } cases[] = {
-      {"wrong password", "wrong password", "saltsalt", 100, cipher},
-      {"wrong salt", "right password", "saltsal7", 100, cipher},
-      {"wrong count", "right password", "saltsalt", 101, cipher},
-      {"truncated", "right password", "saltsalt", 100, std::vector<uint8_t>(cipher.begin(), cipher.end() - 1)},
-      {"empty", "right password", "saltsalt", 100, {}},
+    AES_Encription (*key)(int i);
+  } kinds[] = {
+      {"wrong password", [](int i) { return AES_Encription("wrong " + std::to_string(i), "saltsalt", 100); }},
+      {"wrong salt", [](int i) { return AES_Encription("right password", "salt" + std::to_string(1000 + i), 100); }},
+      {"wrong count", [](int i) { return AES_Encription("right password", "saltsalt", 101 + i); }},
   };
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_THROW(AES_Encription(c.password, c.salt, c.iterations).Decript(c.data), CryptographicError);
+  constexpr int kTries = 200;
+  for (auto& k : kinds) {
+    SCOPED_TRACE(k.what);
+    int errors = 0;
+    for (int i = 0; i < kTries; ++i) {
+      try {
+        EXPECT_NE(k.key(i).Decript(cipher), plain) << "try " << i;
+      } catch (const CryptographicError&) {
+        ++errors;
+      }
+    }
+    EXPECT_GE(errors, kTries - 8) << "about one in 256 should pass the padding check, not more";
+  }
+}
+
+TEST(AesTest, DamagedDataFailsWithAnError) {
+  auto cipher = AES_Encription("right password", "saltsalt", 100).Encript(Bytes(40));
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"truncated", std::vector<uint8_t>(cipher.begin(), cipher.end() - 1)},
+      {"empty", {}},
+  };
+  for (auto& [what, data] : cases) {
+    SCOPED_TRACE(what);
+    EXPECT_THROW(AES_Encription("right password", "saltsalt", 100).Decript(data), CryptographicError);
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/Registry.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "services/ChangeRectTransformDimensionsComponent.hpp"
@@ -116,6 +118,25 @@ TEST_F(ReactiveHelpersTest, DisposeAllEndsEachRegisteredElementOnceInOrder) {
   EXPECT_TRUE(owner.list.empty());
   IDisposableListExtension::DisposeAll(owner);
   EXPECT_EQ(disposed.size(), 2u);
+}
+
+TEST_F(ReactiveHelpersTest, DisposeAllEndsEveryElementWhenSomeThrowThenReportsTheFirstError) {
+  Owner owner;
+  std::vector<int> disposed;
+  for (int i = 1; i <= 4; ++i)
+    IDisposableListExtension::AddDisposableList(owner, eng::MakeDisposable([&disposed, i] {
+                                                  disposed.push_back(i);
+                                                  if (i == 2 || i == 3)
+                                                    throw std::runtime_error("fails " + std::to_string(i));
+                                                }));
+  try {
+    IDisposableListExtension::DisposeAll(owner);
+    ADD_FAILURE() << "the error was swallowed";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "fails 2");
+  }
+  EXPECT_EQ(disposed, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_TRUE(owner.list.empty());
 }
 
 TEST_F(ReactiveHelpersTest, DimensionComponentReportsRectangleSizeChanges) {

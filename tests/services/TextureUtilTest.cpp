@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "engine/core/Assets.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "services/Texture2DUtil.hpp"
 #include "tests/common/EngineFixture.hpp"
 #include "tests/engine/platform/LoopbackServer.hpp"
@@ -94,6 +97,37 @@ TEST_F(TextureUtilTest, LoadFromPathDecodesAndKeepsATextureForUndecodableBytes) 
   EXPECT_TRUE(garbage.IsAlive());
   EXPECT_EQ(garbage->width(), 1);
   EXPECT_THROW(Texture2DUtil::LoadFromPath((dir.path() / "absent.png").string()), eng::IOError);
+}
+
+// Every failure to read is the promised IOError naming the path, and no texture is left behind.
+TEST_F(TextureUtilTest, LoadFromPathFailuresRaiseIOErrorNamingThePathAndLeaveNoTexture) {
+  auto liveTextures = [&] {
+    return std::count_if(eng::EngineInternal::LooseObjects(*engine).begin(),
+                         eng::EngineInternal::LooseObjects(*engine).end(),
+                         [](const auto& o) { return dynamic_cast<Texture2D*>(o.get()) != nullptr; });
+  };
+  std::filesystem::create_directory(dir.path() / "folder.png");
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"missing file", (dir.path() / "absent.png").string()},
+      {"directory", (dir.path() / "folder.png").string()},
+      {"file whose read fails (opens, then EIO)", "/proc/self/mem"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = liveTextures();
+    try {
+      Texture2DUtil::LoadFromPath(c.path);
+      ADD_FAILURE() << "no error";
+    } catch (const eng::IOError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not an IOError: " << e.what();
+    }
+    EXPECT_EQ(liveTextures(), before);
+  }
 }
 
 } // namespace

@@ -84,21 +84,21 @@ public:
   // false when the grid cannot bound the search (the caller then tests every corner).
   template <typename F>
   bool Search(eng::Vector2 A, eng::Vector2 B, eng::Vector2 C, bool& found, F&& test) const {
-    double lx = std::min({A.x, B.x, C.x}), hx = std::max({A.x, B.x, C.x});
-    double ly = std::min({A.y, B.y, C.y}), hy = std::max({A.y, B.y, C.y});
+    double lx = std::min(std::min(A.x, B.x), C.x), hx = std::max(std::max(A.x, B.x), C.x);
+    double ly = std::min(std::min(A.y, B.y), C.y), hy = std::max(std::max(A.y, B.y), C.y);
     if (!exact_) {
       // Rounding can only let through a corner within a few units of rounding of an edge line,
       // measured from that edge's start: the ear grows by at most about 3 * 2^-24 of its
-      // perimeter over the sine of its sharpest angle. The margin is twenty times that.
+      // perimeter over the sine of its sharpest angle. The margin is twenty times that, bounded
+      // from above with the longest edge L: perimeter <= 3 L and 1 / sine <= L^2 / |cross|, and
+      // L <= sqrt(2) M for M the largest coordinate difference along an edge (the box's side).
       const double abx = B.x - static_cast<double>(A.x), aby = B.y - static_cast<double>(A.y);
       const double acx = C.x - static_cast<double>(A.x), acy = C.y - static_cast<double>(A.y);
-      const double bcx = C.x - static_cast<double>(B.x), bcy = C.y - static_cast<double>(B.y);
       const double cross = std::fabs(abx * acy - aby * acx);
-      double l[3] = {std::hypot(abx, aby), std::hypot(acx, acy), std::hypot(bcx, bcy)};
-      std::sort(l, l + 3);
-      const double sinMin = cross / (l[1] * l[2]);
-      if (!(sinMin >= 1e-6)) return false;
-      const double margin = 64.0 * 0x1p-24 * (l[0] + l[1] + l[2]) / sinMin;
+      const double m = std::max(hx - lx, hy - ly);
+      // A sliver (sine below about 1e-6) would search nearly everything: let the caller scan.
+      if (!(cross >= 2e-6 * m * m)) return false;
+      const double margin = 3.0 * 2.8285 * 64.0 * 0x1p-24 * m * m * m / cross;
       lx -= margin;
       hx += margin;
       ly -= margin;
@@ -117,13 +117,14 @@ public:
   }
 
 private:
+  // Truncation is the floor once negative values are out of the way.
   int CellX(double x) const {
-    const double c = std::floor((x - minX_) * invX_);
-    return c < 0 ? 0 : (c >= gw_ ? gw_ - 1 : static_cast<int>(c));
+    const double c = (x - minX_) * invX_;
+    return !(c >= 0) ? 0 : (c >= gw_ ? gw_ - 1 : static_cast<int>(c));
   }
   int CellY(double y) const {
-    const double c = std::floor((y - minY_) * invY_);
-    return c < 0 ? 0 : (c >= gh_ ? gh_ - 1 : static_cast<int>(c));
+    const double c = (y - minY_) * invY_;
+    return !(c >= 0) ? 0 : (c >= gh_ ? gh_ - 1 : static_cast<int>(c));
   }
 
   const std::vector<eng::Vector2>& pts_;
@@ -142,15 +143,6 @@ float Triangulator::Area() const {
   float a = 0.0f;
   for (size_t p = n - 1, q = 0; q < n; p = q++) a += m_points[p].x * m_points[q].y - m_points[q].x * m_points[p].y;
   return a * 0.5f;
-}
-
-bool Triangulator::InsideTriangle(eng::Vector2 A, eng::Vector2 B, eng::Vector2 C, eng::Vector2 P) {
-  const float ax = C.x - B.x, ay = C.y - B.y, bx = A.x - C.x, by = A.y - C.y, cx = B.x - A.x, cy = B.y - A.y;
-  const float apx = P.x - A.x, apy = P.y - A.y, bpx = P.x - B.x, bpy = P.y - B.y, cpx = P.x - C.x, cpy = P.y - C.y;
-  const float aCrossBp = ax * bpy - ay * bpx;
-  const float cCrossAp = cx * apy - cy * apx;
-  const float bCrossCp = bx * cpy - by * cpx;
-  return aCrossBp >= 0.0f && bCrossCp >= 0.0f && cCrossAp >= 0.0f;
 }
 
 bool Triangulator::IsConvex(eng::Vector2 A, eng::Vector2 B, eng::Vector2 C) {
@@ -173,7 +165,10 @@ std::vector<int32_t> Triangulator::Triangulate() {
   CornerGrid grid(m_points);
   if (grid.usable())
     for (int32_t pos = 0; pos < n; ++pos) grid.Insert(pos, V[static_cast<size_t>(pos)]);
-  auto point = [&](int32_t pos) { return m_points[static_cast<size_t>(V[static_cast<size_t>(pos)])]; };
+  std::vector<eng::Vector2> P(static_cast<size_t>(n)); // the corners by position
+  for (int32_t pos = 0; pos < n; ++pos)
+    P[static_cast<size_t>(pos)] = m_points[static_cast<size_t>(V[static_cast<size_t>(pos)])];
+  auto point = [&](int32_t pos) { return P[static_cast<size_t>(pos)]; };
 
   int32_t nv = n;
   int32_t tries = 2 * nv;
@@ -187,7 +182,14 @@ std::vector<int32_t> Triangulator::Triangulate() {
 
     const eng::Vector2 A = point(u), B = point(v), C = point(w);
     if (!IsConvex(A, B, C)) continue;
-    auto blocks = [&](int32_t p) { return p != u && p != v && p != w && InsideTriangle(A, B, C, point(p)); };
+    // Whether corner p lies in the ear or on its edges, the ear's edges computed once.
+    const float ax = C.x - B.x, ay = C.y - B.y, bx = A.x - C.x, by = A.y - C.y, cx = B.x - A.x, cy = B.y - A.y;
+    auto blocks = [&](int32_t p) {
+      if (p == u || p == v || p == w) return false;
+      const eng::Vector2 Q = point(p);
+      const float apx = Q.x - A.x, apy = Q.y - A.y, bpx = Q.x - B.x, bpy = Q.y - B.y, cpx = Q.x - C.x, cpy = Q.y - C.y;
+      return ax * bpy - ay * bpx >= 0.0f && bx * cpy - by * cpx >= 0.0f && cx * apy - cy * apx >= 0.0f;
+    };
     bool blocked = false;
     if (!grid.usable() || !grid.Search(A, B, C, blocked, blocks)) {
       blocked = false;

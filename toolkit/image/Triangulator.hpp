@@ -27,8 +27,6 @@ public:
 private:
   // Signed area; positive for counter-clockwise corners (y up).
   float Area() const;
-  // Whether P lies in the counter-clockwise triangle A, B, C or on its edges.
-  static bool InsideTriangle(eng::Vector2 A, eng::Vector2 B, eng::Vector2 C, eng::Vector2 P);
   // Whether A, B, C turn left by more than kEpsilon.
   static bool IsConvex(eng::Vector2 A, eng::Vector2 B, eng::Vector2 C);
 

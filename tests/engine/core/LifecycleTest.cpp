@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
 #include "tests/common/EngineFixture.hpp"
 #include "tests/engine/core/TestComponents.hpp"
@@ -83,6 +84,48 @@ TEST_F(Lifecycle, DestructionAtEndOfFrameAndHandles) {
   Calls().clear();
   Step();
   EXPECT_TRUE(Calls().empty()) << "a destroyed component gets no more calls";
+}
+
+// The engine goes, the handles stay: each reads as destroyed (never dangles), destroying through
+// it does nothing, and objects of a later engine, even at the same addresses, are not it.
+TEST_F(Lifecycle, HandlesOutliveTheWholeEngineAndReadAsDestroyed) {
+  LoadScene("s", kTwoObjects);
+  AddTemplate("T", R"({"objects": [{"name": "Proto"}]})");
+  Step();
+  Ref<Recorder> a = FindObjectOfType<Recorder>();
+  Ref<GameObject> go = a->gameObjectRef();
+  Ref<GameObject> off; // inactive: its components were never created
+  for (auto& r : SceneManager::GetActiveScene().GetRootGameObjects())
+    if (r->name() == "Off") off = r;
+  Ref<Template> tmpl = Assets::LoadTemplate("T");
+  const std::vector<Ref<Object>> handles = {a, go, off, tmpl};
+  for (auto& h : handles) ASSERT_TRUE(h.IsAlive());
+
+  StopEngine();
+  auto expectDead = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const Ref<Object>& h : handles) {
+      EXPECT_FALSE(h.IsNull());
+      EXPECT_FALSE(h.IsAlive());
+      EXPECT_EQ(h.TryGet(), nullptr);
+      EXPECT_THROW(h.Get(), MissingReferenceError);
+      Ref<Object> copy = h;
+      EXPECT_TRUE(copy == h);
+      Object::Destroy(h);
+      Object::DestroyImmediate(h);
+    }
+    EXPECT_THROW(a->Label, MissingReferenceError);
+  };
+  expectDead("no engine");
+
+  StartEngine({});
+  core_tests::RegisterTestTypes();
+  LoadScene("s", kTwoObjects);
+  Step();
+  Ref<Recorder> fresh = FindObjectOfType<Recorder>();
+  expectDead("a new engine with the same scene");
+  EXPECT_FALSE(fresh == a);
+  EXPECT_TRUE(fresh.IsAlive());
 }
 
 TEST_F(Lifecycle, DestroyingOneComponentKeepsItsObject) {

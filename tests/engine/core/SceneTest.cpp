@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/SceneData.hpp"
 #include "engine/core/Task.hpp"
 #include "tests/common/EngineFixture.hpp"
 #include "tests/engine/core/TestComponents.hpp"
@@ -143,5 +149,49 @@ INSTANTIATE_TEST_SUITE_P(
             "templates/Gone.json: file not found"},
         BadFile{"NotAList", R"({"objects": {}})", "stage3.json: expected {\"objects\": [...]}"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Found by fuzzing: numbers too large for a double ("8888E888888888888888") made the JSON reader
+// throw an error of its own, which escaped the loaders. Every file kind fails as a DataError
+// naming the file.
+TEST(FilesWithNumbersOutOfRange, FailAsDataErrorsNamingTheFile) {
+  testing_support::TempDir assets;
+  const std::string fuzzInput = "8888E888888888888888"; // the corpus file, whole
+  const std::string inField = R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})";
+  auto write = [&](const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((assets.path() / rel).parent_path());
+    std::ofstream(assets.path() / rel) << text;
+  };
+  write("scenes/big.json", inField);
+  write("templates/Big.json", fuzzInput);
+  write("settings.json", R"({"scenes": ["big"], "navigation": {"cellSize": -1e400}})");
+  EngineConfig config;
+  config.assetsDir = assets.path().string();
+  config.consoleLog = false;
+  Engine engine(config);
+  const struct {
+    const char* what;
+    std::function<void()> load;
+    std::string file;
+  } cases[] = {
+      {"inline scene", [&] { engine.AddInlineScene("fuzz", fuzzInput); }, "fuzz"},
+      {"inline template", [&] { engine.AddInlineTemplate("Fuzz", fuzzInput); }, "Fuzz"},
+      {"scene file", [&] { (void)SceneBuilder::ReadFile("scenes/big.json"); }, "scenes/big.json"},
+      {"template file", [&] { (void)Assets::LoadTemplate("Big"); }, "Big.json"},
+      {"settings file", [&] { (void)ProjectSettings::Load((assets.path() / "settings.json").string()); },
+       "settings.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.load();
+      ADD_FAILURE() << "no error";
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a DataError: " << e.what();
+    }
+  }
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/EngineTypes.hpp"
 #include "engine/core/CoreTypes.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Physics.hpp"
 #include "tests/common/EngineFixture.hpp"
@@ -72,6 +73,37 @@ TEST_F(Navigation, AgentWithoutABodyWalksAroundTheObstacleAndTurnsToItsWay) {
   agent->SetStopped(true);
   Step();
   EXPECT_EQ(agent->velocity(), Vector3(0));
+}
+
+// The crowd hands a removed agent's index to the next agent added. The old handle reads as
+// destroyed, and the newcomer inherits nothing of the old agent: not its walk, not its goal.
+TEST_F(Navigation, AStaleAgentHandleAfterItsAgentIsRemovedAndAnotherAdded) {
+  LoadScene("stage1", kStage);
+  Ref<NavMeshAgent> old = engine->FindGameObject("Agent")->GetComponent<NavMeshAgent>();
+  ASSERT_TRUE(old->SetDestination({0, 0, 6}));
+  Step(20);
+  ASSERT_GT(glm::length(old->velocity()), 0.5f);
+  Object::Destroy(old);
+  Step();
+
+  auto go = GameObject::Create("Newcomer");
+  go->transform().SetPosition({6, 0, -6});
+  Ref<NavMeshAgent> fresh = go->AddComponent<NavMeshAgent>();
+  Step(20);
+  EXPECT_FALSE(old.IsAlive());
+  EXPECT_FALSE(old.IsNull());
+  EXPECT_THROW(old->SetDestination({0, 0, 0}), MissingReferenceError);
+  EXPECT_FALSE(old == fresh);
+  EXPECT_TRUE(fresh->isOnNavMesh());
+  EXPECT_FALSE(fresh->hasPath());
+  EXPECT_EQ(fresh->velocity(), Vector3(0)) << "the newcomer took over the old agent's walk";
+  EXPECT_NEAR(go->transform().position().x, 6, 1e-4f);
+  EXPECT_NEAR(go->transform().position().z, -6, 1e-4f);
+
+  ASSERT_TRUE(fresh->SetDestination({6, 0, -2}));
+  Step(120);
+  EXPECT_NEAR(go->transform().position().x, 6, 0.2f);
+  EXPECT_NEAR(go->transform().position().z, -2, 0.2f);
 }
 
 TEST_F(Navigation, ASceneWithoutSourcesHasNoMeshAndUnloadingDropsIt) {

@@ -183,6 +183,55 @@ TEST_F(PhysicsTest, CollidersOfAnInactiveOrDestroyedObjectLeaveAtOnce) {
   EXPECT_FALSE(Physics::Raycast({{0, 10, 0}, {0, -1, 0}}, hit));
 }
 
+// Destroys at once, from its first contact, either its own object or the one it touched.
+class DestroyAtOnceOnContact : public Component {
+public:
+  static bool& Self() {
+    static bool self = true;
+    return self;
+  }
+
+protected:
+  void OnContactBegin(const Collision& c) override {
+    Object::DestroyImmediate(Self() ? gameObjectRef() : c.gameObject);
+  }
+};
+
+// Contact delivery goes on over an object destroyed at once by a handler: the destroyed side
+// hears nothing more (the ground hears first, the box second), the survivor goes on, nothing is
+// an error, and no end of contact follows.
+TEST_F(PhysicsTest, AnObjectDestroyedAtOnceInsideContactDeliveryHearsNothingMore) {
+  TypeRegistry::Get().Add<DestroyAtOnceOnContact>("DestroyAtOnceOnContact");
+  const struct {
+    const char* what;
+    bool onGround, self;
+    const char* destroyed;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"the box destroys itself", false, true, "Box", {"Ground begin Box", "Box begin Ground"}},
+      {"the box destroys the ground", false, false, "Ground", {"Ground begin Box", "Box begin Ground"}},
+      {"the ground destroys the box before it hears", true, false, "Box", {"Ground begin Box"}},
+      {"the ground destroys itself", true, true, "Ground", {"Ground begin Box"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContactLog::Lines().clear();
+    DestroyAtOnceOnContact::Self() = c.self;
+    const std::string destroyer = R"(, {"type": "DestroyAtOnceOnContact"})";
+    LoadScene("s", R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0], "components": [
+        {"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "ContactLog"})" +
+                       (c.onGround ? destroyer : "") + R"(]},
+        {"name": "Box", "position": [0, 1, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"},
+        {"type": "ContactLog"})" +
+                       (c.onGround ? "" : destroyer) + "]}]}");
+    Step(60);
+    EXPECT_EQ(ContactLog::Lines(), c.lines);
+    EXPECT_EQ(engine->FindGameObject(c.destroyed), nullptr);
+    EXPECT_NE(engine->FindGameObject(std::string(c.destroyed) == "Box" ? "Ground" : "Box"), nullptr);
+    EXPECT_TRUE(log->ErrorLines().empty()) << log->ErrorLines().front();
+  }
+}
+
 TEST_F(PhysicsTest, MovedStaticsAndFrozenRotation) {
   LoadScene("s", Scene(R"({"name": "Post", "position": [0, 1, 0], "components": [{"type": "BoxCollider"}]},
     {"name": "Walker", "layer": "Walker", "position": [-3, 1, 0], "components": [

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "engine/core/Assets.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Prefs.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 namespace {
@@ -20,3 +25,58 @@ TEST_F(ApplicationTest, DirectoriesFollowTheEngineConfiguration) {
 }
 
 } // namespace
+
+namespace {
+
+// Sets an environment variable (or removes it, for null) for one scope.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(ApplicationUserDirs, FollowXdgThenHome) {
+  testing_support::TempDir tempHome;
+  const std::filesystem::path home = tempHome.path();
+  const std::string id = "com.quorvel.wallbreak";
+  struct Case {
+    const char *data, *cache; // XDG_DATA_HOME, XDG_CACHE_HOME relative to home; null: unset
+    std::filesystem::path prefs, cacheDir;
+  } cases[] = {
+      {nullptr, nullptr, home / ".local/share" / id / "prefs.json", home / ".cache" / id},
+      {"d", "c", home / "d" / id / "prefs.json", home / "c" / id},
+      {"", "", home / ".local/share" / id / "prefs.json", home / ".cache" / id}, // empty counts as unset
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data ? c.data : "(unset)"));
+    const std::string data = c.data && *c.data ? (home / c.data).string() : "";
+    const std::string cache = c.cache && *c.cache ? (home / c.cache).string() : "";
+    ScopedEnv h("HOME", home.c_str());
+    ScopedEnv d("XDG_DATA_HOME", c.data ? data.c_str() : nullptr);
+    ScopedEnv k("XDG_CACHE_HOME", c.cache ? cache.c_str() : nullptr);
+    eng::EngineConfig config;
+    config.consoleLog = false;
+    eng::Engine engine(config); // no data directory of its own: the user's
+    EXPECT_EQ(std::filesystem::path(eng::Prefs::FilePath()), c.prefs);
+    EXPECT_EQ(std::filesystem::path(eng::Application::temporaryCachePath()), c.cacheDir);
+    EXPECT_EQ(std::filesystem::path(eng::Application::screenshotsPath()), c.prefs.parent_path() / "screenshots");
+    EXPECT_TRUE(std::filesystem::is_directory(c.cacheDir) && std::filesystem::is_directory(c.prefs.parent_path()));
+  }
+}

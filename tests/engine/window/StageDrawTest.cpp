@@ -10,6 +10,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/input/EventSystem.hpp"
+#include "engine/mesh/MeshComponents.hpp"
 #include "engine/render/Screenshot.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/RectTransformUtility.hpp"
@@ -35,7 +36,8 @@ protected:
         [] {
           Ref<StageChanger> c = FindObjectOfType<StageChanger>();
           Ref<GameManager> g = FindObjectOfType<GameManager>();
-          return c && g && !c->isLoading() && c->loadedStage().IsValid() && g->StateType() == GameManager::State::Init;
+          return c && g && !c->isLoading() && c->loadedStage().IsValid() &&
+                 g->StateType() == GameManager::State::Init && app::StrokesAccepted();
         },
         600);
   }
@@ -71,6 +73,26 @@ TEST_F(StageDraw, FirstFrameOfAStageIsNotBlank) {
   for (Color32 c : f) colours.insert(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
   EXPECT_GT(colours.size(), 100u) << "ground, walkers, targets and sky make many colours";
   EXPECT_GT(SceneRenderer::Get().lastFrame().drawCalls, 5);
+}
+
+TEST_F(StageDraw, WhatToDrawIsFoundAgainOnlyAfterTheTreeChanges) {
+  REQUIRE_STAGE();
+  Step(3);
+  SceneRenderer& r = SceneRenderer::Get();
+  const int64_t refreshes = r.listRefreshes();
+  const int calls = r.lastFrame().drawCalls;
+  Step(3);
+  EXPECT_EQ(r.listRefreshes(), refreshes) << "nothing changed in the tree";
+  std::vector<Ref<MeshRenderer>> meshes = FindObjectsOfType<MeshRenderer>();
+  ASSERT_GE(meshes.size(), 2u);
+  meshes[0]->SetEnabled(false); // checked as it is drawn: no search
+  Step();
+  EXPECT_EQ(r.lastFrame().drawCalls, calls - 1);
+  EXPECT_EQ(r.listRefreshes(), refreshes);
+  meshes[1]->gameObject().SetActive(false); // the tree changed: found again, once
+  Step(2);
+  EXPECT_EQ(r.listRefreshes(), refreshes + 1);
+  EXPECT_LT(r.lastFrame().drawCalls, calls - 1);
 }
 
 TEST_F(StageDraw, WallAppearsWhereTheStrokeWasDrawn) {

@@ -16,9 +16,12 @@
 #include "engine/physics/Physics.hpp"
 #include "game/BreakableObject.hpp"
 #include "game/MoveObject.hpp"
-#include "tests/common/EngineFixture.hpp"
+#include "tests/common/StageKit.hpp"
 
 using namespace eng;
+using testing_support::Ground;
+using testing_support::Stage;
+using testing_support::Walker;
 
 namespace {
 
@@ -35,73 +38,27 @@ protected:
   }
 };
 
-std::string Ground(float size = 40) {
-  return R"({"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
-    {"type": "BoxCollider", "size": [)" +
-         std::to_string(size) + ", 1, " + std::to_string(size) + R"(]}, {"type": "NavMeshSource"}]})";
+// The vase of these tests: at the origin, with BeginPoints beside its colliders.
+std::string Vase(bool trigger, bool innerSolid) {
+  testing_support::TargetOptions o;
+  o.trigger = trigger;
+  o.innerSolid = innerSolid;
+  o.extraComponents = R"({"type": "BeginPoints"})";
+  return testing_support::Target("Vase", {0, 0, 0}, o);
 }
 
-std::string Walker(const std::string& name, Vector3 p, float minMove = 0.02f) {
-  char buf[640];
-  std::snprintf(buf, sizeof buf, R"({"name": "%s", "tag": "Movable", "layer": "Walker", "position": [%g, %g, %g],
-    "components": [{"type": "Rigidbody", "constraints": "FreezeRotation"},
-      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2},
-      {"type": "NavMeshAgent", "speed": 3.5, "acceleration": 8, "radius": 0.5},
-      {"type": "Animator"}, {"type": "MoveObject", "MinMove": %g}]})",
-                name.c_str(), p.x, p.y, p.z, minMove);
-  return buf;
-}
-
-std::string Vase(bool trigger, bool innerSolid, int rubble = 3, int smoke = 2) {
-  std::string colliders = trigger
-                              ? R"({"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [3, 2, 3]})"
-                              : R"({"type": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]})";
-  if (innerSolid) colliders += R"(, {"type": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]})";
-  return R"({"name": "Vase", "layer": "Target", "position": [0, 0, 0], "components": [)" + colliders +
-         R"(, {"type": "BeginPoints"}, {"type": "BreakableObject", "OriginalObject": {"ref": "Vase/Look"},
-      "RubbleArea": [1, 0.5], "RubbleCount": )" +
-         std::to_string(rubble) + R"(, "SmokeCount": )" + std::to_string(smoke) +
-         R"(, "RubbleTemplate": {"template": "Rubble"}, "SmokeTemplate": {"template": "Smoke"},
-      "BangTemplate": {"template": "Bang"}}], "children": [{"name": "Look"}]})";
-}
-
-std::string Stage(const std::vector<std::string>& objects) {
-  std::string s = R"({"objects": [)";
-  for (size_t i = 0; i < objects.size(); ++i) s += (i ? "," : "") + objects[i];
-  return s + "]}";
-}
-
-class StageObjects : public testing_support::EngineFixture {
+class StageObjects : public testing_support::StageFixture {
 protected:
   void SetUp() override {
-    RegisterEngineTypes();
-    RegisterStageObjectTypes();
     TypeRegistry::Get().Add<BeginPoints>("BeginPoints");
-    EngineFixture::SetUp();
-    AddTemplate("Rubble", R"({"objects": [{"name": "Rubble", "layer": "Debris", "components": [
-      {"type": "Rigidbody"}, {"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}]}]})");
-    AddTemplate("Smoke", R"({"objects": [{"name": "Smoke", "components": [{"type": "ParticleSystem", "looping": false,
-      "duration": 0.5, "rateOverTime": 0, "bursts": [{"time": 0, "count": 8}], "startLifetime": 1}]}]})");
-    AddTemplate("Bang", R"({"objects": [{"name": "Bang"}]})");
-  }
-  Ref<MoveObject> Mover(const char* name) { return engine->FindGameObject(name)->GetComponent<MoveObject>(); }
-  Vector3 Pos(const char* name) { return engine->FindGameObject(name)->transform().position(); }
-  // Runs frames, giving the walker its target before each (as the game manager does).
-  int WalkTo(const char* name, Vector3 target, int maxFrames, const std::function<bool()>& done) {
-    auto m = Mover(name);
-    for (int i = 0; i < maxFrames; ++i) {
-      m->SetTargetPosition(target);
-      Step();
-      if (done()) return i + 1;
-    }
-    return -1;
+    StageFixture::SetUp();
   }
 };
 
 TEST_F(StageObjects, WalkerWalksAroundAnObstacleToItsTarget) {
-  LoadScene("stage1", Stage({Ground(), R"({"name": "Block", "position": [0, 1, 0], "components": [
+  LoadStage("stage1", {Ground(), R"({"name": "Block", "position": [0, 1, 0], "components": [
       {"type": "BoxCollider", "size": [8, 2, 1]}, {"type": "NavMeshObstacle", "size": [8, 2, 1]}]})",
-                             Walker("W", {0, 0, -6})}));
+                       Walker("W", {0, 0, -6})});
   ASSERT_TRUE(NavMesh::SceneHasMesh(SceneManager::GetActiveScene()));
   Step();
   auto w = Mover("W");
@@ -125,7 +82,7 @@ TEST_F(StageObjects, BlockedByStaticCapsulesComesToRestAfterThreeStillSeconds) {
     objs.push_back(
         R"({"name": "Cap", "layer": "WallCollider", "position": [)" + std::to_string(i * 0.8f) +
         R"(, 0, 0], "components": [{"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 3}]})");
-  LoadScene("stage1", Stage(objs));
+  LoadStage("stage1", objs);
   Step();
   auto w = Mover("W");
   w->StartMove();
@@ -147,7 +104,7 @@ TEST_F(StageObjects, BlockedByStaticCapsulesComesToRestAfterThreeStillSeconds) {
 }
 
 TEST_F(StageObjects, OneMovingFrameCancelsTheStopTimer) {
-  LoadScene("stage1", Stage({Ground(), Walker("W", {0, 0, 0}, 0.1f)}));
+  LoadStage("stage1", {Ground(), Walker("W", {0, 0, 0}, 0.1f)});
   Step();
   auto w = Mover("W");
   w->StartMove();
@@ -185,7 +142,7 @@ class YieldRule : public StageObjects, public ::testing::WithParamInterface<Yiel
 
 TEST_P(YieldRule, SlowsOnlyBehindABodyMovingTheSameWay) {
   const YieldCase& c = GetParam();
-  LoadScene("stage1", Stage({Ground(60), Walker("A", {0, 0, 0}), Walker("B", {0, 0, c.otherZ})}));
+  LoadStage("stage1", {Ground(60), Walker("A", {0, 0, 0}), Walker("B", {0, 0, c.otherZ})});
   Step();
   auto a = Mover("A"), b = Mover("B");
   a->StartMove();
@@ -254,7 +211,7 @@ TEST_F(StageObjects, YieldRuleReadsTagVelocitiesAndOffset) {
 }
 
 TEST_F(StageObjects, RandomWalkPicksDestinationsOnTheMesh) {
-  LoadScene("stage1", Stage({Ground(80), Walker("W", {0, 0, 0})}));
+  LoadStage("stage1", {Ground(80), Walker("W", {0, 0, 0})});
   Step();
   auto w = Mover("W");
   auto agent = engine->FindGameObject("W")->GetComponent<NavMeshAgent>();
@@ -283,9 +240,9 @@ TEST_F(StageObjects, RandomWalkPicksDestinationsOnTheMesh) {
 }
 
 TEST_F(StageObjects, WithoutANavigationMeshTheSearchIsBoundedAndLoggedOnce) {
-  LoadScene("stage1", Stage({R"({"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
+  LoadStage("stage1", {R"({"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
     {"type": "BoxCollider", "size": [40, 1, 40]}]})",
-                             Walker("W", {0, 0, 0})}));
+                       Walker("W", {0, 0, 0})});
   Step();
   auto w = Mover("W");
   auto agent = engine->FindGameObject("W")->GetComponent<NavMeshAgent>();
@@ -306,7 +263,7 @@ int CountNamed(const BreakableObject& b, const std::string& prefix) {
 }
 
 TEST_F(StageObjects, StruckBreakableBreaksOnceWithDebrisSmokeAndABangPerContactPoint) {
-  LoadScene("stage1", Stage({Ground(), Vase(false, false), Walker("W", {0, 0, -3})}));
+  LoadStage("stage1", {Ground(), Vase(false, false), Walker("W", {0, 0, -3})});
   Step();
   auto vase = engine->FindGameObject("Vase");
   auto brk = vase->GetComponent<BreakableObject>();
@@ -338,7 +295,7 @@ TEST_F(StageObjects, StruckBreakableBreaksOnceWithDebrisSmokeAndABangPerContactP
 }
 
 TEST_F(StageObjects, TriggerEntryBreaksWithoutBangsAndALaterCollisionAddsOnlyBangs) {
-  LoadScene("stage1", Stage({Ground(), Vase(true, true), Walker("W", {0, 0, -4})}));
+  LoadStage("stage1", {Ground(), Vase(true, true), Walker("W", {0, 0, -4})});
   Step();
   auto vase = engine->FindGameObject("Vase");
   auto brk = vase->GetComponent<BreakableObject>();

@@ -1,7 +1,7 @@
-// Every stage, played through the real game flow: the base scene and the stage scene load, the
-// stroke goes in through the pointer path (camera, ray onto the drawing surface, wall manager),
-// and physics, navigation and the game manager decide. Each stage's solution stroke must win it
-// and a tap (no wall) must lose it.
+// Every stage of the build list, played through the real game flow: the base scene and the stage
+// scene load, the stroke goes in through the pointer path (camera, ray onto the drawing surface,
+// wall manager), and physics, navigation and the game manager decide. Each stage's solution
+// stroke must win it and a tap (no wall) must lose it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/Registry.hpp"
@@ -19,13 +20,12 @@
 #include "game/MoveObject.hpp"
 #include "game/StageChanger.hpp"
 #include "game/wall/WallManager.hpp"
-#include "tests/common/EngineFixture.hpp"
+#include "tests/common/StageKit.hpp"
 
 using namespace eng;
 
 namespace {
 
-constexpr int kStages = 10;
 constexpr int kMaxPlayFrames = 60 * 40; // every stage is decided well within 40 s of game time
 
 std::vector<Vector3> SolutionOf(int stage) {
@@ -44,6 +44,10 @@ struct Case {
   int stage;
   bool tap;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "stage" << c.stage << (c.tap ? " with a tap" : " with its solution");
+}
 
 std::string Name(const testing::TestParamInfo<Case>& info) {
   return "stage" + std::to_string(info.param.stage) + (info.param.tap ? "_tap" : "_solution");
@@ -78,6 +82,7 @@ protected:
   }
 
   GameManager::State Play(const std::vector<Vector3>& stroke) {
+    engine->RunUntil(app::StrokesAccepted, 120); // as a player, after the stage has settled
     ScriptedPointerInput::Get().StrokeWorld(0, stroke, 0, 2);
     engine->RunUntil(
         [&] {
@@ -120,7 +125,7 @@ TEST_P(StagesTest, SolutionWinsAndTapLoses) {
 
 std::vector<Case> AllCases() {
   std::vector<Case> out;
-  for (int s = 1; s <= kStages; ++s) {
+  for (int s : testing_support::StagesInBuildList()) {
     out.push_back({s, false});
     out.push_back({s, true});
   }
@@ -129,17 +134,18 @@ std::vector<Case> AllCases() {
 
 INSTANTIATE_TEST_SUITE_P(Stages, StagesTest, testing::ValuesIn(AllCases()), Name);
 
-// The build list names the base scene first, then the stages in order, so that the game can
-// reach every stage with the next-stage button.
+// The build list names the base scene first, then the stages from 1 without a gap: the game
+// reaches every stage with the next-stage button (stage N + 1 after stage N) and ends after the
+// last one that exists.
 TEST(StageBuildList, BaseSceneThenEveryStageInOrder) {
   app::RegisterAllTypes();
   EngineConfig c;
   c.consoleLog = false;
   Engine engine(c);
   auto& scenes = engine.settings().buildScenes;
-  ASSERT_EQ(scenes.size(), static_cast<size_t>(kStages + 1));
+  ASSERT_GE(scenes.size(), 2u);
   EXPECT_EQ(scenes[0], "MainScene");
-  for (int s = 1; s <= kStages; ++s) EXPECT_EQ(scenes[s], "stage" + std::to_string(s));
+  for (size_t s = 1; s < scenes.size(); ++s) EXPECT_EQ(scenes[s], "stage" + std::to_string(s));
 }
 
 } // namespace

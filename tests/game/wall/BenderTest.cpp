@@ -2,7 +2,9 @@
 
 #include "engine/core/Errors.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneData.hpp"
 #include "engine/mesh/MeshComponents.hpp"
+#include "engine/render/DrawTypes.hpp"
 #include "game/wall/MeshBenderCustom.hpp"
 #include "tests/game/wall/WallTestSupport.hpp"
 
@@ -174,10 +176,51 @@ TEST_F(BenderTest, IntervalErrorsChangeNothing) {
   EXPECT_EQ(message(5, 4),
             "interval end must be 0 or greater than interval start, and lesser than spline length (was 4)");
   EXPECT_NE(message(5, len + 1), "");
-  EXPECT_THROW(bender->SetInterval(Ref<Spline>(), 0, 0), ArgumentNullError);
-  EXPECT_THROW(bender->SetInterval(CurvePtr()), ArgumentNullError);
+  EXPECT_THROW(bender->SetInterval(Ref<Spline>(), 1, 0), ArgumentNullError);
   EXPECT_FALSE(bender->IsDirty());
   EXPECT_EQ(spline->CurveChanged.count(), 0u);
+}
+
+// "The curve already followed" comes before the null check: none is what a fresh bender follows.
+TEST_F(BenderTest, NoneWhileNothingIsFollowedReturnsQuietlyAndOtherwiseIsAnError) {
+  EXPECT_NO_THROW(bender->SetInterval(CurvePtr()));
+  EXPECT_NO_THROW(bender->SetInterval(Ref<Spline>(), 0, 0));
+  EXPECT_FALSE(bender->IsDirty());
+
+  Bend(10, {0, 10}, Mode::Repeat);
+  EXPECT_THROW(bender->SetInterval(Ref<Spline>(), 0, 0), ArgumentNullError);
+  bender->SetInterval(spline->curves().front());
+  EXPECT_THROW(bender->SetInterval(CurvePtr()), ArgumentNullError);
+}
+
+// Source and mode without SetInterval: one error in the log, an empty mesh, and the frames go on.
+TEST_F(BenderTest, ABenderThatFollowsNothingLogsOneErrorAndDrawsNothing) {
+  tile = wall_test::TileMesh({0, 10});
+  for (Mode mode : {Mode::Once, Mode::Repeat, Mode::StretchToInterval}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EmptyScene();
+    auto obj = GameObject::Create("Wall");
+    obj->AddComponent<MeshFilter>();
+    bender = obj->AddComponent<MeshBenderCustom>();
+    bender->SetSource(SourceMesh::Build(tile));
+    bender->SetMode(mode == Mode::StretchToInterval ? Mode::Once : Mode::StretchToInterval);
+    bender->SetMode(mode);
+    log->Clear();
+    Step(3);
+    ASSERT_EQ(log->ErrorLines().size(), 1u);
+    EXPECT_NE(log->ErrorLines()[0].find("follows no curve and no spline"), std::string::npos) << log->ErrorLines()[0];
+    EXPECT_EQ(bender->Result()->vertexCount(), 0);
+    std::vector<Vector3> p, n;
+    EXPECT_THROW(bender->Bend(p, n), InvalidOperationError);
+  }
+}
+
+TEST_F(BenderTest, ASceneObjectWithTheWallTemplatesComponentsRunsItsFirstFrames) {
+  RegisterDrawTypes(); // the wall material's generated texture
+  LoadScene("wall only", SceneBuilder::ReadFile("templates/Wall.json").dump());
+  Step(2);
+  ASSERT_EQ(log->ErrorLines().size(), 1u);
+  EXPECT_NE(log->ErrorLines()[0].find("follows no curve and no spline"), std::string::npos) << log->ErrorLines()[0];
 }
 
 TEST_F(BenderTest, RepeatedSettingsDoNotMarkDirty) {

@@ -32,20 +32,21 @@ inline std::vector<uint16_t> CreateGroupArea(AreaType type, const bool* alphaAre
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         if (!alphaArea[getAlphaIndex(x, y)]) continue;
-        std::vector<uint16_t> n;
-        if (type == AreaType::Near8) n.push_back(getSmallIndex(temp[getIndex(x - 1, y - 1)]));
-        n.push_back(getSmallIndex(temp[getIndex(x, y - 1)]));
-        n.push_back(getSmallIndex(temp[getIndex(x - 1, y)]));
+        uint16_t n[3];
+        int count = 0;
+        if (type == AreaType::Near8) n[count++] = getSmallIndex(temp[getIndex(x - 1, y - 1)]);
+        n[count++] = getSmallIndex(temp[getIndex(x, y - 1)]);
+        n[count++] = getSmallIndex(temp[getIndex(x - 1, y)]);
         uint16_t m = 0xFFFF;
-        for (uint16_t v : n) m = v < m ? v : m;
+        for (int i = 0; i < count; ++i) m = n[i] < m ? n[i] : m;
         uint16_t label;
         if (m == 0xFFFF)
           label = next++;
         else
           label = m;
         temp[getIndex(x, y)] = label;
-        for (uint16_t v : n)
-          if (v != 0xFFFF && v != label) dict[v] = label;
+        for (int i = 0; i < count; ++i)
+          if (n[i] != 0xFFFF && n[i] != label) dict[n[i]] = label;
       }
   }
   std::vector<uint16_t> result(static_cast<size_t>(W) * static_cast<size_t>(H));

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Errors.hpp"
@@ -83,6 +87,66 @@ TEST(Texture2D, BadBytesLeaveTheTextureAsItWas) {
     EXPECT_EQ(t.width(), 4);
     EXPECT_EQ(t.GetPixels32(), pixels);
     EXPECT_EQ(t.gpuVersion(), version);
+  }
+}
+
+// How far the peak of mapped memory (VmPeak, kB) rises while `fn` runs, measured in a child
+// process so that each call starts below its own peak.
+long PeakRiseInChildKb(const std::function<void()>& fn) {
+  auto peak = [] {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+    return -1L;
+  };
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const long before = peak();
+    fn();
+    const long rise = peak() - before;
+    (void)!::write(fds[1], &rise, sizeof rise);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  long rise = -1;
+  if (pid < 0 || ::read(fds[0], &rise, sizeof rise) != sizeof rise) rise = -1;
+  ::close(fds[0]);
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return rise;
+}
+
+// Found by fuzzing: a PNG whose chunk length runs past the end of the file. The decoder trusted
+// the length and asked for gigabytes before finding the data missing. Refused before decoding:
+// the texture stays as it was, and no such amount of memory is ever asked for.
+TEST(Texture2D, APngWhoseChunkLengthRunsPastTheFileIsRefusedBeforeDecoding) {
+  // The corpus file: a second IDAT chunk claims 0x6C009600 bytes of a 104-byte file.
+  const std::vector<uint8_t> fromFuzzing = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x08, 0x06, 0x00, 0x00, 0x00, 0xb4, 0xf4, 0xae, 0xc6, 0x00, 0x00, 0x00,
+      0x12, 0x49, 0x44, 0x41, 0x54, 0x7a, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x19, 0x33, 0x10, 0x14, 0x00,
+      0x00, 0x61, 0xed, 0x17, 0xe9, 0x91, 0x04, 0x13, 0x00, 0x6c, 0x00, 0x96, 0x00, 0x49, 0x44, 0x41, 0x54, 0x78,
+      0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x19, 0x33, 0x10, 0x14, 0x00, 0x00, 0x61, 0xed, 0x17, 0xe9, 0x91,
+      0x04, 0xff, 0xd8, 0xff, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  auto owned = Gradient(4, 2);
+  Texture2D& t = *owned;
+  // A good PNG whose image data chunk (the first after IHDR, at byte 33) claims 2 GB.
+  std::vector<uint8_t> forged = t.EncodeToPNG();
+  ASSERT_EQ(std::string(forged.begin() + 37, forged.begin() + 41), "IDAT");
+  forged[33] = 0x7f;
+  forged[34] = forged[35] = forged[36] = 0xff;
+  const auto pixels = t.GetPixels32();
+  const std::pair<const char*, const std::vector<uint8_t>*> cases[] = {{"the fuzzing input", &fromFuzzing},
+                                                                       {"a forged image data length", &forged}};
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    const long rise = PeakRiseInChildKb([&] { (void)t.LoadImage(*bytes); });
+    EXPECT_GE(rise, 0);
+    EXPECT_LT(rise, 256 * 1024) << "kB more mapped at the peak";
+    EXPECT_FALSE(t.LoadImage(*bytes));
+    EXPECT_EQ(t.width(), 4);
+    EXPECT_EQ(t.GetPixels32(), pixels);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "LiteralImage.hpp"
@@ -18,6 +19,9 @@ std::vector<int32_t> Slow(const std::vector<Vector2>& pts) {
   auto r = literal::Triangulator{pts}.Triangulate();
   return {r.begin(), r.end()};
 }
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct TriCase {
   const char* name;
@@ -42,7 +46,28 @@ INSTANTIATE_TEST_SUITE_P(
                       TriCase{"Empty", {}, {}},
                       // Corner 4 sits on corner 1: every ear touching (1, 0) is blocked, so the
                       // cut stops early and the partial list comes out unreversed.
-                      TriCase{"CoincidentCorner", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 0}, {0, 2}}, {}}),
+                      TriCase{"CoincidentCorner", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 0}, {0, 2}}, {}},
+                      // Found by fuzzing: corners at infinity make the extent infinite and its
+                      // ratio NaN, which once sized the corner grid. The corpus file's points.
+                      TriCase{"InfiniteExtentFromFuzzing",
+                              {{3, kInf},
+                               {6.16297545e-33f, kNaN},
+                               {kNaN, kNaN},
+                               {kNaN, kNaN},
+                               {kNaN, kNaN},
+                               {kNaN, 1},
+                               {-kInf, kNaN},
+                               {kNaN, kNaN},
+                               {kNaN, kNaN},
+                               {kNaN, kNaN},
+                               {kNaN, kNaN},
+                               {kNaN, kNaN},
+                               {kNaN, kNaN},
+                               {kNaN, 2.35098856e-38f}},
+                              {2, 6, 10, 10, 0, 2, 2, 4, 6, 6, 8, 10, 10, 12, 0,  0,  1,  2,
+                               2, 3, 4,  4,  5, 6, 6, 7, 8, 8, 9, 10, 10, 11, 12, 12, 13, 0}},
+                      // The same fault in three corners.
+                      TriCase{"CornersAtBothInfinities", {{-kInf, 0}, {kInf, 1}, {0, kInf}}, {1, 2, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Triangulation, FullCutGivesNMinusTwoTrianglesCoveringTheArea) {

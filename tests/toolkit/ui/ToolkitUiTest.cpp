@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -253,6 +254,32 @@ TEST_F(ToolkitUiTest, ScreenPositionMappingForEachRenderMode) {
   EXPECT_NEAR(w.z, pivotWorld.z, 1e-3);
 }
 
+// A world-space canvas with no camera of its own maps both ways through the main camera: the
+// pivot's screen point comes back to the pivot.
+TEST_F(ToolkitUiTest, WorldSpaceCanvasWithoutACameraRoundTripsThroughTheMainCamera) {
+  auto camGo = GameObject::Create("Main Camera");
+  camGo->SetTag("MainCamera");
+  camGo->AddComponent<Camera>();
+  camGo->transform().SetPosition({0, 0, -10});
+  auto canvas = MakeCanvas();
+  canvas->renderMode = RenderMode::WorldSpace;
+  canvas->gameObject().transform().SetPosition({1, 2, 0});
+  canvas->gameObject().transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  auto go = AddElement(canvas->gameObject(), "E");
+  RectTransform& rt = RT(*go);
+  rt.SetSizeDelta({100, 40});
+  rt.SetAnchoredPosition({30, -50});
+  ASSERT_TRUE(canvas->worldCamera.IsNull());
+  for (Vector2 local : {Vector2(0, 0), Vector2(20, -10)}) {
+    Vector2 screen = RTE::GetScreenPosition(rt, *canvas, local);
+    Vector3 back = RTE::ScreenPositionToPosition(rt, *canvas, screen);
+    Vector3 want = rt.TransformPoint({local.x, local.y, 0});
+    EXPECT_NEAR(back.x, want.x, 1e-3);
+    EXPECT_NEAR(back.y, want.y, 1e-3);
+    EXPECT_NEAR(back.z, want.z, 1e-3);
+  }
+}
+
 // ---- Safe-area fitting ----
 
 TEST_F(ToolkitUiTest, SafeAreaViewFitsAnchorsOnEnabledAxesOnly) {
@@ -356,6 +383,47 @@ TEST_F(ToolkitUiTest, RotationLeavesEachElementAtBasePlusTheNewAmount) {
     // And the amounts are the new screen's own.
     float fy = canvas->rectTransform().sizeDelta().y / static_cast<float>(Screen::height());
     EXPECT_NEAR(fitted->GetComponent<SafeAreaAdd>()->Elements[0].PrevValue, fy * ScreenUtil::SafeAreaTop(), 1e-4);
+  }
+}
+
+// The root canvas changes under the element without the element moving: a canvas comes to an
+// ancestor, is disabled, comes back and is destroyed. Each time the element fits to the canvas
+// that is the root then.
+TEST_F(ToolkitUiTest, SafeAreaAddFollowsTheRootCanvasWhenACanvasAboveComesOrGoes) {
+  auto outer = GameObject::Create("Outer");
+  outer->AddComponent<RectTransform>();
+  auto inner = MakeCanvas("Inner"); // 500 x 1000 canvas units
+  inner->transform().SetParent(&outer->transform(), false);
+  auto go = AddElement(inner->gameObject(), "E");
+  auto add = go->AddComponent<SafeAreaAdd>();
+  add->Elements = {{SafeAreaAdd::Position::Top, SafeAreaAdd::Operate::Add, SafeAreaAdd::Area::Top, 0}};
+  add->PrevScreenSize = {0, 0};
+  const float baseTop = RTE::Top(RT(*go));
+  auto topFor = [&](const Canvas& root) { // a 75 px notch in the root's canvas units
+    return baseTop + 75 * root.rectTransform().sizeDelta().y / static_cast<float>(Screen::height());
+  };
+  Step(2);
+  ASSERT_FLOAT_EQ(RTE::Top(RT(*go)), baseTop + 37.5f);
+
+  Ref<Canvas> added = outer->AddComponent<Canvas>();
+  auto scaler = outer->AddComponent<CanvasScaler>();
+  scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = {250, 500};
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::function<Canvas&()> root;
+  } steps[] = {
+      {"canvas added above", [] {}, [&]() -> Canvas& { return *added; }},
+      {"that canvas disabled", [&] { added->SetEnabled(false); }, [&]() -> Canvas& { return *inner; }},
+      {"enabled again", [&] { added->SetEnabled(true); }, [&]() -> Canvas& { return *added; }},
+      {"destroyed", [&] { Object::Destroy(added); }, [&]() -> Canvas& { return *inner; }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    Step(2); // the root canvas is placed, then the element fits
+    EXPECT_FLOAT_EQ(RTE::Top(RT(*go)), topFor(step.root()));
   }
 }
 
@@ -586,6 +654,16 @@ TEST(ValueHelpers, FloatVectorAndRangeHelpers) {
   }
   // The marker reads as the registry's non-editable flag.
   EXPECT_EQ(static_cast<FieldFlags>(NonEditableAttribute{}), FieldFlags::NonEditable);
+}
+
+TEST(ValueHelpers, RangeFloatIsClosedEvenForADrawOfExactlyOne) {
+  // A draw of exactly 1 (the first draw after this seed) lands on Max, not one float step past it.
+  Random::InitState(2168589);
+  ASSERT_EQ(Random::value(), 1.0f);
+  for (RangeFloat closed : {RangeFloat(-1.1f, 0.3f), RangeFloat(0.3f, -1.1f)}) {
+    Random::InitState(2168589);
+    EXPECT_EQ(closed.RandomValue(), closed.Max);
+  }
 }
 
 // A tuning component with a float range and a field the scene tools must not edit.

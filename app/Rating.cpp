@@ -1,0 +1,659 @@
+#include "app/Rating.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "app/Autoplay.hpp"
+#include "app/RatingCurve.hpp"
+#include "app/Runner.hpp"
+#include "app/StageBoot.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/input/Camera.hpp"
+#include "engine/input/EventSystem.hpp"
+#include "engine/navigation/Navigation.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/render/ProceduralTextures.hpp"
+#include "engine/render/Texture2D.hpp"
+#include "game/BreakableObject.hpp"
+#include "game/GameManager.hpp"
+
+using namespace eng;
+
+namespace app {
+
+const std::vector<std::string>& RatingFamilies() {
+  static const std::vector<std::string> f{"line", "circle1", "circle2", "circleAll", "rect", "u", "zigzag", "random"};
+  return f;
+}
+
+bool Board::Contains(Vector2 p) const {
+  if (!ground.empty()) {
+    const Piece e = Extent();
+    // Points on the far edges belong to the last cell.
+    const int c = std::min(columns - 1, static_cast<int>(std::floor((p.x - e.xMin) / cell)));
+    const int r = std::min(rows - 1, static_cast<int>(std::floor((p.y - e.zMin) / cell)));
+    if (p.x < e.xMin || p.y < e.zMin || p.x > e.xMax || p.y > e.zMax) return false;
+    return ground[static_cast<size_t>(r) * columns + c] != 0;
+  }
+  for (auto& q : pieces)
+    if (p.x >= q.xMin && p.x <= q.xMax && p.y >= q.zMin && p.y <= q.zMax) return true;
+  return false;
+}
+
+Board::Piece Board::Extent() const {
+  if (pieces.empty()) return {0, 0, 0, 0};
+  Piece e = pieces.front();
+  for (auto& q : pieces)
+    e = {std::min(e.xMin, q.xMin), std::max(e.xMax, q.xMax), std::min(e.zMin, q.zMin), std::max(e.zMax, q.zMax)};
+  return e;
+}
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+using Path = std::vector<Vector2>;
+
+// The finger's samples along a polyline: every corner, and points at most kStrokeStep apart.
+Path Sample(const Path& corners) {
+  Path out;
+  for (size_t i = 0; i + 1 < corners.size(); ++i) {
+    Vector2 a = corners[i], b = corners[i + 1];
+    int n = std::max(1, static_cast<int>(std::ceil(glm::length(b - a) / kStrokeStep)));
+    for (int k = 0; k < n; ++k) out.push_back(a + (b - a) * (static_cast<float>(k) / n));
+  }
+  if (!corners.empty()) out.push_back(corners.back());
+  return out;
+}
+
+std::vector<Vector3> OnGround(const Path& p) {
+  std::vector<Vector3> out;
+  out.reserve(p.size());
+  for (auto& q : p) out.emplace_back(q.x, 0, q.y);
+  return out;
+}
+
+std::string Fmt(const char* f, double a, double b = 0, double c = 0) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, f, a, b, c);
+  return buf;
+}
+
+// Groups of targets that circles, rectangles and U shapes go around: each target, each pair,
+// and all of them (when there are three or more), with their names ("T1", "T1+T2", "all").
+struct Group {
+  std::string name;
+  std::vector<Vector2> members;
+};
+
+std::vector<Group> TargetGroups(const std::vector<Vector2>& t, int size) {
+  std::vector<Group> out;
+  if (size == 1)
+    for (size_t i = 0; i < t.size(); ++i) out.push_back({"T" + std::to_string(i + 1), {t[i]}});
+  if (size == 2)
+    for (size_t i = 0; i < t.size(); ++i)
+      for (size_t j = i + 1; j < t.size(); ++j)
+        out.push_back({"T" + std::to_string(i + 1) + "+T" + std::to_string(j + 1), {t[i], t[j]}});
+  if (size == 3 && t.size() >= 3) out.push_back({"all", t});
+  return out;
+}
+
+// Quick: the four main directions through the middle, and the two axes three units off it.
+void Lines(const Board& board, bool quick, std::vector<StrokeCase>& out) {
+  const Board::Piece e = board.Extent();
+  const Vector2 c((e.xMin + e.xMax) / 2, (e.zMin + e.zMax) / 2);
+  const Vector2 corners[4] = {{e.xMin, e.zMin}, {e.xMax, e.zMin}, {e.xMax, e.zMax}, {e.xMin, e.zMax}};
+  for (int k = 0; k < 12; ++k) {
+    if (quick && k % 3) continue;
+    const float a = k * kPi / 12;
+    const Vector2 d(std::cos(a), std::sin(a)), n(-std::sin(a), std::cos(a));
+    float lo = 1e9f, hi = -1e9f, tlo = 1e9f, thi = -1e9f;
+    for (auto& q : corners) {
+      lo = std::min(lo, glm::dot(q - c, n));
+      hi = std::max(hi, glm::dot(q - c, n));
+      tlo = std::min(tlo, glm::dot(q - c, d));
+      thi = std::max(thi, glm::dot(q - c, d));
+    }
+    for (int j = static_cast<int>(std::ceil(lo + 0.25f)); j <= static_cast<int>(std::floor(hi - 0.25f)); ++j) {
+      if (quick && j != 0 && (k % 6 || std::abs(j) != 3)) continue;
+      // The longest stretch of the line over the ground, edge to edge.
+      Path best, run;
+      for (float t = tlo; t <= thi + 1e-4f; t += kStrokeStep / 4) {
+        Vector2 p = c + n * static_cast<float>(j) + d * t;
+        if (board.Contains(p)) {
+          run.push_back(p);
+          continue;
+        }
+        if (run.size() > best.size()) best = run;
+        run.clear();
+      }
+      if (run.size() > best.size()) best = run;
+      if (best.size() < 2 || glm::length(best.back() - best.front()) < 2) continue;
+      out.push_back({"line", Fmt("line %gdeg %+g", k * 15.0, j), OnGround(Sample({best.front(), best.back()}))});
+    }
+  }
+}
+
+Path Circle(Vector2 c, float r) {
+  // Once round and one unit further, so that the wall closes.
+  const float sweep = 2 * kPi + 1.0f / r;
+  const int n = std::max(8, static_cast<int>(std::ceil(sweep * r / kStrokeStep)));
+  Path p;
+  for (int i = 0; i <= n; ++i) {
+    float a = -kPi / 2 + sweep * i / n;
+    p.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+  }
+  return p;
+}
+
+void Circles(const std::vector<Vector2>& targets, std::vector<StrokeCase>& out) {
+  const char* family[4] = {"", "circle1", "circle2", "circleAll"};
+  for (int size = 1; size <= 3; ++size)
+    for (auto& g : TargetGroups(targets, size)) {
+      Vector2 c(0);
+      for (auto& m : g.members) c += m;
+      c /= static_cast<float>(g.members.size());
+      float reach = 0;
+      for (auto& m : g.members) reach = std::max(reach, glm::length(m - c));
+      for (float extra : {1.5f, 2.5f, 3.5f})
+        out.push_back(
+            {family[size], "circle " + g.name + Fmt(" r%.1f", reach + extra), OnGround(Circle(c, reach + extra))});
+    }
+}
+
+void Boxes(const std::vector<Vector2>& targets, std::vector<StrokeCase>& out) {
+  for (int size = 1; size <= 3; ++size)
+    for (auto& g : TargetGroups(targets, size)) {
+      Vector2 mn(1e9f), mx(-1e9f);
+      for (auto& m : g.members) {
+        mn = glm::min(mn, m);
+        mx = glm::max(mx, m);
+      }
+      for (float m : {1.5f, 2.5f}) {
+        const Vector2 a = mn - Vector2(m), b = mx + Vector2(m);
+        const Vector2 sw = a, se(b.x, a.y), ne = b, nw(a.x, b.y);
+        // Closed: round once and one unit further along the first side.
+        out.push_back({"rect", "rect " + g.name + Fmt(" m%.1f", m),
+                       OnGround(Sample({sw, se, ne, nw, sw, sw + Vector2(std::min(1.0f, b.x - a.x), 0)}))});
+        // Open on one side: toward -z, +x, +z, -x.
+        const struct {
+          const char* open;
+          Path corners;
+        } us[4] = {
+            {"-z", {sw, nw, ne, se}}, {"+x", {se, sw, nw, ne}}, {"+z", {nw, sw, se, ne}}, {"-x", {nw, ne, se, sw}}};
+        for (auto& u : us)
+          out.push_back({"u", "u " + g.name + Fmt(" m%.1f open ", m) + u.open, OnGround(Sample(u.corners))});
+      }
+    }
+}
+
+void Zigzags(const Board& board, std::vector<StrokeCase>& out) {
+  const Board::Piece e = board.Extent();
+  const float x0 = e.xMin + 0.5f, x1 = e.xMax - 0.5f, z0 = e.zMin + 0.5f, z1 = e.zMax - 0.5f;
+  for (float s : {1.5f, 2.5f, 3.5f}) {
+    Path rows, cols;
+    int i = 0;
+    for (float z = z0; z <= z1 + 1e-4f; z += s, ++i) {
+      rows.emplace_back(i % 2 ? x1 : x0, z);
+      rows.emplace_back(i % 2 ? x0 : x1, z);
+    }
+    i = 0;
+    for (float x = x0; x <= x1 + 1e-4f; x += s, ++i) {
+      cols.emplace_back(x, i % 2 ? z1 : z0);
+      cols.emplace_back(x, i % 2 ? z0 : z1);
+    }
+    out.push_back({"zigzag", Fmt("zigzag rows %.1f", s), OnGround(Sample(rows))});
+    out.push_back({"zigzag", Fmt("zigzag columns %.1f", s), OnGround(Sample(cols))});
+  }
+}
+
+// Smooth random curves: a Catmull-Rom curve through two to five random points of the ground.
+void RandomCurves(const Board& board, uint32_t seed, int count, std::vector<StrokeCase>& out) {
+  std::mt19937 rng(seed ^ 0x5a7e11u);
+  const Board::Piece e = board.Extent();
+  std::uniform_real_distribution<float> ux(e.xMin, e.xMax), uz(e.zMin, e.zMax);
+  auto pointOnGround = [&] {
+    for (int tries = 0; tries < 200; ++tries) {
+      Vector2 p(ux(rng), uz(rng));
+      if (board.Contains(p)) return p;
+    }
+    return Vector2((e.xMin + e.xMax) / 2, (e.zMin + e.zMax) / 2);
+  };
+  for (int i = 0; i < count;) {
+    const int k = std::uniform_int_distribution<int>(2, 5)(rng);
+    Path ctl;
+    for (int j = 0; j < k; ++j) ctl.push_back(pointOnGround());
+    Path dense;
+    for (size_t j = 0; j + 1 < ctl.size(); ++j) {
+      Vector2 p0 = ctl[j ? j - 1 : 0], p1 = ctl[j], p2 = ctl[j + 1], p3 = ctl[std::min(j + 2, ctl.size() - 1)];
+      for (int s = 0; s < 16; ++s) {
+        float t = s / 16.0f, t2 = t * t, t3 = t2 * t;
+        dense.push_back(0.5f * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                                (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3));
+      }
+    }
+    dense.push_back(ctl.back());
+    // The curve bulges past its points: keep its longest stretch over the ground.
+    Path best, run;
+    for (auto& p : Sample(dense)) {
+      if (board.Contains(p)) {
+        run.push_back(p);
+        continue;
+      }
+      if (run.size() > best.size()) best = run;
+      run.clear();
+    }
+    if (run.size() > best.size()) best = run;
+    if (best.size() < 2) continue;
+    ++i;
+    out.push_back({"random", "random " + std::to_string(i), OnGround(best)});
+  }
+}
+
+// Every play builds a new engine, which makes the generated textures anew; they depend on their
+// name only, so the rating run makes each once and hands every engine a copy.
+void ShareGeneratedTextures() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  Assets::RegisterLoader("gen:", [](const std::string& relative, const std::string&) -> std::unique_ptr<Object> {
+    struct Made {
+      int w, h;
+      std::vector<Color32> px;
+    };
+    static std::map<std::string, Made> made;
+    auto it = made.find(relative);
+    if (it == made.end()) {
+      std::unique_ptr<Texture2D> t = ProceduralTextures::Make(relative.substr(relative.find(':') + 1));
+      it = made.emplace(relative, Made{t->width(), t->height(), t->GetPixels32()}).first;
+    }
+    auto tex = std::make_unique<Texture2D>(it->second.w, it->second.h, TextureFormat::RGBA32, false);
+    tex->SetName(relative);
+    tex->SetPixels32(it->second.px);
+    tex->Apply(false, false);
+    return tex;
+  });
+}
+
+} // namespace
+
+std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<Vector2>& targets, uint32_t seed,
+                                      bool quick) {
+  std::vector<StrokeCase> all;
+  Lines(board, quick, all);
+  Circles(targets, all);
+  Boxes(targets, all);
+  Zigzags(board, all);
+  RandomCurves(board, seed, quick ? 10 : 200, all);
+  if (!quick) return all;
+  // A few per family, spread over it (the middle of each of four equal slices).
+  std::vector<StrokeCase> out;
+  for (auto& f : RatingFamilies()) {
+    std::vector<StrokeCase*> of;
+    for (auto& s : all)
+      if (s.family == f) of.push_back(&s);
+    const size_t keep = f == "random" || f == "line" ? of.size() : std::min<size_t>(4, of.size());
+    for (size_t i = 0; i < keep; ++i) out.push_back(std::move(*of[(2 * i + 1) * of.size() / (2 * keep)]));
+  }
+  return out;
+}
+
+PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOptions& o) {
+  StageBoot boot(stage, o.seed);
+  PlayResult r;
+  if (!boot.ready()) {
+    r.result = "NotLoaded";
+  } else {
+    const int64_t start = Time::frameCount();
+    ScriptedPointerInput::Get().StrokeWorld(0, stroke, 0, 1);
+    // The game manager survives stage loads: found once, not every frame.
+    Ref<GameManager> g = FindObjectOfType<GameManager>();
+    auto state = [&] { return g.IsAlive() ? g->StateType() : GameManager::State::Init; };
+    boot.engine().RunUntil([&] { return state() == GameManager::State::Win || state() == GameManager::State::Lose; },
+                           static_cast<int>(stroke.size()) + 2 + static_cast<int>(o.maxPlaySeconds * 60));
+    GameManager::State s = state();
+    r.result = s == GameManager::State::Win ? "Win" : s == GameManager::State::Lose ? "Lose" : "Undecided";
+    r.frames = Time::frameCount() - start;
+  }
+  r.errorLines = boot.errorLines();
+  r.firstError = boot.firstError();
+  return r;
+}
+
+bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::string& error,
+                 const std::function<void()>& beforeLoad) {
+  StageBoot boot(stage, 1, beforeLoad);
+  board.pieces.clear();
+  targets.clear();
+  if (!boot.ready()) {
+    error = "stage" + std::to_string(stage) + " did not load" +
+            (boot.firstError().empty() ? std::string() : ": " + boot.firstError());
+    return false;
+  }
+  const Scene scene = boot.stageScene();
+  // The ground: flat colliders of the stage tagged "Ground" (raised blocks and edge keepers are
+  // not where a finger draws); without any, the flat navigation sources.
+  std::vector<const Collider*> flat;
+  auto collect = [&](bool tagged) {
+    for (auto& c : FindObjectsOfType<Collider>()) {
+      const GameObject& g = c->gameObject();
+      if (!(g.scene() == scene) || c->IsTrigger()) continue;
+      if (tagged ? !g.CompareTag("Ground") : !g.GetComponent<NavMeshSource>()) continue;
+      Bounds b = c->bounds();
+      if (b.max().y > 0.3f || b.size().x <= 0 || b.size().z <= 0) continue;
+      board.pieces.push_back({b.min().x, b.max().x, b.min().z, b.max().z});
+      flat.push_back(c.TryGet());
+    }
+  };
+  collect(true);
+  if (board.pieces.empty()) collect(false);
+  if (board.pieces.empty()) {
+    error = "stage" + std::to_string(stage) + ": no ground (no flat collider tagged Ground)";
+    return false;
+  }
+  // Which cells have ground under their middle: a ray straight down onto the flat colliders.
+  const Board::Piece e = board.Extent();
+  board.columns = std::max(1, static_cast<int>(std::ceil((e.xMax - e.xMin) / board.cell - 1e-3f)));
+  board.rows = std::max(1, static_cast<int>(std::ceil((e.zMax - e.zMin) / board.cell - 1e-3f)));
+  board.ground.assign(static_cast<size_t>(board.columns) * board.rows, 0);
+  for (int r = 0; r < board.rows; ++r)
+    for (int c = 0; c < board.columns; ++c) {
+      const Vector3 from(e.xMin + (c + 0.5f) * board.cell, 50, e.zMin + (r + 0.5f) * board.cell);
+      for (auto& hit : Physics::RaycastAll(Ray{from, Vector3(0, -1, 0)}, 100))
+        if (std::find(flat.begin(), flat.end(), hit.collider.TryGet()) != flat.end()) {
+          board.ground[static_cast<size_t>(r) * board.columns + c] = 1;
+          break;
+        }
+    }
+  // Strokes are drawn through the screen: a board that reaches past it has parts no finger
+  // reaches (the strokes there still play, through points off the screen).
+  board.onScreen = true;
+  if (Camera* cam = Camera::main()) {
+    for (auto& q : board.pieces)
+      for (Vector3 corner : {Vector3(q.xMin, 0, q.zMin), Vector3(q.xMax, 0, q.zMin), Vector3(q.xMin, 0, q.zMax),
+                             Vector3(q.xMax, 0, q.zMax)}) {
+        Vector3 sp = cam->WorldToScreenPoint(corner);
+        if (sp.x < 0 || sp.y < 0 || sp.x > static_cast<float>(Screen::width()) ||
+            sp.y > static_cast<float>(Screen::height()) || sp.z <= 0)
+          board.onScreen = false;
+      }
+  }
+  for (auto& b : FindObjectsOfType<BreakableObject>()) {
+    Vector3 p = b->transform().position();
+    targets.emplace_back(p.x, p.z);
+  }
+  return true;
+}
+
+nlohmann::json RunRating(const RateOptions& o) {
+  ShareGeneratedTextures();
+  std::vector<int> stages;
+  {
+    EngineConfig config;
+    config.consoleLog = false;
+    Engine engine(config);
+    stages = StagesInBuild();
+  }
+  if (o.onlyStage) stages = {o.onlyStage};
+  nlohmann::json doc = {
+      {"seed", o.seed}, {"quick", o.quick}, {"maxPlaySeconds", o.maxPlaySeconds}, {"stages", nlohmann::json::array()}};
+  if (!o.families.empty()) doc["onlyFamilies"] = o.families;
+  for (int stage : stages) {
+    nlohmann::json e = {{"stage", stage}};
+    Board board;
+    std::vector<Vector2> targets;
+    std::string error;
+    int errorLines = 0, plays = 0;
+    std::string firstError;
+    auto play = [&](const std::vector<Vector3>& stroke) {
+      PlayResult r = PlayStage(stage, stroke, o);
+      ++plays;
+      if (r.errorLines && firstError.empty()) firstError = r.firstError;
+      errorLines += r.errorLines;
+      return r.result;
+    };
+    if (!SurveyStage(stage, board, targets, error)) {
+      e["error"] = error;
+      e["solution"] = "NotLoaded";
+      e["tap"] = "NotLoaded";
+    } else {
+      Board::Piece x = board.Extent();
+      e["board"] = {{"xMin", x.xMin},
+                    {"xMax", x.xMax},
+                    {"zMin", x.zMin},
+                    {"zMax", x.zMax},
+                    {"pieces", board.pieces.size()},
+                    {"onScreen", board.onScreen}};
+      e["targets"] = nlohmann::json::array();
+      for (auto& t : targets) e["targets"].push_back({t.x, t.y});
+      nlohmann::json families = nlohmann::json::object();
+      for (auto& f : RatingFamilies())
+        families[f] = {{"wins", 0}, {"tries", 0}, {"undecided", 0}, {"winners", nlohmann::json::array()}};
+      for (auto& s : RatingStrokes(board, targets, o.seed, o.quick)) {
+        if (!o.families.empty() && std::find(o.families.begin(), o.families.end(), s.family) == o.families.end())
+          continue;
+        std::string r = play(s.points);
+        nlohmann::json& f = families[s.family];
+        f["tries"] = f["tries"].get<int>() + 1;
+        if (r == "Win") {
+          f["wins"] = f["wins"].get<int>() + 1;
+          if (f["winners"].size() < 12) f["winners"].push_back(s.name);
+        } else if (r != "Lose") {
+          f["undecided"] = f["undecided"].get<int>() + 1;
+          if (!f.contains("undecidedStrokes")) f["undecidedStrokes"] = nlohmann::json::array();
+          if (f["undecidedStrokes"].size() < 12) f["undecidedStrokes"].push_back(s.name);
+        }
+      }
+      e["families"] = families;
+      const int rt = families["random"]["tries"].get<int>();
+      e["randomRate"] = rt ? families["random"]["wins"].get<double>() / rt : 0.0;
+      std::vector<Vector3> solution;
+      try {
+        for (auto& p : LoadSolution(stage)) solution.emplace_back(p[0], p[1], p[2]);
+      } catch (const std::exception& ex) {
+        if (firstError.empty()) firstError = ex.what();
+        ++errorLines;
+      }
+      e["solution"] = solution.empty() ? "Missing" : play(solution);
+      // The tap: where the solution begins (the middle of the board without one).
+      Vector3 at = solution.empty() ? Vector3((x.xMin + x.xMax) / 2, 0, (x.zMin + x.zMax) / 2) : solution.front();
+      e["tap"] = play({at});
+    }
+    e["plays"] = plays;
+    e["errorLines"] = errorLines;
+    if (!firstError.empty()) e["firstError"] = firstError;
+    e["breaks"] = nlohmann::json::array();
+    for (auto& b : CheckStageCurve(e)) e["breaks"].push_back({{"rule", b.rule}, {"detail", b.detail}});
+    if (o.progress) std::fprintf(stderr, "rate: stage%d: %d plays\n", stage, plays);
+    doc["stages"].push_back(std::move(e));
+  }
+  return doc;
+}
+
+nlohmann::json MergeRatings(const std::vector<nlohmann::json>& docs) {
+  std::map<int, nlohmann::json> byStage;
+  nlohmann::json out = nlohmann::json::object();
+  for (auto& d : docs) {
+    for (auto& [k, v] : d.items())
+      if (k != "stages") out[k] = v;
+    if (d.contains("stages"))
+      for (auto& e : d["stages"]) byStage[e.value("stage", 0)] = e;
+  }
+  out["stages"] = nlohmann::json::array();
+  for (auto& [n, e] : byStage) out["stages"].push_back(e);
+  return out;
+}
+
+std::string FormatRatingTable(const nlohmann::json& doc) {
+  std::string s;
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "\n%-7s", "stage");
+  s += buf;
+  for (auto& f : RatingFamilies()) {
+    std::snprintf(buf, sizeof buf, " %9s", f.c_str());
+    s += buf;
+  }
+  s += "   random%  solution  tap\n";
+  if (!doc.contains("stages")) return s;
+  for (auto& e : doc["stages"]) {
+    std::snprintf(buf, sizeof buf, "%-7d", e.value("stage", 0));
+    s += buf;
+    for (auto& f : RatingFamilies()) {
+      std::string cell = "-";
+      if (e.contains("families") && e["families"].contains(f) && e["families"][f].value("tries", 0) > 0)
+        cell = std::to_string(e["families"][f].value("wins", 0)) + "/" +
+               std::to_string(e["families"][f].value("tries", 0));
+      std::snprintf(buf, sizeof buf, " %9s", cell.c_str());
+      s += buf;
+    }
+    const bool randomTried =
+        e.contains("families") && e["families"].value("random", nlohmann::json::object()).value("tries", 0) > 0;
+    const std::string rate = randomTried ? Fmt("%.1f%%", 100.0 * e.value("randomRate", 0.0)) : "-";
+    std::snprintf(buf, sizeof buf, "   %7s  %-9s %s\n", rate.c_str(), e.value("solution", std::string("?")).c_str(),
+                  e.value("tap", std::string("?")).c_str());
+    s += buf;
+  }
+  // One stage: what wins it, so that its designer sees which idea to close.
+  if (doc["stages"].size() == 1 && doc["stages"][0].contains("families"))
+    for (auto& f : RatingFamilies()) {
+      const nlohmann::json& v = doc["stages"][0]["families"].value(f, nlohmann::json::object());
+      if (v.value("wins", 0) == 0) continue;
+      std::string names;
+      for (auto& w : v["winners"]) names += (names.empty() ? "" : ", ") + w.get<std::string>();
+      const int more = v.value("wins", 0) - static_cast<int>(v["winners"].size());
+      s += "  " + f + " wins: " + names + (more > 0 ? " and " + std::to_string(more) + " more" : "") + "\n";
+    }
+  auto breaks = CheckCurve(doc);
+  if (doc.contains("onlyFamilies"))
+    s += "only the families " + doc["onlyFamilies"].dump() + " were played: the curve is checked on those\n";
+  if (breaks.empty()) {
+    s += "the difficulty curve holds on every stage\n";
+  } else {
+    s += "difficulty curve broken:\n";
+    for (auto& b : breaks) s += "  " + b.Key() + ": " + b.detail + "\n";
+  }
+  for (auto& e : doc["stages"]) {
+    const std::string name = "  stage" + std::to_string(e.value("stage", 0));
+    int undecided = 0;
+    if (e.contains("families"))
+      for (auto& [f, v] : e["families"].items()) undecided += v.value("undecided", 0);
+    if (undecided)
+      s += name + ": " + std::to_string(undecided) + " plays undecided after " +
+           Fmt("%g", doc.value("maxPlaySeconds", 0.0)) + " s (counted as not won)\n";
+    if (e.contains("board") && !e["board"].value("onScreen", true))
+      s += name + ": the board reaches past the screen; strokes there are out of a finger's reach\n";
+    if (e.contains("error"))
+      s += "  stage" + std::to_string(e.value("stage", 0)) + ": " + e["error"].get<std::string>() + "\n";
+    if (e.value("errorLines", 0) > 0)
+      s += "  stage" + std::to_string(e.value("stage", 0)) + ": " + std::to_string(e.value("errorLines", 0)) +
+           " error lines, the first: " + e.value("firstError", std::string()) + "\n";
+  }
+  return s;
+}
+
+int RunRateCommand(const std::vector<std::string>& args) {
+  RateOptions o;
+  std::vector<std::string> merge;
+  std::string show;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--rate") {
+    } else if (a == "--stage") {
+      o.onlyStage = std::stoi(next());
+    } else if (a == "--out") {
+      o.outFile = next();
+    } else if (a == "--quick") {
+      o.quick = true;
+    } else if (a == "--seed") {
+      o.seed = static_cast<uint32_t>(std::stoul(next()));
+    } else if (a == "--cap") {
+      o.maxPlaySeconds = std::stof(next());
+    } else if (a == "--family") {
+      std::string f = next();
+      const auto& known = RatingFamilies();
+      if (std::find(known.begin(), known.end(), f) == known.end()) {
+        std::fprintf(stderr, "--rate --family: no family %s\n", f.c_str());
+        return 2;
+      }
+      o.families.push_back(f);
+    } else if (a == "--show") {
+      show = next();
+    } else if (a == "--progress") {
+      o.progress = true;
+    } else if (a == "--merge") {
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) merge.push_back(args[++i]);
+    } else {
+      std::fprintf(stderr, "--rate: unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  RegisterAllTypes();
+  if (!show.empty()) {
+    // One stroke's points, as tools/stage_probe takes them ("x,z x,z ..."), to look at or replay.
+    if (!o.onlyStage) {
+      std::fprintf(stderr, "--rate --show needs --stage N\n");
+      return 2;
+    }
+    Board board;
+    std::vector<Vector2> targets;
+    std::string error;
+    if (!SurveyStage(o.onlyStage, board, targets, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    for (auto& s : RatingStrokes(board, targets, o.seed, o.quick))
+      if (s.name == show) {
+        for (auto& p : s.points) std::printf("%.3f,%.3f ", p.x, p.z);
+        std::printf("\n");
+        return 0;
+      }
+    std::fprintf(stderr, "stage%d has no stroke named \"%s\"\n", o.onlyStage, show.c_str());
+    return 1;
+  }
+  nlohmann::json doc;
+  if (!merge.empty()) {
+    std::vector<nlohmann::json> docs;
+    for (auto& f : merge) {
+      std::ifstream in(f);
+      if (!in) {
+        std::fprintf(stderr, "--rate --merge: cannot read %s\n", f.c_str());
+        return 1;
+      }
+      try {
+        docs.push_back(nlohmann::json::parse(in));
+      } catch (const std::exception& ex) {
+        std::fprintf(stderr, "--rate --merge: %s: %s\n", f.c_str(), ex.what());
+        return 1;
+      }
+    }
+    doc = MergeRatings(docs);
+  } else {
+    doc = RunRating(o);
+  }
+  if (o.printTable) std::fputs(FormatRatingTable(doc).c_str(), stdout);
+  if (!o.outFile.empty()) {
+    std::ofstream out(o.outFile);
+    out << doc.dump(1) << "\n";
+    if (!out) {
+      std::fprintf(stderr, "--rate: cannot write %s\n", o.outFile.c_str());
+      return 1;
+    }
+  }
+  bool loaded = !doc["stages"].empty();
+  for (auto& e : doc["stages"]) loaded = loaded && !e.contains("error");
+  if (!loaded) return 1;
+  return CheckCurve(doc).empty() ? 0 : 3;
+}
+
+} // namespace app

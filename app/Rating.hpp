@@ -1,0 +1,93 @@
+#pragma once
+// The rating run: plays families of simple strokes on each stage through the real game flow
+// (a freshly loaded stage per play, the stroke as pointer input, physics, navigation and the win
+// check) and counts which win. A stage that a simple stroke wins is not much of a puzzle.
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.hpp"
+
+namespace app {
+
+// The stroke families, in table order. "random" is the seeded random curves.
+const std::vector<std::string>& RatingFamilies();
+
+// The ground of a stage seen from above (x, z): the boxes around its ground colliders and,
+// when read from a stage, a grid of which cells have ground under them (so that rotated or
+// odd-shaped ground is followed exactly, not by its box).
+struct Board {
+  struct Piece {
+    float xMin, xMax, zMin, zMax;
+  };
+  std::vector<Piece> pieces;
+  float cell = 0.25f;          // the grid's cell size, world units
+  int columns = 0, rows = 0;   // the grid covers Extent() from its min corner
+  std::vector<uint8_t> ground; // columns * rows, row-major from zMin; empty: the pieces decide
+  bool onScreen = true;        // every corner is in the camera's view (set by SurveyStage)
+  bool Contains(eng::Vector2 p) const;
+  Piece Extent() const; // the rectangle around every piece
+};
+
+struct StrokeCase {
+  std::string family;
+  std::string name; // what the stroke is ("line 30deg +2", "circle T1 r2.5", ...)
+  std::vector<eng::Vector3> points;
+};
+
+// Points along straight segments every `step` world units (the drawing finger's samples).
+constexpr float kStrokeStep = 0.34f; // three samples per accepted point at MinInterval 1
+
+// Every stroke of every family for a board and its targets (x, z). `quick` keeps a few strokes
+// per family (spread over it) and 10 random ones. Deterministic for a given seed.
+std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<eng::Vector2>& targets, uint32_t seed,
+                                      bool quick);
+
+struct RateOptions {
+  int onlyStage = 0; // 0: every stage of the build list
+  bool quick = false;
+  uint32_t seed = 12345;             // the engine's seed for every play, and the random strokes' seed
+  float maxPlaySeconds = 40;         // game seconds after the lift before a play counts as undecided
+  std::vector<std::string> families; // empty: every family; else only these (the solution and tap always)
+  std::string outFile;               // empty: no JSON file
+  bool printTable = true;
+  bool progress = false; // a line on stderr per stage
+};
+
+struct PlayResult {
+  std::string result; // "Win", "Lose", "Undecided", "NotLoaded"
+  int64_t frames = 0; // from the first stroke sample to the result
+  int errorLines = 0;
+  std::string firstError;
+};
+
+// One play on a fresh engine: stage `stage` loaded beside the base scene, waited for until it
+// has logged "Loaded stage", then `stroke` fed as a pointer stroke (one sample a frame; a single
+// point is a tap) and the frames run until Win or Lose or the cap. The caller registers types.
+PlayResult PlayStage(int stage, const std::vector<eng::Vector3>& stroke, const RateOptions& options);
+
+// The stage's board (its ground colliders) and targets (its breakable objects), read from a
+// freshly loaded copy. False with `error` when the stage does not load or has no ground.
+// `beforeLoad` runs in the new engine before the stage loads (tests add inline scenes there).
+bool SurveyStage(int stage, Board& board, std::vector<eng::Vector2>& targets, std::string& error,
+                 const std::function<void()>& beforeLoad = {});
+
+// Rates the stages and returns the rating document (the JSON written by --out):
+// {"seed", "quick", "maxPlaySeconds", "stages": [{"stage", "board", "targets", "families":
+// {name: {"wins", "tries", "undecided", "winners": [...], "undecidedStrokes": [...]}}, "randomRate", "solution", "tap",
+// "errorLines", "firstError", "breaks": [...]}]}.
+nlohmann::json RunRating(const RateOptions& options);
+
+// The stages of several rating documents in one (a later entry for a stage replaces an earlier).
+nlohmann::json MergeRatings(const std::vector<nlohmann::json>& docs);
+
+// The table of a rating document: one row per stage, then the curve rules each stage breaks.
+std::string FormatRatingTable(const nlohmann::json& doc);
+
+// `wallbreak --rate ...`: parses the options, runs, prints, writes. Exit code 0 when the curve
+// holds, 3 when some stage breaks it, 1 on an error, 2 on bad arguments.
+int RunRateCommand(const std::vector<std::string>& args);
+
+} // namespace app

@@ -1,0 +1,58 @@
+# `cmake --install` of the game (component "game"): the program, its assets, a desktop entry,
+# the icon in several sizes (drawn by tools/make_icon.cpp at build time), the manual page; and
+# CPack's Debian package of the same files (scripts/package.sh).
+set(QUORVEL_ICON_SIZES 16 24 32 48 64 128 256 CACHE STRING "Sizes of the installed icon")
+
+add_executable(make_icon ${PROJECT_SOURCE_DIR}/tools/make_icon.cpp)
+target_link_libraries(make_icon PRIVATE PkgConfig::STB)
+quorvel_target(make_icon)
+
+set(icon_dir ${CMAKE_BINARY_DIR}/icons)
+set(icon_files)
+foreach(n ${QUORVEL_ICON_SIZES})
+  list(APPEND icon_files ${icon_dir}/${n}x${n}/wallbreak.png)
+endforeach()
+add_custom_command(OUTPUT ${icon_files}
+  COMMAND make_icon ${icon_dir} ${QUORVEL_ICON_SIZES}
+  DEPENDS make_icon
+  COMMENT "Drawing the icon")
+
+# The manual page with this build's version and assets folder, compressed as Debian keeps them.
+configure_file(${PROJECT_SOURCE_DIR}/app/desktop/wallbreak.6 ${CMAKE_BINARY_DIR}/man/wallbreak.6 @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/wallbreak.6.gz
+  COMMAND gzip -9nfk ${CMAKE_BINARY_DIR}/man/wallbreak.6
+  DEPENDS ${CMAKE_BINARY_DIR}/man/wallbreak.6
+  COMMENT "Compressing the manual page")
+add_custom_target(install_files ALL DEPENDS ${icon_files} ${CMAKE_BINARY_DIR}/man/wallbreak.6.gz)
+
+install(TARGETS wallbreak RUNTIME DESTINATION ${QUORVEL_INSTALL_BINDIR} COMPONENT game)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${QUORVEL_INSTALL_DATADIR}/assets COMPONENT game)
+install(FILES ${PROJECT_SOURCE_DIR}/app/desktop/wallbreak.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
+foreach(n ${QUORVEL_ICON_SIZES})
+  install(FILES ${icon_dir}/${n}x${n}/wallbreak.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${n}x${n}/apps COMPONENT game)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/man/wallbreak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+
+# The Debian package: only the game's files, with the library packages dpkg-shlibdeps finds for
+# what the program links, and what it opens at run time: the font, and the GL and EGL loaders
+# that SDL and epoxy open for the window (the Mesa drivers behind them are recommended).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME wallbreak)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Quorvel <games@quorvel.invalid>")
+set(CPACK_PACKAGE_VENDOR "Quorvel")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch-screen 3D puzzle game: draw one wall")
+set(CPACK_PACKAGE_DESCRIPTION "Draw one stroke across the ground of a small 3D stage; the stroke becomes a wall.
+When the stroke ends, the walkers set off for the nearest fragile target. A target breaks at
+its first contact and the stage is lost; when every walker has come to rest the stage is won.")
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};game;/")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libegl1, libgles2, libgl1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
+include(CPack)

@@ -1,0 +1,128 @@
+#include "game/CameraFit.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/mesh/Mesh.hpp"
+#include "engine/mesh/MeshComponents.hpp"
+#include "engine/ui/RectTransformUtility.hpp"
+
+using namespace eng;
+
+namespace {
+bool OnGround(const GameObject& g) {
+  for (const Transform* t = &g.transform(); t; t = t->parent())
+    if (t->gameObject().CompareTag("Ground")) return true;
+  return false;
+}
+} // namespace
+
+std::vector<Vector3> BoardCameraFit::BoardCorners() {
+  std::vector<Vector3> out;
+  for (const Ref<MeshFilter>& f : FindObjectsOfType<MeshFilter>()) {
+    if (!f->mesh().IsAlive() || !OnGround(f->gameObject())) continue;
+    if (!f->gameObject().GetComponent<MeshRenderer>().IsAlive()) continue;
+    const Bounds b = f->mesh()->bounds();
+    const Vector3 lo = b.min(), hi = b.max();
+    const Transform& t = f->transform();
+    for (float y : {hi.y, lo.y})
+      for (float x : {lo.x, hi.x})
+        for (float z : {lo.z, hi.z}) out.push_back(t.TransformPoint({x, y, z}));
+  }
+  return out;
+}
+
+Rect BoardCameraFit::Target() const {
+  Rect s = Screen::safeArea();
+  if (s.width <= 0 || s.height <= 0)
+    s = Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  const float bottom = s.height * BottomBand, side = s.width * Margin;
+  float topEdge = s.y + s.height - s.height * TopBand;
+  if (TopBar.IsAlive() && TopBar->gameObject().activeInHierarchy()) {
+    Vector3 c[4];
+    TopBar->GetWorldCorners(c);
+    float low = 1e30f;
+    for (const Vector3& w : c) low = std::min(low, RectTransformUtility::WorldToScreenPoint(nullptr, w).y);
+    topEdge = std::min(topEdge, low - s.height * Margin);
+  }
+  const float y = s.y + bottom;
+  return Rect(s.x + side, y, s.width - 2 * side, std::max(1.0f, topEdge - y));
+}
+
+bool BoardCameraFit::Fit() {
+  if (!Camera.IsAlive()) return false;
+  const std::vector<Vector3> corners = BoardCorners();
+  if (corners.empty()) return false;
+  eng::Camera& cam = *Camera;
+  Transform& t = cam.transform();
+  const Vector3 fwd = glm::normalize(t.forward()), up = glm::normalize(t.up()), right = glm::normalize(t.right());
+  Vector3 centre(0);
+  for (auto& c : corners) centre += c;
+  centre /= static_cast<float>(corners.size());
+  const Rect target = Target();
+  const Vector2 mid(target.x + target.width * 0.5f, target.y + target.height * 0.5f);
+
+  // The camera looks at the board's centre from `d` away, shifted by (sx, sy) across the view.
+  // Find the nearest distance at which the corners fit, with the board centred in the target.
+  float sx = 0, sy = 0;
+  auto place = [&](float d) { t.SetPosition(centre - fwd * d + right * sx + up * sy); };
+  auto extent = [&](Vector2& lo, Vector2& hi) {
+    lo = Vector2(1e30f);
+    hi = Vector2(-1e30f);
+    for (auto& c : corners) {
+      const Vector3 p = cam.WorldToScreenPoint(c);
+      if (p.z <= cam.nearClipPlane) return false;
+      lo = glm::min(lo, Vector2(p));
+      hi = glm::max(hi, Vector2(p));
+    }
+    return true;
+  };
+  auto fits = [&](float d) {
+    place(d);
+    Vector2 lo, hi;
+    if (!extent(lo, hi)) return false;
+    return hi.x - lo.x <= target.width && hi.y - lo.y <= target.height;
+  };
+  float radius = 0;
+  for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+  float lo = radius * 0.2f + cam.nearClipPlane, hi = radius * 40 + 1;
+  for (int pass = 0; pass < 4; ++pass) {
+    float a = lo, b = hi;
+    for (int i = 0; i < 40; ++i) {
+      const float m = 0.5f * (a + b);
+      (fits(m) ? b : a) = m;
+    }
+    // Centre the board's picture in the target at that distance (the view is tilted, so the
+    // centre of the picture is not the picture of the centre).
+    place(b);
+    Vector2 pl, ph;
+    if (!extent(pl, ph)) break;
+    const Vector2 off = (pl + ph) * 0.5f - mid;
+    const float pixelsPerUnit =
+        static_cast<float>(Screen::height()) / (2 * b * std::tan(cam.fieldOfView * 0.5f * kDeg2Rad));
+    sx += off.x / pixelsPerUnit;
+    sy += off.y / pixelsPerUnit;
+  }
+  // Final distance for the last shift, a touch further for safety.
+  float a = lo, b = hi;
+  for (int i = 0; i < 40; ++i) {
+    const float m = 0.5f * (a + b);
+    (fits(m) ? b : a) = m;
+  }
+  place(b * 1.01f);
+  fitted_ = true;
+  return true;
+}
+
+void BoardCameraFit::OnLateFrame() {
+  const StageFrameEvents ev = watch_.Poll();
+  const uint32_t v = Screen::changeCount();
+  if (ev.stageShown || v != screenVersion_) refits_ = 2;
+  screenVersion_ = v;
+  if (refits_ > 0 || !fitted_) {
+    if (refits_ > 0) --refits_;
+    if (!Fit()) fitted_ = false;
+  }
+}

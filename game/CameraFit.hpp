@@ -1,0 +1,38 @@
+#pragma once
+// Fits the camera to the stage's board (the objects tagged "Ground"): keeps the camera's angle,
+// and moves it along its view and up axes until every corner of the board is on screen inside
+// the safe area, below the top bar and clear of a band at the bottom. Runs when a stage is put in
+// place and when the screen or the safe area changes.
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/input/Camera.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "game/StageWatch.hpp"
+
+class BoardCameraFit : public eng::Component {
+public:
+  eng::Ref<eng::Camera> Camera;
+  // Optional: the lowest element of the top bar; the board stays below its bottom edge.
+  eng::Ref<eng::RectTransform> TopBar;
+  float TopBand = 0.12f;    // fraction of the safe area's height kept for the top bar
+  float BottomBand = 0.04f; // and for the bottom
+  float Margin = 0.03f;     // fraction of the safe area's width left at the sides
+
+  // Fits now; false when there is no camera or no board.
+  bool Fit();
+  // The corners of the board's boxes, world space (the top four of each box first).
+  static std::vector<eng::Vector3> BoardCorners();
+  // Where the corners must fall: the safe area less the bands and margins, in pixels.
+  eng::Rect Target() const;
+
+protected:
+  void OnLateFrame() override;
+
+private:
+  StageWatch watch_;
+  uint32_t screenVersion_ = 0;
+  bool fitted_ = false;
+  int refits_ = 0; // frames to fit again after a change (the canvases follow a frame later)
+};

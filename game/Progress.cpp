@@ -1,0 +1,57 @@
+#include "game/Progress.hpp"
+
+#include <algorithm>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Prefs.hpp"
+#include "engine/core/Scene.hpp"
+#include "game/StageChanger.hpp"
+#include "game/StageList.hpp"
+
+using namespace eng;
+
+int Progress::HighestCleared() { return std::max(0, Prefs::GetInt(kHighestClearedKey, 0)); }
+
+void Progress::MarkCleared(int stage) {
+  if (stage <= HighestCleared()) return;
+  Prefs::SetInt(kHighestClearedKey, stage);
+  Prefs::Save();
+}
+
+Progress::StageState Progress::StateOf(int stage) {
+  const int best = HighestCleared();
+  if (stage <= best) return StageState::Cleared;
+  // The first stage of the build after the record is open, whatever its number.
+  for (int n : StageList::Numbers())
+    if (n > best) return n == stage ? StageState::Open : StageState::Locked;
+  return StageState::Locked;
+}
+
+int Progress::ContinueStage(bool* allCleared) {
+  const int best = HighestCleared();
+  const std::vector<int> stages = StageList::Numbers();
+  if (allCleared) *allCleared = false;
+  for (int n : stages)
+    if (n > best) return n;
+  if (stages.empty()) return 1;
+  if (allCleared) *allCleared = best > 0;
+  return stages.back();
+}
+
+void ProgressKeeper::OnCreate() {
+  // A stage scene opened beside the base scene is played as it is.
+  for (int i = 0; i < SceneManager::sceneCount(); ++i)
+    if (SceneManager::GetSceneAt(i).name().rfind("stage", 0) == 0) return;
+  const int stage = Progress::ContinueStage(&allCleared_);
+  if (stage == 1) return;
+  if (Ref<StageChanger> c = watch_.changer()) {
+    c->SetStartStage(stage);
+    Log::InfoFormat("Progress: continuing at stage{0}", stage);
+  }
+}
+
+void ProgressKeeper::OnLateFrame() {
+  const StageFrameEvents ev = watch_.Poll();
+  if (ev.won) Progress::MarkCleared(ev.stageNo);
+}

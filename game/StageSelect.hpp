@@ -1,0 +1,45 @@
+#pragma once
+// The stage select screen: a grid of the build's stages, cleared ones marked, the next one open,
+// later ones locked. Choosing a stage loads it through the stage changer's loading sequence.
+// Opened by the main screen's button (OpenButton) or by the ending; Back returns to where it
+// was opened from.
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "game/Progress.hpp"
+
+class StageSelect : public eng::Component {
+public:
+  eng::Ref<eng::GameObject> Panel;   // the screen; hidden while closed
+  eng::Ref<eng::RectTransform> Grid; // the tiles are laid out in its rectangle
+  eng::Ref<eng::Button> OpenButton;  // on the main screen
+  eng::Ref<eng::Button> BackButton;
+  int Columns = 5;
+
+  // Shows the screen with fresh tiles; `onBack` runs when Back closes it (empty: nothing).
+  void Open(std::function<void()> onBack = {});
+  void Close();
+  bool isOpen() const { return Panel.IsAlive() && Panel->activeSelf(); }
+  // Chooses stage `n` as its tile would (nothing for a locked stage).
+  void Choose(int stage);
+
+  struct Tile {
+    int stage = 0;
+    Progress::StageState state = Progress::StageState::Locked;
+    eng::Ref<eng::Button> button;
+  };
+  const std::vector<Tile>& tiles() const { return tiles_; }
+
+protected:
+  void OnCreate() override;
+
+private:
+  void Build();
+  std::vector<Tile> tiles_;
+  std::vector<eng::Ref<eng::GameObject>> tileObjects_;
+  std::function<void()> onBack_;
+};

@@ -1,0 +1,44 @@
+#include "game/StartDelay.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Time.hpp"
+#include "game/wall/WallManager.hpp"
+
+using namespace eng;
+
+void StartDelay::OnStart() {
+  mover_ = GetComponent<MoveObject>();
+  Subscribe();
+}
+
+// The wall manager lives in the base scene, which may arrive a frame after the stage.
+void StartDelay::Subscribe() {
+  if (subscribed_) return;
+  Ref<WallManager> manager = FindObjectOfType<WallManager>();
+  if (manager.IsNull()) return;
+  subscribed_ = true;
+  // The game manager subscribed when the base scene was made, so by the time this runs it has
+  // already set every walker of the stage walking.
+  AddTo(manager->OnEndDrawAsObservable().Where([](const bool& v) { return v; }).Subscribe([this](const bool&) {
+    OnPlayStarts();
+  }),
+        *this);
+}
+
+void StartDelay::OnPlayStarts() {
+  // The flag may still be up from the previous stage when this subscribes: a walker that the
+  // game manager has not set walking is not starting play.
+  if (mover_.IsNull() || !mover_->IsMove() || !(Delay > 0)) return;
+  mover_->SetIsMove(false);
+  holding_ = true;
+  releaseAt_ = Time::time() + Delay;
+}
+
+void StartDelay::OnFrame() {
+  Subscribe();
+  if (holding_ && Time::time() >= releaseAt_) {
+    holding_ = false;
+    mover_->StartMove();
+  }
+}

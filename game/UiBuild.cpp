@@ -1,0 +1,84 @@
+#include "game/UiBuild.hpp"
+
+#include <algorithm>
+
+#include "toolkit/RoundRect.hpp"
+
+using namespace eng;
+
+namespace ui_build {
+
+namespace {
+constexpr int kUiLayer = 5;
+}
+
+RectTransform& Rect(Transform& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
+  Ref<GameObject> go = GameObject::Create(name);
+  go->SetLayer(kUiLayer);
+  go->transform().SetParent(&parent, false);
+  Ref<RectTransform> rt = go->AddComponent<RectTransform>();
+  rt->SetAnchors(anchor, anchor);
+  rt->SetPivot(anchor);
+  rt->SetSizeDelta(size);
+  rt->SetAnchoredPosition(position);
+  return *rt;
+}
+
+Ref<Text> Label(RectTransform& parent, const std::string& text, int fontSize, Color color, TextAnchor alignment) {
+  Ref<GameObject> go = GameObject::Create("Label");
+  go->SetLayer(kUiLayer);
+  go->transform().SetParent(&parent, false);
+  Ref<RectTransform> rt = go->AddComponent<RectTransform>();
+  rt->SetAnchors({0, 0}, {1, 1});
+  rt->SetSizeDelta({0, 0});
+  rt->SetAnchoredPosition({0, 0});
+  Ref<Text> t = go->AddComponent<Text>();
+  t->SetText(text);
+  t->SetFontSize(fontSize);
+  t->SetColor(color);
+  t->alignment = alignment;
+  t->raycastTarget = false;
+  return t;
+}
+
+int FitFont(Text& text, int largest, int smallest, int maxLines) {
+  smallest = std::max(1, std::min(smallest, largest));
+  const float height = text.rectTransform().rect().height;
+  const std::string words = text.text();
+  int size = largest;
+  for (; size > smallest; size = std::max(smallest, size * 9 / 10)) {
+    text.SetFontSize(size);
+    text.SetText("Ag"); // one line at this size
+    const float line = text.preferredSize().y;
+    text.SetText(words);
+    const float need = text.preferredSize().y; // wrapped at the rectangle's width; a long word breaks
+    if (need <= height + 0.5f && need <= line * (static_cast<float>(maxLines) + 0.5f)) return size;
+  }
+  text.SetFontSize(smallest);
+  return smallest;
+}
+
+float FitColumn(RectTransform& frame, float margin) {
+  float reach = 0; // the farthest edge of a child from the middle, canvas units
+  for (int i = 0; i < frame.childCount(); ++i) {
+    auto* child = dynamic_cast<RectTransform*>(&frame.GetChild(i));
+    if (!child || !child->gameObject().activeSelf()) continue;
+    const float y = child->anchoredPosition().y, h = child->rect().height, p = child->pivot().y;
+    reach = std::max({reach, y + h * (1 - p), -(y - h * p)});
+  }
+  const float room = frame.rect().height * 0.5f - margin;
+  const float scale = reach > room && room > 0 ? room / reach : 1.0f;
+  frame.SetLocalScale({scale, scale, 1});
+  return scale;
+}
+
+Ref<Button> RoundButton(RectTransform& rect, Color color, float round) {
+  Ref<Quorvel::RoundRect> g = rect.gameObject().AddComponent<Quorvel::RoundRect>();
+  g->Round = round;
+  g->SetColor(color);
+  Ref<Button> b = rect.gameObject().AddComponent<Button>();
+  b->targetGraphic = g;
+  return b;
+}
+
+} // namespace ui_build

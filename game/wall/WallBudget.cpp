@@ -1,0 +1,53 @@
+#include "game/wall/WallBudget.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+
+using namespace eng;
+
+bool WallBudget::Accepts(const std::vector<SplineNodePtr>& path, Vector3 point) {
+  if (path.empty()) {
+    used_ = 0;
+    full_ = false;
+    return true;
+  }
+  if (full_) return false;
+  if (MaxLength <= 0) return true;
+  const float segment = glm::length(point - path.back()->position());
+  if (used_ + segment > MaxLength) {
+    full_ = true;
+    return false;
+  }
+  used_ += segment;
+  return true;
+}
+
+float WallBudget::Left() const { return MaxLength > 0 ? std::max(0.0f, MaxLength - used_) : 0.0f; }
+
+Ref<WallBudget> WallBudget::Current() {
+  Ref<WallBudget> b = FindObjectOfType<WallBudget>();
+  return b.IsAlive() && b->MaxLength > 0 ? b : Ref<WallBudget>();
+}
+
+bool WallBudget::Allows(const std::vector<SplineNodePtr>& path, Vector3 point) {
+  Ref<WallBudget> b = Current();
+  return b.IsNull() || b->Accepts(path, point);
+}
+
+std::string WallBudgetMeter::LabelFor(float left) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "Wall %.1f", left);
+  return buf;
+}
+
+void WallBudgetMeter::OnFrame() {
+  Ref<WallBudget> budget = WallBudget::Current();
+  if (Bar.IsAlive()) Bar->SetActive(budget.IsAlive());
+  if (budget.IsNull()) return;
+  const float left = budget->Left();
+  if (Fill.IsAlive()) Fill->SetAnchorMax(Vector2(left / budget->MaxLength, Fill->anchorMax().y));
+  if (Label.IsAlive() && Label->text() != LabelFor(left)) Label->SetText(LabelFor(left));
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A stage's wall budget: the longest wall (in world units along the stroke) the stage allows,
+// and the meter that shows what is left while drawing. A stage without a WallBudget has no
+// limit. At the budget the stroke is full: no further point is taken until the finger lifts,
+// and the lift ends the drawing as usual.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/spline/Spline.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+
+class WallBudget : public eng::Component {
+public:
+  float MaxLength = 0; // world units; 0 or less means no limit
+
+  // Whether `point` may join the stroke whose accepted nodes are `path`. The first point of a
+  // stroke starts it afresh; a point whose segment would pass the budget is refused, and so is
+  // every later point of the same stroke.
+  bool Accepts(const std::vector<eng::SplineNodePtr>& path, eng::Vector3 point);
+  float Used() const { return used_; } // accepted length of the current stroke
+  float Left() const;                  // MaxLength - Used, never below 0
+  bool Full() const { return full_; }
+
+  // The budget of the loaded stage, or the empty handle when it has none.
+  static eng::Ref<WallBudget> Current();
+  // The wall manager's check: true when there is no budget or the budget takes the point.
+  static bool Allows(const std::vector<eng::SplineNodePtr>& path, eng::Vector3 point);
+
+private:
+  float used_ = 0;
+  bool full_ = false;
+};
+
+// On the user interface: while the stage has a budget, shows `Bar` with `Fill` stretched to the
+// share that is left and `Label` saying how much; hides `Bar` otherwise.
+class WallBudgetMeter : public eng::Component {
+public:
+  eng::Ref<eng::GameObject> Bar;
+  eng::Ref<eng::RectTransform> Fill;
+  eng::Ref<eng::Text> Label;
+
+  static std::string LabelFor(float left); // "Wall 7.5"
+
+protected:
+  void OnFrame() override;
+};

@@ -1,0 +1,216 @@
+// The game in a real window on an X server of the test's own (Xvfb), played with real X input
+// (xdotool): a stroke drawn with the mouse wins the stage; quick double and triple clicks on
+// Next Stage and Restart load the stage and never reach it as a tap.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "app/Autoplay.hpp"
+#include "app/Runner.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Prefs.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/input/Camera.hpp"
+#include "engine/window/Window.hpp"
+#include "game/GameManager.hpp"
+#include "game/StageChanger.hpp"
+#include "game/StageResult.hpp"
+#include "game/wall/WallManager.hpp"
+#include "tests/common/EngineFixture.hpp"
+
+extern char** environ;
+
+using namespace eng;
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+class XvfbPlay : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool")) return;
+    for (int n = 300 + static_cast<int>(getpid() % 400); n < 1200 && display_ < 0; n += 11)
+      if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+          !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        display_ = n;
+    if (display_ < 0) return;
+    const std::string disp = ":" + std::to_string(display_);
+    xvfb_ = Spawn({"/usr/bin/Xvfb", disp, "-screen", "0", "700x1100x24", "-nolisten", "tcp"});
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!std::filesystem::exists(socket)) return;
+    oldDisplay_ = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    oldDriver_ = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    setenv("DISPLAY", disp.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    oldAudio_ = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1); // no sound card in tests
+    serverUp_ = true;
+
+    app::RegisterAllTypes();
+    EngineConfig c;
+    c.headless = false; // the real clock, as a player's game runs
+    c.dataDir = data_.path().string();
+    c.consoleLog = false;
+    engine_ = std::make_unique<Engine>(c);
+    Prefs::Reload();
+    GlDeviceOptions o;
+    o.width = 540;
+    o.height = 960;
+    std::string error;
+    windowUp_ = engine_->System<WindowSystem>().Open(o, &error);
+    ASSERT_TRUE(windowUp_) << error;
+    ASSERT_TRUE(app::StartGame(*engine_));
+    last_ = SDL_GetPerformanceCounter();
+  }
+  void TearDown() override {
+    engine_.reset();
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    if (serverUp_) {
+      setenv("DISPLAY", oldDisplay_.c_str(), 1);
+      if (oldDriver_.empty())
+        unsetenv("SDL_VIDEODRIVER");
+      else
+        setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
+      if (oldAudio_.empty())
+        unsetenv("SDL_AUDIODRIVER");
+      else
+        setenv("SDL_AUDIODRIVER", oldAudio_.c_str(), 1);
+    }
+  }
+
+  // One real frame: measured time, shown in the window.
+  void Frame() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    float dt =
+        static_cast<float>(static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    last_ = now;
+    engine_->Step(std::min(dt, 0.1f));
+    engine_->System<WindowSystem>().Present();
+  }
+  bool RunUntil(const std::function<bool()>& done, float seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+      Frame();
+      if (done()) return true;
+    }
+    return false;
+  }
+  void Run(float seconds) {
+    RunUntil([] { return false; }, seconds);
+  }
+  // xdotool with these commands, while the game runs; waits for it to finish.
+  void Xdo(std::vector<std::string> commands) {
+    commands.insert(commands.begin(), "/usr/bin/xdotool");
+    const pid_t pid = Spawn(commands);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) Frame();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    Frame();
+  }
+  // X screen coordinates of a screen point (pixels, origin bottom-left of the window).
+  std::vector<std::string> At(Vector2 p) {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(engine_->System<WindowSystem>().device()->window(), &x, &y);
+    return {"mousemove", "--sync", std::to_string(x + static_cast<int>(p.x)),
+            std::to_string(y + Screen::height() - static_cast<int>(p.y))};
+  }
+  Ref<GameManager> Manager() { return FindObjectOfType<GameManager>(); }
+  Ref<StageChanger> Changer() { return FindObjectOfType<StageChanger>(); }
+  bool Ready(int stage) {
+    return RunUntil(
+        [&] {
+          Ref<StageChanger> c = Changer();
+          Ref<GameManager> g = Manager();
+          return c && g && !c->isLoading() && c->loadedStage().name() == "stage" + std::to_string(stage) &&
+                 g->StateType() == GameManager::State::Init && app::StrokesAccepted();
+        },
+        10);
+  }
+  // The solution stroke with the mouse: down, a move to each point, up; then the walkers go.
+  bool DrawAndWin(int stage) {
+    std::vector<std::string> cmd;
+    bool first = true;
+    for (auto& p : app::LoadSolution(stage)) {
+      for (auto& a : At(Vector2(Camera::main()->WorldToScreenPoint({p[0], p[1], p[2]})))) cmd.push_back(a);
+      if (first) cmd.insert(cmd.end(), {"mousedown", "1"});
+      cmd.insert(cmd.end(), {"sleep", "0.03"});
+      first = false;
+    }
+    cmd.insert(cmd.end(), {"mouseup", "1"});
+    Xdo(cmd);
+    // The walkers take seconds to come to rest: let game time run faster while they do.
+    Time::SetTimeScale(4);
+    const bool won = RunUntil([&] { return Manager()->StateType() == GameManager::State::Win; }, 12);
+    Time::SetTimeScale(1);
+    return won;
+  }
+  // Quick clicks (120 ms apart) on `g`, then a moment of play.
+  void Clicks(const GameObject& g, int n) {
+    std::vector<std::string> cmd = At(app::ScreenCenterOf(g));
+    cmd.insert(cmd.end(), {"click", "--repeat", std::to_string(n), "--delay", "120", "1"});
+    Xdo(cmd);
+    Run(0.6f);
+  }
+  void ExpectUntouched(int stage, const std::string& what) {
+    EXPECT_EQ(Changer()->stageNo(), stage) << what;
+    EXPECT_EQ(Manager()->StateType(), GameManager::State::Init) << what << ": no click reached the stage as a tap";
+    Ref<WallManager> wm = FindObjectOfType<WallManager>();
+    EXPECT_TRUE(wm->PointerPathes.empty()) << what;
+    EXPECT_FALSE(wm->EndDraw()) << what;
+  }
+
+  testing_support::TempDir data_;
+  std::unique_ptr<Engine> engine_;
+  int display_ = -1;
+  pid_t xvfb_ = -1;
+  bool serverUp_ = false, windowUp_ = false;
+  std::string oldDisplay_, oldDriver_, oldAudio_;
+  uint64_t last_ = 0;
+};
+
+TEST_F(XvfbPlay, DoubleAndTripleClicksOnNextStageAndRestartNeverLoseTheStage) {
+  if (!serverUp_) GTEST_SKIP() << "no Xvfb or xdotool here";
+  ASSERT_TRUE(windowUp_);
+  ASSERT_TRUE(Ready(1));
+  ASSERT_TRUE(DrawAndWin(1)) << "the mouse stroke wins stage 1";
+  Run(0.2f);
+  GameObject& next = FindObjectOfType<ShowNextStage>()->ButtonNextStage->gameObject();
+  Clicks(next, 2);
+  ExpectUntouched(2, "double click on Next Stage");
+  GameObject* restart = engine_->FindGameObject("ButtonRestart");
+  ASSERT_NE(restart, nullptr);
+  Clicks(*restart, 3);
+  ExpectUntouched(2, "triple click on Restart");
+  ASSERT_TRUE(Ready(2));
+  ASSERT_TRUE(DrawAndWin(2)) << "the mouse stroke wins stage 2";
+  Run(0.2f);
+  Clicks(next, 3);
+  ExpectUntouched(3, "triple click on Next Stage");
+  Clicks(*restart, 2);
+  ExpectUntouched(3, "double click on Restart");
+}
+
+} // namespace

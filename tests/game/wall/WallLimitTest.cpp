@@ -1,0 +1,90 @@
+// The wall's bound on capsules: a point that would make the wall need more than
+// WallMesh::MaxColliders is refused with one error, and the rest of that stroke is dropped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.hpp"
+#include "game/wall/WallManager.hpp"
+#include "tests/game/wall/WallTestSupport.hpp"
+
+using namespace eng;
+
+namespace {
+
+const char* kStage = R"({"objects": [
+  {"name": "Sprine", "components": [{"type": "Spline", "Nodes": [
+     {"position": [0, 0, 20], "direction": [1, 0, 20]}, {"position": [5, 0, 20], "direction": [6, 0, 20]}]}]},
+  {"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"},
+     "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]}
+]})";
+// ColliderRadius 2: a wall of L units needs 1 + floor(L / 2) capsules.
+const char* kWall = R"({"objects": [{"name": "Wall", "id": "w", "components": [
+  {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
+  {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})";
+
+class WallLimitTest : public wall_test::WallFixture {
+protected:
+  void SetUp() override {
+    WallFixture::SetUp();
+    AddTemplate("Wall", kWall);
+    LoadScene("stage", kStage);
+    Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
+    manager = engine->FindGameObject("WallManager")->GetComponent<WallManager>();
+  }
+  size_t Capsules() { return manager->WallMesh.IsAlive() ? manager->WallMesh->Colliders.size() : 0; }
+  int Refusals() {
+    int n = 0;
+    for (const std::string& line : log->ErrorLines())
+      n += line.find("where at most 4096 are laid") != std::string::npos;
+    return n;
+  }
+  Ref<WallManager> manager;
+};
+
+constexpr float kLongest = 2.0f * (WallMesh::MaxColliders - 1); // 8190: exactly MaxColliders capsules
+
+} // namespace
+
+TEST_F(WallLimitTest, TheLongestWallIsLaidAndOneUnitMoreIsRefusedOnce) {
+  manager->AddPath({0, 0, 0});
+  manager->AddPath({kLongest - 10, 0, 0});
+  manager->AddPath({kLongest, 0, 0});
+  EXPECT_EQ(Capsules(), static_cast<size_t>(WallMesh::MaxColliders));
+  EXPECT_EQ(Refusals(), 0);
+
+  manager->AddPath({kLongest + 2, 0, 0}); // one capsule too many
+  manager->AddPath({kLongest + 4, 0, 0}); // the rest of the stroke: dropped without a word
+  EXPECT_EQ(manager->PointerPathes.size(), 3u);
+  EXPECT_EQ(Capsules(), static_cast<size_t>(WallMesh::MaxColliders));
+  ASSERT_EQ(Refusals(), 1);
+  EXPECT_EQ(log->ErrorLines().size(), 1u);
+  EXPECT_NE(log->ErrorLines()[0].find("4097 capsules"), std::string::npos) << log->ErrorLines()[0];
+  Step(); // the bender bends the longest wall
+  EXPECT_GT(manager->WallMesh->MeshBender->Result()->vertexCount(), 0);
+}
+
+TEST_F(WallLimitTest, PointsWithNoFiniteLengthAreRefusedAndTheNextStrokeDraws) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Vector3 second;
+  } cases[] = {{"NaN", {nan, 0, 0}}, {"infinite", {inf, 0, -inf}}, {"far apart", {1e30f, 0, 1e30f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log->Clear();
+    manager->ResetPath();
+    manager->AddPath({0, 0, 0});
+    manager->AddPath(c.second);
+    manager->AddPath({3, 0, 0}); // a sane point after the refusal belongs to the refused stroke
+    EXPECT_EQ(manager->PointerPathes.size(), 1u);
+    EXPECT_TRUE(manager->WallMesh.IsNull());
+    EXPECT_EQ(Refusals(), 1);
+  }
+  // A new stroke starts afresh.
+  manager->ResetPath();
+  manager->AddPath({0, 0, 0});
+  manager->AddPath({4, 0, 0});
+  EXPECT_EQ(Capsules(), 3u);
+}
