@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Runs the project's clang-tidy checks (.clang-tidy) over our own sources: engine, toolkit,
 # services, game and app. Usage: scripts/tidy.sh [build-dir] (default build/test, configured
-# here when it has no compile database yet). Exits non-zero on any finding.
+# here when it has no compile database yet; JOBS=N runs N at a time). Exits non-zero on any
+# finding.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build/test}"
 tidy="$(command -v clang-tidy-14 || command -v clang-tidy)"
+jobs="${JOBS:-$(nproc)}"
 if [ ! -f "$build/compile_commands.json" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WARNINGS_AS_ERRORS=ON >/dev/null
 fi
 # Generated sources and headers must exist before the checks parse them.
-cmake --build "$build" -j"$(nproc)" >/dev/null
+cmake --build "$build" -j"$jobs" >/dev/null
 files="$(python3 - "$build/compile_commands.json" "$here" <<'PY'
 import json, sys
 db, root = sys.argv[1], sys.argv[2].rstrip("/") + "/"
@@ -19,5 +21,15 @@ seen = sorted({e["file"] for e in json.load(open(db)) if e["file"].startswith(ro
 print("\n".join(seen))
 PY
 )"
-echo "$files" | xargs -P"$(nproc)" -n4 "$tidy" -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+status=0
+echo "$files" | xargs -P"$jobs" -n4 "$tidy" -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option \
+  >"$log" 2>&1 || status=$?
+# clang-tidy counts the warnings it suppressed outside the checked headers; only findings matter.
+grep -v -E '^[0-9]+ warnings? generated\.$' "$log" || true
+if [ "$status" -ne 0 ]; then
+  echo "clang-tidy: findings above" >&2
+  exit 1
+fi
 echo "clang-tidy: $(echo "$files" | wc -l) files, no findings"
