@@ -6,9 +6,11 @@
 namespace eng {
 
 namespace {
+// Never destroyed: an engine that outlives the other statics (one held in a static itself) still
+// deselects through it when its buttons go, and a destroyed slot would free their handles.
 Ref<Selectable>& Selected() {
-  static Ref<Selectable> s;
-  return s;
+  static auto* s = new Ref<Selectable>();
+  return *s;
 }
 } // namespace
 
