@@ -76,9 +76,9 @@ SoakReport RunSoak(const SoakOptions& o) {
   });
   Log::SetConsole(o.verbose);
   std::unique_ptr<GlDevice> device; // with draw: the one window, handed from engine to engine
-  // Mesa's software rasterizer (the offscreen driver's GL here) with its own threads lets the
-  // resident set climb by tens of MB a game whatever the program frees, which hides our own
-  // figure; rasterizing on the calling thread keeps it readable. LP_NUM_THREADS=N overrides.
+  // Mesa's software rasterizer (the offscreen driver's GL here) with its own threads takes
+  // memory for them as it goes, up to about 2 GB here, which buries our own figure; rasterizing
+  // on the calling thread keeps the resident set readable. LP_NUM_THREADS=N overrides.
   if (o.draw) ::setenv("LP_NUM_THREADS", "0", 0);
   while (r.plays < o.plays) {
     // One game: a fresh engine from the first stage to the last.

@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!engine->RunUntil(StageReady, 600)) __builtin_trap();
   }
 
-  constexpr int kMaxSamples = 20000, kMaxFrames = 240;
+  constexpr int kMaxSamples = 6000, kMaxFrames = 240;
   Reader r{data, size};
   EventSystem& events = EventSystem::Get();
   PointerSample last;

@@ -7,6 +7,7 @@
 #   FUZZ_CAMPAIGN_DIR  where the runs, logs and findings go (default build/fuzz-campaign)
 #   FUZZ_NO_MERGE=1    leave the kept corpus as it is (only run and report)
 #   FUZZ_NO_COVERAGE=1 skip the coverage report
+#   FUZZ_MERGE_ONLY=1  no runs: merge what an earlier campaign in the same folder found
 #
 # A target that crashes is started again for the time left; each finding is kept as
 # <dir>/<target>/findings/crash-* (timeout-*, leak-*, oom-*) and listed in the summary. The
@@ -56,13 +57,15 @@ run_target() {
   echo "$t executions=$execs runs=$run findings=$(ls "$out/findings" | wc -l) last=[$cov]" >"$out/summary"
 }
 
-echo "== fuzz campaign: ${#targets[@]} targets, ${seconds}s each, in $dir ($(date -u +%H:%M) UTC)"
-pids=()
-for t in "${targets[@]}"; do
-  run_target "$t" &
-  pids+=($!)
-done
-for p in "${pids[@]}"; do wait "$p"; done
+if [ "${FUZZ_MERGE_ONLY:-0}" != "1" ]; then
+  echo "== fuzz campaign: ${#targets[@]} targets, ${seconds}s each, in $dir ($(date -u +%H:%M) UTC)"
+  pids=()
+  for t in "${targets[@]}"; do
+    run_target "$t" &
+    pids+=($!)
+  done
+  for p in "${pids[@]}"; do wait "$p"; done
+fi
 
 if [ "${FUZZ_NO_MERGE:-0}" != "1" ]; then
   for t in "${targets[@]}"; do
@@ -71,13 +74,16 @@ if [ "${FUZZ_NO_MERGE:-0}" != "1" ]; then
     rm -rf "$merged"
     mkdir -p "$merged"
     # Named inputs (the hand-made seeds, regress-* for a fault once found) stay whatever they
-    # cover; the merge adds the fewest found inputs (named by their hash) that cover the rest.
-    find "$kept" -maxdepth 1 -type f ! -regex '.*/[0-9a-f]\{40\}$' -exec cp {} "$merged/" \;
-    (cd "$dir/$t" && ASAN_OPTIONS="detect_leaks=0" nice -n 19 "./$t" -merge=1 -timeout=10 -rss_limit_mb=2048 \
+    # cover; the merge adds the fewest found inputs (named by their hash) that reach the rest of
+    # the code. It counts edges, not hit counts (-use_counters=0), so the kept corpus stays small;
+    # everything found stays in <dir>/<target>/found.
+    find "$kept" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$merged/" \;
+    (cd "$dir/$t" && ASAN_OPTIONS="detect_leaks=0" nice -n 19 "./$t" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 \
       "$merged" "$kept" "$dir/$t/found" >"$dir/$t/merge.log" 2>&1)
-    find "$kept" -maxdepth 1 -type f -regex '.*/[0-9a-f]\{40\}$' -delete
+    find "$kept" -maxdepth 1 -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' -delete
     cp -n "$merged"/* "$kept/"
-    echo "$t kept=$(ls "$kept" | wc -l) files, $(du -sk "$kept" | cut -f1) KiB" >>"$dir/$t/summary"
+    sed -i '/ kept=/d' "$dir/$t/summary"
+    echo "$t kept=$(ls "$kept" | wc -l) files, $(du -sk --apparent-size "$kept" | cut -f1) KiB" >>"$dir/$t/summary"
   done
 fi
 

@@ -1,5 +1,8 @@
 #include "engine/core/Registry.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/Assets.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Services.hpp"
@@ -99,7 +102,11 @@ Color ReadColor(const Json& j, const LoadContext& ctx) {
             j.size() == 4 ? ReadFloat(j[3], ctx) : 1.0f};
   if (j.is_string()) {
     std::string s = j.get<std::string>();
-    if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
+    // Hex digits only: std::stoi alone would also take signs and spaces ("#-1-1-1").
+    const bool digits = s.size() > 1 && std::all_of(s.begin() + 1, s.end(), [](char ch) {
+                          return std::isxdigit(static_cast<unsigned char>(ch)) != 0;
+                        });
+    if (digits && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
       auto hex = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
       try {
         return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};

@@ -147,7 +147,27 @@ INSTANTIATE_TEST_SUITE_P(
             "MissingTemplate",
             R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Target": {"template": "Gone"}}]}]})",
             "templates/Gone.json: file not found"},
-        BadFile{"NotAList", R"({"objects": {}})", "stage3.json: expected {\"objects\": [...]}"}),
+        BadFile{"NotAList", R"({"objects": {}})", "stage3.json: expected {\"objects\": [...]}"},
+        // The reference and colour readers, which fuzzing of scene files did not reach.
+        BadFile{
+            "RefToObjectWithoutTheComponent",
+            R"({"objects": [{"name": "Other"}, {"name": "Vase", "components": [{"type": "Recorder", "Peer": {"ref": "Other"}}]}]})",
+            "stage3.json: object 'Vase' component Recorder field Peer: object 'Other' has no "},
+        BadFile{"RefNotAString",
+                R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Target": {"ref": 3}}]}]})",
+                "stage3.json: object 'Vase' component Recorder field Target: expected object path, got 3"},
+        BadFile{"NotAReference", R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Peer": 5}]}]})",
+                "field Peer: expected {\"ref\": ...}, {\"template\": ...}, {\"asset\": ...} or null, got 5"},
+        BadFile{
+            "AssetOfNoKnownKind",
+            R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Target": {"asset": "x.unknown"}}]}]})",
+            "x.unknown: no loader for this kind of asset"},
+        BadFile{"ColourWithASign",
+                R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Tint": "#-1-1-1"}]}]})",
+                "field Tint: expected colour [r, g, b(, a)] or \"#rrggbb\", got \"#-1-1-1\""},
+        BadFile{"ColourOfTwo",
+                R"({"objects": [{"name": "Vase", "components": [{"type": "Recorder", "Tint": [1, 0]}]}]})",
+                "field Tint: expected colour"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Found by fuzzing: numbers too large for a double ("8888E888888888888888") made the JSON reader

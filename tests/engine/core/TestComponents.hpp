@@ -21,6 +21,7 @@ public:
   eng::Ref<eng::GameObject> Target;
   eng::Ref<Recorder> Peer;
   bool ThrowInFrame = false;
+  eng::Color Tint{1, 1, 1, 1};
 
 protected:
   void Say(const char* what) { Calls().push_back(Label + ":" + what); }
@@ -44,7 +45,8 @@ inline void RegisterTestTypes() {
       .Field("Speed", &Recorder::Speed)
       .Field("Target", &Recorder::Target)
       .Field("Peer", &Recorder::Peer)
-      .Field("ThrowInFrame", &Recorder::ThrowInFrame);
+      .Field("ThrowInFrame", &Recorder::ThrowInFrame)
+      .Field("Tint", &Recorder::Tint);
 }
 
 } // namespace core_tests

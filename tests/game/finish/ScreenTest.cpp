@@ -116,7 +116,8 @@ Rect DrawnRect(Text& t) {
   return Rect(box.x + 0.5f * (box.width - size.x), box.y + 0.5f * (box.height - size.y), size.x, size.y);
 }
 
-// Thirty stages (the first ten repeated) with names of 18 characters, one a single long word.
+// Thirty stages (the stages there are, the first ten repeated where fewer) with names of 18
+// characters, one a single long word.
 class LongNames : public Profiles {
 protected:
   void SetUp() override {
@@ -131,7 +132,8 @@ protected:
       project["scenes"].push_back("stage" + std::to_string(n));
       const std::string from = std::to_string((n - 1) % 10 + 1), to = std::to_string(n);
       for (const char* part : {".json", ".solution.json"})
-        if (n > 10) fs::copy_file(scenes / ("stage" + from + part), scenes / ("stage" + to + part));
+        if (!fs::exists(scenes / ("stage" + to + part)))
+          fs::copy_file(scenes / ("stage" + from + part), scenes / ("stage" + to + part));
       std::ofstream(scenes / ("stage" + to + ".info.json"))
           << R"({"name": ")" << names[n % 3] << R"(", "idea": "a long name"})";
     }

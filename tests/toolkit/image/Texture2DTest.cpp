@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Errors.hpp"
@@ -230,6 +231,17 @@ TEST_F(TextureAssets, LoadersDecodeFilesAndNameBrokenOnes) {
     FAIL() << "a broken file loaded";
   } catch (const eng::DataError& e) {
     EXPECT_NE(std::string(e.what()).find("textures/broken.jpg: not a PNG or JPEG"), std::string::npos) << e.what();
+  }
+  // The file loader itself (fuzzing feeds the decoder only): an empty file and a missing one.
+  std::ofstream(dir.path() / "textures/empty.png", std::ios::binary).flush();
+  for (const auto& [path, message] : {std::pair<std::string, std::string>{"textures/empty.png", "(the file is empty)"},
+                                      {"textures/none.png", "textures/none.png: cannot open the file"}}) {
+    try {
+      eng::Assets::Load<Texture2D>(path);
+      ADD_FAILURE() << path << " loaded";
+    } catch (const eng::DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
   }
 }
 
