@@ -41,10 +41,24 @@ Rect BoardCameraFit::Target() const {
   const float bottom = s.height * BottomBand, side = s.width * Margin;
   float topEdge = s.y + s.height - s.height * TopBand;
   if (TopBar.IsAlive() && TopBar->gameObject().activeInHierarchy()) {
-    Vector3 c[4];
-    TopBar->GetWorldCorners(c);
+    auto bottomOf = [](const RectTransform& rt) {
+      Vector3 c[4];
+      rt.GetWorldCorners(c);
+      float low = 1e30f;
+      for (const Vector3& w : c) low = std::min(low, RectTransformUtility::WorldToScreenPoint(nullptr, w).y);
+      return low;
+    };
+    // The lowest element shown: a stage without the first stage's hint gets its room. With
+    // nothing shown (a screen change after the stage was decided) the whole bar counts.
     float low = 1e30f;
-    for (const Vector3& w : c) low = std::min(low, RectTransformUtility::WorldToScreenPoint(nullptr, w).y);
+    bool shown = false;
+    for (int i = 0; i < TopBar->childCount(); ++i) {
+      auto* child = dynamic_cast<RectTransform*>(&TopBar->GetChild(i));
+      if (!child || !child->gameObject().activeInHierarchy()) continue;
+      low = std::min(low, bottomOf(*child));
+      shown = true;
+    }
+    if (!shown) low = bottomOf(*TopBar);
     topEdge = std::min(topEdge, low - s.height * Margin);
   }
   const float y = s.y + bottom;
@@ -116,9 +130,24 @@ bool BoardCameraFit::Fit() {
   return true;
 }
 
+uint32_t BoardCameraFit::ShownBar() const {
+  uint32_t bits = 0;
+  if (!TopBar.IsAlive()) return bits;
+  for (int i = 0; i < TopBar->childCount() && i < 32; ++i)
+    if (TopBar->GetChild(i).gameObject().activeInHierarchy()) bits |= 1u << i;
+  return bits;
+}
+
 void BoardCameraFit::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
   const uint32_t v = Screen::changeCount();
+  if (ev.stageShown) stroked_ = false;
+  if (ev.strokeStarted) stroked_ = true;
+  // The top bar's elements appear in the late step of the stage's first frames, in no set order
+  // with this one: follow them until the stroke starts (the board never moves under a stroke).
+  const uint32_t bar = ShownBar();
+  if (bar != barShown_ && !stroked_ && ev.state == GameManager::State::Init) refits_ = std::max(refits_, 1);
+  barShown_ = bar;
   if (ev.stageShown || v != screenVersion_) refits_ = 2;
   screenVersion_ = v;
   if (refits_ > 0 || !fitted_) {

@@ -14,7 +14,8 @@
 class BoardCameraFit : public eng::Component {
 public:
   eng::Ref<eng::Camera> Camera;
-  // Optional: the lowest element of the top bar; the board stays below its bottom edge.
+  // Optional: the top bar; the board stays below its lowest element shown when the stage appears
+  // (the first stage's hint takes room only on that stage).
   eng::Ref<eng::RectTransform> TopBar;
   float TopBand = 0.12f;    // fraction of the safe area's height kept for the top bar
   float BottomBand = 0.04f; // and for the bottom
@@ -34,5 +35,8 @@ private:
   StageWatch watch_;
   uint32_t screenVersion_ = 0;
   bool fitted_ = false;
-  int refits_ = 0; // frames to fit again after a change (the canvases follow a frame later)
+  int refits_ = 0;           // frames to fit again after a change (the canvases follow a frame later)
+  uint32_t ShownBar() const; // a bit per top bar element shown
+  uint32_t barShown_ = 0;
+  bool stroked_ = false;
 };

@@ -42,6 +42,18 @@ void StageSelect::Choose(int stage) {
   changer->OpenStage(stage);
 }
 
+namespace {
+// The space nearest the middle of `text` (npos: none).
+size_t MiddleSpace(const std::string& text) {
+  size_t best = std::string::npos;
+  for (size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1))
+    if (best == std::string::npos || std::abs(2 * static_cast<long>(i) - static_cast<long>(text.size())) <
+                                         std::abs(2 * static_cast<long>(best) - static_cast<long>(text.size())))
+      best = i;
+  return best;
+}
+} // namespace
+
 void StageSelect::Build() {
   for (auto& g : tileObjects_)
     if (g.IsAlive()) Object::DestroyImmediate(g);
@@ -92,8 +104,23 @@ void StageSelect::Build() {
                              : tile.state == Progress::StageState::Open ? "play"
                                                                         : "cleared";
     // As large as two lines in the tile allow: a name of 18 letters still fits.
+    const int largest = std::max(14, static_cast<int>(h * 0.17f)), smallest = std::max(10, static_cast<int>(h * 0.07f));
     Ref<Text> label = ui_build::Label(caption, text, 1, ink);
-    ui_build::FitFont(*label, std::max(14, static_cast<int>(h * 0.17f)), std::max(10, static_cast<int>(h * 0.07f)), 2);
+    const size_t space = MiddleSpace(text);
+    if (ui_build::FitFont(*label, largest, smallest, 1) < largest && space != std::string::npos) {
+      // Two centred lines split at a space (the lines of a wrapped label all start at the left).
+      Object::DestroyImmediate(label->gameObjectRef());
+      const float half = h * 0.22f;
+      RectTransform& top = ui_build::Rect(caption, "Line1", {0.5f, 1}, {0, 0}, {w - 12, half});
+      RectTransform& bottom = ui_build::Rect(caption, "Line2", {0.5f, 0}, {0, 0}, {w - 12, half});
+      Ref<Text> a = ui_build::Label(top, text.substr(0, space), 1, ink);
+      Ref<Text> b = ui_build::Label(bottom, text.substr(space + 1), 1, ink);
+      const int size = std::min(ui_build::FitFont(*a, largest, smallest), ui_build::FitFont(*b, largest, smallest));
+      a->SetFontSize(size);
+      b->SetFontSize(size);
+    } else {
+      ui_build::FitFont(*label, largest, smallest, 2);
+    }
     if (tile.state == Progress::StageState::Cleared) {
       RectTransform& tick = ui_build::Rect(rt, "Tick", {1, 1}, {-w * 0.01f, -h * 0.01f}, {h * 0.2f, h * 0.2f});
       ui_build::Label(tick, "\xE2\x9C\x93", static_cast<int>(h * 0.15f), ink); // ✓

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "game/wall/WallManager.hpp"
 
 using namespace eng;
 
@@ -45,7 +46,11 @@ std::string WallBudgetMeter::LabelFor(float left) {
 
 void WallBudgetMeter::OnFrame() {
   Ref<WallBudget> budget = WallBudget::Current();
-  if (Bar.IsAlive()) Bar->SetActive(budget.IsAlive());
+  if (!walls_.IsAlive()) walls_ = FindObjectOfType<WallManager>();
+  // Shown while the wall can be drawn: once the finger has lifted the budget no longer matters,
+  // and the result display takes the room.
+  const bool drawing = !walls_.IsAlive() || !walls_->EndDraw();
+  if (Bar.IsAlive()) Bar->SetActive(budget.IsAlive() && drawing);
   if (budget.IsNull()) return;
   const float left = budget->Left();
   if (Fill.IsAlive()) Fill->SetAnchorMax(Vector2(left / budget->MaxLength, Fill->anchorMax().y));

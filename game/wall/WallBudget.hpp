@@ -12,6 +12,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
+class WallManager;
+
 class WallBudget : public eng::Component {
 public:
   float MaxLength = 0; // world units; 0 or less means no limit
@@ -46,4 +48,7 @@ public:
 
 protected:
   void OnFrame() override;
+
+private:
+  eng::Ref<WallManager> walls_; // found once: the wall manager outlives the stages
 };

@@ -1,11 +1,13 @@
 // The window run as the command line asks for it, in a hidden window of the offscreen driver.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/Runner.hpp"
 #include "engine/core/Log.hpp"
+#include "tests/common/EngineFixture.hpp"
 
 using namespace eng;
 
@@ -15,8 +17,18 @@ namespace {
 // it is created, takes its number and loads it afresh.
 TEST(WindowRun, StageOpensThatStage) {
   app::RegisterAllTypes();
+  // The window run saves the preferences when it closes: into a folder of the test's own, not
+  // the user's.
+  testing_support::TempDir data;
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string restore = old ? old : "";
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   LogCapture log;
   const int rc = app::Main({"wallbreak", "--window", "--offscreen", "--frames", "20", "--stage", "3"});
+  if (old)
+    ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
   for (auto& e : log.ErrorLines())
     if (e.rfind("cannot open the game window", 0) == 0) GTEST_SKIP() << e;
   EXPECT_EQ(rc, 0);

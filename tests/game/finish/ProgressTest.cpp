@@ -310,7 +310,7 @@ TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
   Ref<StageTitle> title = FindObjectOfType<StageTitle>();
   Ref<ClearBanner> banner = FindObjectOfType<ClearBanner>();
   ASSERT_TRUE(hint.IsAlive() && title.IsAlive() && banner.IsAlive());
-  EXPECT_EQ(title->Label->text(), "Stage 1");
+  EXPECT_EQ(title->Label->text(), StageList::Title(1)) << "the stage's number and name";
   EXPECT_TRUE(hint->Target->activeSelf()) << "the first stage explains itself";
   EXPECT_FALSE(banner->Target->activeSelf());
   // The first point of the stroke takes the hint away.
@@ -326,7 +326,7 @@ TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
   ASSERT_EQ(Play(1), GameManager::State::Win);
   Step(2);
   EXPECT_TRUE(banner->Target->activeSelf()) << "Stage Clear! on a win";
-  EXPECT_EQ(banner->Subtitle->text(), "Stage 1");
+  EXPECT_EQ(banner->Subtitle->text(), StageList::Title(1));
   // The fireworks burn in the middle of the view, with shells around them.
   Ref<FireworksShow> show = FindObjectOfType<FireworksShow>();
   ASSERT_TRUE(show->hanabi().IsAlive());
@@ -346,7 +346,7 @@ TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
   EXPECT_FALSE(banner->Target->activeSelf());
   EXPECT_FALSE(hint->Target->activeSelf());
   EXPECT_TRUE(show->shells().empty());
-  EXPECT_EQ(title->Label->text(), "Stage 2");
+  EXPECT_EQ(title->Label->text(), StageList::Title(2));
 }
 
 } // namespace

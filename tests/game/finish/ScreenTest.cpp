@@ -11,6 +11,7 @@
 #include "engine/core/Assets.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Registry.hpp"
+#include "engine/input/EventSystem.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -249,6 +250,7 @@ TEST_P(CameraFitTest, TheBoardsFourCornersAreOnScreenInsideTheSafeAreaOnEverySta
   for (int stage : StageList::Numbers()) {
     if (stage != 1) Changer()->OpenStage(stage);
     ASSERT_TRUE(WaitStage(stage));
+    Step(2); // the top bar's elements shown in the stage's first frame are followed in the next
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
     const std::vector<Vector3> corners = BoardCameraFit::BoardCorners();
@@ -268,6 +270,37 @@ TEST_P(CameraFitTest, TheBoardsFourCornersAreOnScreenInsideTheSafeAreaOnEverySta
     EXPECT_TRUE(room.Contains(lo) && room.Contains(hi)) << a.name << " stage" << stage;
     EXPECT_GT(std::max((hi.x - lo.x) / room.width, (hi.y - lo.y) / room.height), 0.9f) << a.name << " stage" << stage;
   }
+}
+
+using CameraFitHint = GameFixture;
+
+TEST_F(CameraFitHint, TheHintsRoomGoesToTheBoardOnLaterStagesAndTheBoardStaysPutUnderTheStroke) {
+  Screen::SetSize(2340, 1080);
+  StartGame();
+  ASSERT_TRUE(WaitStage(1));
+  Step(2);
+  Ref<BoardCameraFit> fit = FindObjectOfType<BoardCameraFit>();
+  Ref<FirstStageHint> hint = FindObjectOfType<FirstStageHint>();
+  ASSERT_TRUE(hint->Target->activeInHierarchy());
+  const Rect withHint = fit->Target();
+  Camera* cam = Camera::main();
+  const Vector3 at = cam->transform().position();
+  // The first point of the stroke takes the hint away; the board does not move under the finger.
+  Settle();
+  const Vector2 p(cam->WorldToScreenPoint({-4, 0, 0}));
+  ScriptedPointerInput::Get().At(0, {PointerSample::Phase::Down, 0, p});
+  Step(5);
+  EXPECT_FALSE(hint->Target->activeInHierarchy());
+  EXPECT_EQ(cam->transform().position(), at);
+  ScriptedPointerInput::Get().At(0, {PointerSample::Phase::Up, 0, p});
+  Step(2);
+
+  Changer()->OpenStage(2);
+  ASSERT_TRUE(WaitStage(2));
+  Step(2);
+  const Rect without = fit->Target();
+  const float hintHeight = ScreenRect(dynamic_cast<RectTransform&>(hint->Target->transform())).height;
+  EXPECT_NEAR(without.height - withHint.height, hintHeight, hintHeight * 0.3f) << "stage 2 has no hint";
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, CameraFitTest,
