@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,7 @@ SoakReport RunSoak(const SoakOptions& o) {
     SceneManager::LoadScene(engine.settings().buildScenes.front());
     std::vector<int> stages = StagesInBuild();
     int last = stages.empty() ? 1 : stages.back();
+    if (o.lastStage > 0) last = std::min(last, o.lastStage);
     ++r.games;
     bool firstPlay = true;
     while (r.plays < o.plays) {

@@ -12,6 +12,7 @@ struct SoakOptions {
   int plays = 1000;
   uint32_t seed = 1;
   float maxPlaySeconds = 40; // game seconds before a play counts as undecided
+  int lastStage = 0;         // a game ends after this stage (0: the last stage of the build)
   bool verbose = false;      // print the game's log lines too
   // Draw every frame into a hidden window (one GL context for the whole soak) and count the live
   // GL objects: at the first play of each game and between games, after the engine has gone.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Registry.hpp"
 #include "game/BreakableObject.hpp"
+#include "game/EdgeKeepers.hpp"
 #include "game/MoveObject.hpp"
 #include "game/StartDelay.hpp"
 
@@ -23,4 +24,5 @@ void RegisterStageObjectTypes() {
       .Field("SmokeCount", &BreakableObject::SmokeCount)
       .Field("BangTemplate", &BreakableObject::BangTemplate);
   reg.Add<StartDelay>("StartDelay").Field("Delay", &StartDelay::Delay);
+  reg.Add<EdgeKeepers>("EdgeKeepers");
 }

@@ -1,3 +1,3 @@
 #pragma once
-// Registers MoveObject and BreakableObject with the type registry (scene files, copies).
+// Registers MoveObject, BreakableObject, StartDelay and EdgeKeepers with the type registry (scene files, copies).
 void RegisterStageObjectTypes();

@@ -11,7 +11,7 @@ PACKAGES=(
   libstb-dev libbullet-dev librecast-dev libssl-dev libcurl4-openssl-dev openssl
   nlohmann-json3-dev libglm-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  openjdk-17-jdk-headless python3 clang-14 libclang-rt-14-dev clang-tidy-14 llvm-14
+  openjdk-17-jdk-headless python3 python3-matplotlib clang-14 libclang-rt-14-dev clang-tidy-14 llvm-14
   dpkg-dev binutils debootstrap desktop-file-utils
 )
 if [ "${SETUP_BENCH:-0}" = "1" ]; then PACKAGES+=(libopencv-dev); fi

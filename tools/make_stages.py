@@ -357,7 +357,9 @@ EDGE_HEIGHT = 3
 
 def edges(board):
     """Four walls just outside the ground, on a layer that only walkers meet (see the collision
-    matrix in assets/project.json): whatever the wall does to a walker, it stays on the board."""
+    matrix in assets/project.json): whatever the wall does to a walker, it stays on the board.
+    EdgeKeepers takes them out of the physics world when the next stage's edges come in, so that
+    a narrower board's edges do not stand on the next board while both stages are loaded."""
     w, d = board["size"]
     cx, cz = board["center"]
     t, h = EDGE_THICKNESS, EDGE_HEIGHT
@@ -366,6 +368,7 @@ def edges(board):
     return {
         "name": "BoardEdges",
         "layer": "BoardEdge",
+        "components": [{"type": "EdgeKeepers"}],
         "children": [{"name": "Edge" + name, "layer": "BoardEdge", "position": [p[0], 0, p[1]],
                       "components": [{"type": "BoxCollider", "center": [0, h / 2, 0], "size": [size[0], h, size[1]]}]}
                      for name, p, size in sides],
@@ -421,7 +424,7 @@ def target(i, t):
         "layer": "Target",
         "position": [t["at"][0], 0, t["at"][1]],
         "components": [
-            {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.2, 1.5, 1.2]},
+            {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [TARGET_SIZE, 1.5, TARGET_SIZE]},
             {"type": "BreakableObject",
              "OriginalObject": {"ref": name + "/Look"},
              "RubbleCenter": [0, 0], "RubbleArea": [0.6, 0.6], "RubbleCount": 6,
@@ -457,15 +460,26 @@ def solution_points(s):
     return [(round(x + dx, 3), round(z + dz, 3)) for x, z in stroke.points(s["solution"].split())]
 
 
+TARGET_SIZE = 1.2  # a vase's footprint (its BoxCollider), x and z
+
+
 def place(s):
     """A layout moved by its "shift" (x, z): walkers, targets and blocks (the solution moves in
-    solution_points). Lets a layout move clear of its neighbours without rewriting it."""
+    solution_points). Lets a layout move clear of its neighbours without rewriting it. Then every
+    target is kept wholly on its board: one whose footprint would hang over an edge is moved in
+    to stand at the edge (a vase half off the ground looks wrong, and the layout check refuses it)."""
     dx, dz = s.get("shift", (0, 0))
-    if not (dx or dz):
-        return
-    for key in ("walkers", "targets", "obstacles"):
-        for o in s[key]:
-            o["at"] = [round(o["at"][0] + dx, 3), round(o["at"][1] + dz, 3)]
+    if dx or dz:
+        for key in ("walkers", "targets", "obstacles"):
+            for o in s[key]:
+                o["at"] = [round(o["at"][0] + dx, 3), round(o["at"][1] + dz, 3)]
+    board = s.get("board", BOARD)
+    w, d = board["size"]
+    cx, cz = board["center"]
+    mx, mz = w / 2 - TARGET_SIZE / 2, d / 2 - TARGET_SIZE / 2
+    for t in s["targets"]:
+        x, z = t["at"]
+        t["at"] = [round(min(max(x, cx - mx), cx + mx), 3), round(min(max(z, cz - mz), cz + mz), 3)]
 
 
 def path_length(pts):
@@ -519,7 +533,8 @@ def transition_clashes(n, s):
     if n - 1 in STAGES:
         prev = STAGES[n - 1]
         for t in prev["targets"]:
-            checks.append(("stage%d target" % (n - 1), lambda p, t=t: _box_distance(p, t["at"], (1.2, 1.2))))
+            checks.append(("stage%d target" % (n - 1),
+                           lambda p, t=t: _box_distance(p, t["at"], (TARGET_SIZE, TARGET_SIZE))))
         for o in prev["obstacles"]:
             checks.append(("stage%d block" % (n - 1), lambda p, o=o: _box_distance(p, o["at"], o["size"])))
     return [(w["at"], what) for w in s["walkers"] for what, dist in checks

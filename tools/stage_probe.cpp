@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.hpp"
 #include "app/Rating.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
@@ -97,8 +98,11 @@ int PlayGame(int stage, const std::string& what) {
       return 2;
     }
   }
+  // A probe keeps no progress: the player's stored preferences stay as they are.
+  app::ScratchDataDir data;
   EngineConfig config;
   config.consoleLog = false;
+  config.dataDir = data.path;
   Engine engine(config);
   SceneManager::LoadScene("stage" + std::to_string(stage));
   SceneManager::SetActiveScene(SceneManager::LoadScene("MainScene", LoadSceneMode::Additive));
@@ -109,6 +113,8 @@ int PlayGame(int stage, const std::string& what) {
         return c && !c->isLoading() && capture.Contains("Loaded stage");
       },
       600);
+  // The input guard lets no stroke draw until the stage has settled, as for a player.
+  engine.RunUntil(app::StrokesAccepted, 120);
   ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 1);
   auto state = [] { return FindObjectOfType<GameManager>()->StateType(); };
   engine.RunUntil([&] { return state() == GameManager::State::Win || state() == GameManager::State::Lose; },

@@ -11,7 +11,10 @@ namespace {
 TEST(DrawnSoak, GlObjectsStayFlatAcrossGames) {
   app::RegisterAllTypes();
   app::SoakOptions o;
-  o.plays = 45; // two games with this seed
+  // Games of three stages (a game of all the stages is hundreds of random plays): several games
+  // with this seed in a few seconds.
+  o.lastStage = 3;
+  o.plays = 45;
   o.seed = 1;
   o.maxPlaySeconds = 10;
   o.draw = true;

@@ -118,9 +118,9 @@ TEST(ProgramOutput, PlainLinesReachAPipeInOrderWithErrors) {
   fs::copy(QUORVEL_ASSETS_SOURCE_DIR, assets.path(),
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::ofstream(assets.path() / "scenes" / "stage1.json", std::ios::trunc) << "{\"objects\": [";
-  // Its own stored preferences: progress kept by the user's plays would start it past stage 1.
+  // Its own stored preferences: progress kept by the user's plays would start it at a later stage.
   testing_support::TempDir data;
-  const std::string command = "XDG_DATA_HOME='" + data.path().string() + "' QUORVEL_ASSETS='" + assets.path().string() +
+  const std::string command = "QUORVEL_ASSETS='" + assets.path().string() + "' XDG_DATA_HOME='" + data.path().string() +
                               "' '" WALLBREAK_PROGRAM "' --headless --frames 5 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/Autoplay.hpp"
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/audio/Audio.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/Prefs.hpp"
+#include "engine/core/Registry.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/input/EventSystem.hpp"
@@ -300,6 +303,16 @@ namespace {
 class Payoff : public GameFixture {
 protected:
   GameObject& NextButton() { return FindObjectOfType<ShowNextStage>()->ButtonNextStage->gameObject(); }
+  // "Stage N · Name", the name as the stage's info file gives it (the bundled stages have one).
+  static std::string TitleFromInfoFile(int stage) {
+    const std::string rel = "scenes/stage" + std::to_string(stage) + ".info.json";
+    std::ifstream in(Assets::PathOf(rel));
+    EXPECT_TRUE(in.good()) << rel;
+    const nlohmann::json info = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_TRUE(info.is_object() && info.contains("name") && info["name"].is_string()) << rel;
+    if (!info.is_object() || !info.contains("name") || !info["name"].is_string()) return "";
+    return "Stage " + std::to_string(stage) + " \xC2\xB7 " + info["name"].get<std::string>();
+  }
 };
 
 TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
@@ -310,7 +323,7 @@ TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
   Ref<StageTitle> title = FindObjectOfType<StageTitle>();
   Ref<ClearBanner> banner = FindObjectOfType<ClearBanner>();
   ASSERT_TRUE(hint.IsAlive() && title.IsAlive() && banner.IsAlive());
-  EXPECT_EQ(title->Label->text(), StageList::Title(1)) << "the stage's number and name";
+  EXPECT_EQ(title->Label->text(), TitleFromInfoFile(1));
   EXPECT_TRUE(hint->Target->activeSelf()) << "the first stage explains itself";
   EXPECT_FALSE(banner->Target->activeSelf());
   // The first point of the stroke takes the hint away.
@@ -326,7 +339,7 @@ TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
   ASSERT_EQ(Play(1), GameManager::State::Win);
   Step(2);
   EXPECT_TRUE(banner->Target->activeSelf()) << "Stage Clear! on a win";
-  EXPECT_EQ(banner->Subtitle->text(), StageList::Title(1));
+  EXPECT_EQ(banner->Subtitle->text(), TitleFromInfoFile(1));
   // The fireworks burn in the middle of the view, with shells around them.
   Ref<FireworksShow> show = FindObjectOfType<FireworksShow>();
   ASSERT_TRUE(show->hanabi().IsAlive());
@@ -346,7 +359,7 @@ TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
   EXPECT_FALSE(banner->Target->activeSelf());
   EXPECT_FALSE(hint->Target->activeSelf());
   EXPECT_TRUE(show->shells().empty());
-  EXPECT_EQ(title->Label->text(), StageList::Title(2));
+  EXPECT_EQ(title->Label->text(), TitleFromInfoFile(2));
 }
 
 } // namespace

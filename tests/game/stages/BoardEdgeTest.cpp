@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/physics/Physics.hpp"
+#include "game/EdgeKeepers.hpp"
 #include "game/GameManager.hpp"
 #include "game/MoveObject.hpp"
 #include "game/StageChanger.hpp"
+#include "game/wall/WallManager.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;
@@ -30,7 +33,7 @@ struct Case {
   bool offWithoutEdges;        // the shove alone puts a walker's body past the edge
 };
 
-class BoardEdgeTest : public testing_support::EngineFixture, public testing::WithParamInterface<Case> {
+class BoardEdgeFixture : public testing_support::EngineFixture {
 protected:
   void SetUp() override {
     app::RegisterAllTypes();
@@ -46,6 +49,8 @@ protected:
           return c && !c->isLoading() && log->Contains("Loaded stage");
         },
         600));
+    // A press within the input guard's settle time after a stage appears does not draw.
+    ASSERT_TRUE(engine->RunUntil(app::StrokesAccepted, 120));
   }
   // The ground's rectangle (x0, z0, x1, z1) from its collider.
   Vector4 Board() {
@@ -67,9 +72,13 @@ protected:
         worst = std::max(worst, std::max({b.x - p.x, b.y - p.z, p.x - b.z, p.z - b.w}) + kWalkerRadius);
       }
     }
+    // Every point of the stroke reached the wall: a shorter wall would prove nothing here.
+    EXPECT_EQ(WallManager::Instance()->PointerPathes.size(), stroke.size());
     return {worst, Manager()->StateType()};
   }
 };
+
+class BoardEdgeTest : public BoardEdgeFixture, public testing::WithParamInterface<Case> {};
 
 TEST_P(BoardEdgeTest, AWallLaidOverWalkersAtTheEdgeKeepsThemOnTheBoard) {
   const Case& c = GetParam();
@@ -95,6 +104,48 @@ TEST_P(BoardEdgeTest, WithoutTheEdgesTheSameShovePutsAWalkerOffTheBoard) {
   auto [past, end] = Shove(c.stroke, 60 * 6);
   EXPECT_GT(past, 0.2f);
   (void)end;
+}
+
+// Stage 28's board is narrower than stage 29's: its edges stand where stage 29's corner walkers
+// start. While the next stage loads beside it they would shove those walkers off their starts,
+// so the old edges leave the physics world as the new stage's edges come in.
+using EdgeKeepersTest = BoardEdgeFixture;
+
+TEST_F(EdgeKeepersTest, ANarrowerBoardsEdgesDoNotShoveTheNextStagesWalkers) {
+  // The starts as the file gives them (no step has run yet).
+  SceneManager::LoadScene("stage29", LoadSceneMode::Single);
+  std::vector<std::pair<std::string, Vector3>> starts;
+  for (auto& m : FindObjectsOfType<MoveObject>()) starts.push_back({m->gameObject().name(), m->transform().position()});
+  ASSERT_FALSE(starts.empty());
+
+  OpenStage(28);
+  if (HasFatalFailure()) return;
+  // The case is a real one: a walker of stage 29 starts inside an edge of stage 28.
+  bool inside = false;
+  for (auto& c : engine->FindGameObject("BoardEdges")->GetComponentsInChildren<Collider>()) {
+    Bounds b = c->bounds();
+    for (auto& [name, p] : starts)
+      inside |= p.x + kWalkerRadius > b.min().x && p.x - kWalkerRadius < b.max().x && p.z + kWalkerRadius > b.min().z &&
+                p.z - kWalkerRadius < b.max().z;
+  }
+  ASSERT_TRUE(inside) << "no walker of stage 29 starts where stage 28's edges stand";
+
+  Ref<StageChanger> changer = FindObjectOfType<StageChanger>();
+  const int loads = changer->loadCount();
+  changer->OnNextStage();
+  ASSERT_TRUE(engine->RunUntil([&] { return changer->loadCount() > loads && !changer->isLoading(); }, 600));
+  Step(2);
+  for (auto& [name, p] : starts) {
+    GameObject* w = engine->FindGameObject(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_LT(glm::length(w->transform().position() - p), 0.01f) << name << " was shoved off its start";
+  }
+  // The new stage's own edges are in place.
+  Ref<EdgeKeepers> edges = FindObjectOfType<EdgeKeepers>();
+  ASSERT_TRUE(edges.IsAlive());
+  EXPECT_FALSE(edges->retired());
+  for (auto& c : edges->gameObject().GetComponentsInChildren<Collider>()) EXPECT_TRUE(c->enabled());
+  EXPECT_TRUE(log->ErrorLines().empty());
 }
 
 std::vector<Vector3> Line(Vector3 a, Vector3 b) {

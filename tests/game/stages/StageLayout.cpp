@@ -16,6 +16,8 @@
 #include "engine/physics/Physics.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 #include "game/BreakableObject.hpp"
+#include "game/CameraFit.hpp"
+#include "game/EdgeKeepers.hpp"
 #include "game/MoveObject.hpp"
 #include "game/wall/WallManager.hpp"
 #include "game/wall/WallMesh.hpp"
@@ -167,6 +169,9 @@ Layout ReadLayout(int stage) {
     s.targets.push_back(colliders.empty() ? Footprint{o.name(), p.x, p.x, p.z, p.z} : FootprintOf(o.name(), colliders));
     claimed.push_back(&o);
   }
+  // The board's edge keepers leave the physics world when the next stage's come in, so they are
+  // no blocks for the stage after this one.
+  for (auto& k : FindObjectsOfType<EdgeKeepers>()) claimed.push_back(&k->gameObject());
   for (auto& c : FindObjectsOfType<Collider>()) {
     GameObject& o = c->gameObject();
     if (claimedBy(o) || !c->enabled() || c->isTrigger || c->bounds().max().y <= s.groundTop + 0.05f) continue;
@@ -181,16 +186,10 @@ Layout ReadLayout(int stage) {
   return s;
 }
 
-Rules ReadRules() {
+Rules ReadRules(int stage) {
   Rules r;
   const std::string base = Engine::Get().settings().buildScenes.at(0);
   r.file = "scenes/" + base + ".json";
-  SceneManager::LoadScene(base);
-  if (Ref<WallManager> wm = FindObjectOfType<WallManager>()) {
-    r.minInterval = wm->MinInterval;
-    if (wm->WallTemplate) r.wallRadius = wm->WallTemplate->ColliderRadius;
-  }
-  r.frameTime = Engine::Get().config().frameTime;
   // The narrowest screen the game is made for sees the least of the board.
   const DeviceProfile* narrowest = nullptr;
   for (auto& p : DeviceProfiles::All())
@@ -198,6 +197,21 @@ Rules ReadRules() {
   const int w = Screen::width(), h = Screen::height();
   Screen::SetSize(narrowest->width, narrowest->height);
   r.device = narrowest->name;
+  if (stage > 0) {
+    // The stage with the base scene beside it, as the game has them: the camera fits itself to
+    // the stage's board once the stage is in place (and the user interface is laid out).
+    SceneManager::LoadScene("stage" + std::to_string(stage));
+    SceneManager::SetActiveScene(SceneManager::LoadScene(base, LoadSceneMode::Additive));
+    Engine::Get().RunFrames(3);
+    if (Ref<BoardCameraFit> fit = FindObjectOfType<BoardCameraFit>()) fit->Fit();
+  } else {
+    SceneManager::LoadScene(base);
+  }
+  if (Ref<WallManager> wm = FindObjectOfType<WallManager>()) {
+    r.minInterval = wm->MinInterval;
+    if (wm->WallTemplate) r.wallRadius = wm->WallTemplate->ColliderRadius;
+  }
+  r.frameTime = Engine::Get().config().frameTime;
   if (Camera* cam = Camera::main()) r.viewProjection = cam->viewProjectionMatrix();
   Screen::SetSize(w, h);
   return r;
@@ -267,7 +281,8 @@ std::vector<std::string> Check(const Rules& r, const Layout& s, const Layout* pr
   // that starts against an old target breaks it, against a block or the wall it is shoved.
   for (auto& w : s.walkers) {
     auto check = [&](const std::string& what, float gap, const std::string& why) {
-      if (gap < r.clearance)
+      // A start exactly at the clearance keeps the rule: bounds are floats, so allow their rounding.
+      if (gap < r.clearance - 1e-3f)
         fault(w.name, "walker starts against " + what + " (clearance " + Num(gap) + ", needs " + Num(r.clearance) +
                           "): " + why);
     };

@@ -50,7 +50,9 @@ struct Rules {
 // Load the scenes into the current engine (the game's types registered); each replaces the
 // scene before it.
 Layout ReadLayout(int stage);
-Rules ReadRules();
+// `stage`: the camera as the game places it for that stage (fitted to its board); 0: the base
+// scene's camera as its file has it.
+Rules ReadRules(int stage = 0);
 
 // Every fault of `stage`, one line each; `previous` is the stage played before it (the one whose
 // targets, blocks and wall are still there while it loads), or null.

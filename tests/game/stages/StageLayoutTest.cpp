@@ -39,7 +39,7 @@ TEST_P(StageLayoutTest, KeepsTheRules) {
     std::optional<Layout> previous;
     if (std::find(stages.begin(), stages.end(), n - 1) != stages.end()) previous = ReadLayout(n - 1);
     Layout stage = ReadLayout(n);
-    Rules rules = ReadRules();
+    Rules rules = ReadRules(n);
     std::vector<std::string> faults = Check(rules, stage, previous ? &*previous : nullptr);
     EXPECT_TRUE(faults.empty()) << Lines(faults);
   } catch (const std::exception& e) {
@@ -147,6 +147,11 @@ TEST(StageLayoutRules, EachFaultNamesTheFileTheObjectAndTheRule) {
          s.walkers[0].position = {2.75f, 0, -6};
        },
        ""},
+      {"start at exactly the clearance",
+       [](Layout& s, Layout&) {
+         s.walkers[0].position = {2.8f, 0, -6};
+       },
+       ""},
       {"start beside the old block",
        [](Layout& s, Layout&) {
          s.walkers[0].position = {-2.45f, 0, -6};
@@ -192,7 +197,12 @@ TEST_F(StageLayoutRead, FindsGroundWalkersTargetsAndBlocksInAScene) {
                                  kit::Walker("Stuck", {4, 0, 2}, 0.1f, 8), kit::Target("Vase", {0, 0, 6}),
                                  R"({"name": "Block", "position": [4, 0, 2], "components": [
                               {"type": "BoxCollider", "center": [0, 1, 0], "size": [3, 2, 1]},
-                              {"type": "NavMeshObstacle", "center": [0, 1, 0], "size": [3, 3, 1]}]})"}));
+                              {"type": "NavMeshObstacle", "center": [0, 1, 0], "size": [3, 3, 1]}]})",
+                                 // Edge keepers leave the physics world when the next stage's come
+                                 // in: no block for it.
+                                 R"({"name": "BoardEdges", "components": [{"type": "EdgeKeepers"}], "children": [
+                              {"name": "EdgeLeft", "position": [-11, 0, 0], "components": [
+                              {"type": "BoxCollider", "center": [0, 1.5, 0], "size": [2, 3, 24]}]}]})"}));
   Layout s = ReadLayout(1);
   EXPECT_EQ(s.file, "scenes/stage1.json");
   ASSERT_EQ(s.grounds.size(), 1u);
@@ -211,6 +221,36 @@ TEST_F(StageLayoutRead, FindsGroundWalkersTargetsAndBlocksInAScene) {
   EXPECT_EQ(s.blocks[0].name, "Block");
   EXPECT_NEAR(s.blocks[0].minX, 2.5f, 1e-3);
   EXPECT_FALSE(s.solution.empty()) << "the stage's solution file is read too";
+}
+
+// The view is the camera as the game fits it to the stage's board on the narrowest screen: the
+// whole board is in it, and no more than a little around it.
+class FittedView : public testing_support::EngineFixture {
+protected:
+  void SetUp() override {
+    app::RegisterAllTypes();
+    EngineFixture::SetUp();
+  }
+};
+
+TEST_F(FittedView, TheWholeBoardIsInViewAndLittleElse) {
+  for (int stage : {1, 12, 19}) { // the default board, a narrow one and a square one
+    Layout s = ReadLayout(stage);
+    const Rules rules = ReadRules(stage);
+    ASSERT_EQ(s.grounds.size(), 1u);
+    const Footprint g = s.grounds[0];
+    // Tiny targets in the board's corners are in view; one a few units past an edge is not.
+    s.targets = {{"NearLeft", g.minX, g.minX + 0.1f, g.minZ, g.minZ + 0.1f},
+                 {"NearRight", g.maxX - 0.1f, g.maxX, g.minZ, g.minZ + 0.1f},
+                 {"FarLeft", g.minX, g.minX + 0.1f, g.maxZ - 0.1f, g.maxZ},
+                 {"FarRight", g.maxX - 0.1f, g.maxX, g.maxZ - 0.1f, g.maxZ}};
+    EXPECT_TRUE(Check(rules, s, nullptr).empty()) << "stage" << stage << Lines(Check(rules, s, nullptr));
+    s.grounds[0].maxX += 10;
+    s.targets = {{"Beyond", g.maxX + 3, g.maxX + 4, 0, 1}};
+    std::vector<std::string> faults = Check(rules, s, nullptr);
+    ASSERT_EQ(faults.size(), 1u) << "stage" << stage << Lines(faults);
+    EXPECT_NE(faults[0].find("out of the camera's view"), std::string::npos) << faults[0];
+  }
 }
 
 } // namespace
