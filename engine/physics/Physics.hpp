@@ -44,6 +44,9 @@ constexpr bool HasFlag(RigidbodyConstraints v, RigidbodyConstraints f) {
   return (static_cast<uint32_t>(v) & static_cast<uint32_t>(f)) == static_cast<uint32_t>(f);
 }
 
+// What a collider is, so the physics world builds its shape without asking each type in turn.
+enum class ColliderKind : uint8_t { Box, Sphere, Capsule, Plane, Mesh };
+
 // The base of every collider. Its layer is its object's layer; its enable switch is the
 // component's (SetEnabled).
 class Collider : public Component {
@@ -61,6 +64,7 @@ public:
   Ref<Rigidbody> attachedRigidbody() const;
   // World-space box around the collider (as the physics world sees it; zero before it is added).
   Bounds bounds() const;
+  virtual ColliderKind kind() const = 0;
 
   // Internal: the physics world's record; rebuilt when a shape setting changes.
   PhysicsShape* shapeState() const { return shape_; }
@@ -68,7 +72,7 @@ public:
 
 protected:
   bool DeclaresNoPerStepCalls() const override; // the shapes below, as they are
-  Collider() = default; // only its shapes are placed on objects
+  Collider() = default;                         // only its shapes are placed on objects
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroyed() override;
@@ -82,6 +86,7 @@ private:
 // A box of `size` around `center` (local units).
 class BoxCollider : public Collider {
 public:
+  ColliderKind kind() const override { return ColliderKind::Box; }
   Vector3 center{0};
   Vector3 size{1};
   void SetCenter(Vector3 c);
@@ -90,6 +95,7 @@ public:
 
 class SphereCollider : public Collider {
 public:
+  ColliderKind kind() const override { return ColliderKind::Sphere; }
   Vector3 center{0};
   float radius = 0.5f;
   void SetCenter(Vector3 c);
@@ -100,6 +106,7 @@ public:
 // `direction` is the local axis it lies along: 0 = x, 1 = y (default), 2 = z.
 class CapsuleCollider : public Collider {
 public:
+  ColliderKind kind() const override { return ColliderKind::Capsule; }
   Vector3 center{0};
   float radius = 0.5f;
   float height = 2.0f;
@@ -115,6 +122,7 @@ public:
 // geometry for the navigation mesh.
 class PlaneCollider : public Collider {
 public:
+  ColliderKind kind() const override { return ColliderKind::Plane; }
   Vector2 size{10, 10};
   float thickness = 1.0f;
 };
@@ -123,6 +131,7 @@ public:
 // in local units. On a dynamic body a mesh collider is refused (logged) and takes no part.
 class MeshCollider : public Collider {
 public:
+  ColliderKind kind() const override { return ColliderKind::Mesh; }
   std::vector<Vector3> vertices;
   std::vector<int> triangles;
   void SetMesh(std::vector<Vector3> verts, std::vector<int> tris);
