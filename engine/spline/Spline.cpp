@@ -10,6 +10,19 @@ namespace eng {
 
 // ---- ChangeEvent
 
+ChangeEvent::~ChangeEvent() {
+  if (self_) *self_ = nullptr;
+}
+
+DisposablePtr ChangeEvent::Subscribe(std::function<void()> fn) {
+  if (!self_) self_ = std::make_shared<ChangeEvent*>(this);
+  Id id = Add(std::move(fn));
+  std::weak_ptr<ChangeEvent*> event = self_;
+  return MakeDisposable([event, id] {
+    if (auto e = event.lock(); e && *e) (*e)->Remove(id);
+  });
+}
+
 ChangeEvent::Id ChangeEvent::Add(std::function<void()> fn) {
   Id id = next_++;
   entries_.push_back({id, std::make_shared<std::function<void()>>(std::move(fn))});
@@ -70,21 +83,6 @@ void SplineNode::SetRoll(float r) {
 Quaternion CurveSample::Rotation() const {
   Vector3 rolledUp = math::AngleAxis(roll, Vector3(0, 0, 1)) * up;
   return math::LookRotation(tangent, rolledUp);
-}
-
-CurveSample CurveSample::Lerp(const CurveSample& a, const CurveSample& b, float t) {
-  CurveSample s;
-  s.location = a.location + (b.location - a.location) * t;
-  Vector3 tan = a.tangent + (b.tangent - a.tangent) * t;
-  float len = glm::length(tan);
-  s.tangent = len > 0 ? tan / len : a.tangent;
-  s.up = a.up + (b.up - a.up) * t;
-  s.scale = a.scale + (b.scale - a.scale) * t;
-  s.roll = a.roll + (b.roll - a.roll) * t;
-  s.distanceInCurve = a.distanceInCurve + (b.distanceInCurve - a.distanceInCurve) * t;
-  s.timeInCurve = a.timeInCurve + (b.timeInCurve - a.timeInCurve) * t;
-  s.curve = a.curve;
-  return s;
 }
 
 // ---- CubicBezierCurve

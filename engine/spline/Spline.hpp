@@ -12,15 +12,32 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Disposable.hpp"
 #include "engine/core/Math.hpp"
 
 namespace eng {
 
 // A list of listeners called with no argument. Listeners may remove themselves (or others)
 // while being called; one added during a call first hears the next one.
+//
+// Subscribe is the way to listen: the listener stays until the returned disposable is disposed,
+// and disposing is safe whether or not the event still exists (like the reactive layer's
+// subscriptions, and so it can join a CompositeDisposable). Add/Remove with bare ids remain for
+// owners that outlive what they listen to.
 class ChangeEvent {
 public:
   using Id = uint64_t;
+  ChangeEvent() = default;
+  // A copy has the same listeners; subscriptions stay with the original.
+  ChangeEvent(const ChangeEvent& other) : entries_(other.entries_), next_(other.next_) {}
+  ChangeEvent& operator=(const ChangeEvent& other) {
+    entries_ = other.entries_;
+    next_ = other.next_;
+    return *this;
+  }
+  ~ChangeEvent();
+
+  DisposablePtr Subscribe(std::function<void()> fn);
   Id Add(std::function<void()> fn);
   void Remove(Id id);
   void Raise();
@@ -33,6 +50,8 @@ private:
   };
   std::vector<Entry> entries_;
   Id next_ = 1;
+  // Points at this event while it exists; subscriptions hold it weakly.
+  std::shared_ptr<ChangeEvent*> self_;
 };
 
 class SplineNode {
@@ -78,7 +97,21 @@ struct CurveSample {
   // Turns +z onto the tangent, with the up vector (rolled about +z, then made perpendicular to
   // the tangent) as its up.
   Quaternion Rotation() const;
-  static CurveSample Lerp(const CurveSample& a, const CurveSample& b, float t);
+  // Every field from a to b; the tangent is normalised again (a's if the mix has no length).
+  static CurveSample Lerp(const CurveSample& a, const CurveSample& b, float t) {
+    CurveSample s;
+    s.location = a.location + (b.location - a.location) * t;
+    const Vector3 tan = a.tangent + (b.tangent - a.tangent) * t;
+    const float len = glm::length(tan);
+    s.tangent = len > 0 ? tan / len : a.tangent;
+    s.up = a.up + (b.up - a.up) * t;
+    s.scale = a.scale + (b.scale - a.scale) * t;
+    s.roll = a.roll + (b.roll - a.roll) * t;
+    s.distanceInCurve = a.distanceInCurve + (b.distanceInCurve - a.distanceInCurve) * t;
+    s.timeInCurve = a.timeInCurve + (b.timeInCurve - a.timeInCurve) * t;
+    s.curve = a.curve;
+    return s;
+  }
 };
 
 class CubicBezierCurve {

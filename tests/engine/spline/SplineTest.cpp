@@ -200,3 +200,33 @@ TEST_F(SplineTest, SourceMeshRotatesThenScalesThenTranslates) {
   EXPECT_FALSE(plain == plain.Translate({0, 0, 1}));
   EXPECT_FALSE(plain == SourceMesh::Build(Assets::Create<Mesh>("other")));
 }
+
+namespace {
+
+// A subscription ends with its disposable, and ending it is safe once the event is gone.
+TEST(ChangeEventSubscriptions, EndWithTheirDisposableEvenAfterTheEvent) {
+  int calls = 0;
+  DisposablePtr late;
+  {
+    ChangeEvent e;
+    CompositeDisposable group;
+    group.Add(e.Subscribe([&] { ++calls; }));
+    late = e.Subscribe([&] { calls += 10; });
+    ChangeEvent copy = e; // a copy has the listeners; the subscriptions stay with the original
+    e.Raise();
+    EXPECT_EQ(calls, 11);
+    group.Dispose();
+    e.Raise();
+    EXPECT_EQ(calls, 21);
+    EXPECT_EQ(e.count(), 1u);
+    EXPECT_EQ(copy.count(), 2u);
+    late->Dispose();
+    EXPECT_EQ(e.count(), 0u);
+    late = e.Subscribe([&] { ++calls; });
+  }
+  late->Dispose(); // the event is gone: nothing to do, nothing touched
+  late->Dispose();
+  EXPECT_EQ(calls, 21);
+}
+
+} // namespace
