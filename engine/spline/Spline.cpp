@@ -85,21 +85,6 @@ Quaternion CurveSample::Rotation() const {
   return math::LookRotation(tangent, rolledUp);
 }
 
-CurveSample CurveSample::Lerp(const CurveSample& a, const CurveSample& b, float t) {
-  CurveSample s;
-  s.location = a.location + (b.location - a.location) * t;
-  Vector3 tan = a.tangent + (b.tangent - a.tangent) * t;
-  float len = glm::length(tan);
-  s.tangent = len > 0 ? tan / len : a.tangent;
-  s.up = a.up + (b.up - a.up) * t;
-  s.scale = a.scale + (b.scale - a.scale) * t;
-  s.roll = a.roll + (b.roll - a.roll) * t;
-  s.distanceInCurve = a.distanceInCurve + (b.distanceInCurve - a.distanceInCurve) * t;
-  s.timeInCurve = a.timeInCurve + (b.timeInCurve - a.timeInCurve) * t;
-  s.curve = a.curve;
-  return s;
-}
-
 // ---- CubicBezierCurve
 
 CubicBezierCurve::CubicBezierCurve(SplineNodePtr n1, SplineNodePtr n2) : n1_(std::move(n1)), n2_(std::move(n2)) {

@@ -97,7 +97,21 @@ struct CurveSample {
   // Turns +z onto the tangent, with the up vector (rolled about +z, then made perpendicular to
   // the tangent) as its up.
   Quaternion Rotation() const;
-  static CurveSample Lerp(const CurveSample& a, const CurveSample& b, float t);
+  // Every field from a to b; the tangent is normalised again (a's if the mix has no length).
+  static CurveSample Lerp(const CurveSample& a, const CurveSample& b, float t) {
+    CurveSample s;
+    s.location = a.location + (b.location - a.location) * t;
+    const Vector3 tan = a.tangent + (b.tangent - a.tangent) * t;
+    const float len = glm::length(tan);
+    s.tangent = len > 0 ? tan / len : a.tangent;
+    s.up = a.up + (b.up - a.up) * t;
+    s.scale = a.scale + (b.scale - a.scale) * t;
+    s.roll = a.roll + (b.roll - a.roll) * t;
+    s.distanceInCurve = a.distanceInCurve + (b.distanceInCurve - a.distanceInCurve) * t;
+    s.timeInCurve = a.timeInCurve + (b.timeInCurve - a.timeInCurve) * t;
+    s.curve = a.curve;
+    return s;
+  }
 };
 
 class CubicBezierCurve {

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Errors.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/mesh/MeshComponents.hpp"
+#include "engine/spline/SplineCursor.hpp"
 
 using namespace eng;
 
@@ -26,12 +29,7 @@ void MeshBenderCustom::SetMode(FillingMode value) {
 }
 
 void MeshBenderCustom::Unlisten() {
-  if (curve && listener_) curve->Changed.Remove(listener_);
-  // The spline's listener list dies with it: only a live spline is told.
-  if (listenedSpline_ && spline.IsAlive() && spline.Get() == listenedSpline_)
-    listenedSpline_->CurveChanged.Remove(listener_);
-  listener_ = 0;
-  listenedSpline_ = nullptr;
+  if (auto l = std::exchange(listening_, nullptr)) l->Dispose();
 }
 
 void MeshBenderCustom::SetInterval(const CurvePtr& c) {
@@ -40,7 +38,7 @@ void MeshBenderCustom::SetInterval(const CurvePtr& c) {
   Unlisten();
   curve = c;
   spline = {};
-  listener_ = curve->Changed.Add([this] { SetDirty(); });
+  listening_ = curve->Changed.Subscribe([this] { SetDirty(); });
   useSpline = false;
   SetDirty();
 }
@@ -58,8 +56,7 @@ void MeshBenderCustom::SetInterval(const Ref<Spline>& s, float start, float end)
         ")");
   Unlisten();
   spline = s;
-  listenedSpline_ = s.Get();
-  listener_ = listenedSpline_->CurveChanged.Add([this] { SetDirty(); });
+  listening_ = s->CurveChanged.Subscribe([this] { SetDirty(); });
   curve.reset();
   intervalStart = start;
   intervalEnd = end;
@@ -106,13 +103,11 @@ void MeshBenderCustom::Compute() {
   ++computeCount_;
   switch (mode) {
   case FillingMode::Once:
-    FillOnce();
+  case FillingMode::StretchToInterval:
+    FillSingle();
     break;
   case FillingMode::Repeat:
     FillRepeat();
-    break;
-  case FillingMode::StretchToInterval:
-    FillStretch();
     break;
   default:
     break;
@@ -126,18 +121,19 @@ void MeshBenderCustom::Compute() {
 // right vector r, the up u and the tangent t; turning by -90 degrees about +y first makes q's
 // columns t, u and -r. Built directly rather than through quaternions: one sine and cosine per
 // sample with a roll, none without.
-[[gnu::always_inline]] inline MeshBenderCustom::Frame
-MeshBenderCustom::MakeFrame(Vector3 location, Vector3 tangent, Vector3 up, Vector2 scale, float roll) {
+[[gnu::always_inline]] inline MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(const CurveSample& sample) {
+  Vector3 up = sample.up;
+  const float roll = sample.roll;
   float c = 1, s = 0;
   if (roll != 0) {
     c = std::cos(roll * kDeg2Rad);
     s = std::sin(roll * kDeg2Rad);
     up = Vector3(up.x * c - up.y * s, up.x * s + up.y * c, up.z); // rolled about +z
   }
-  Vector3 f = tangent;
+  Vector3 f = sample.tangent;
   const float fl = glm::length(f);
   Frame out;
-  out.location = location;
+  out.location = sample.location;
   if (fl < 1e-12f) {
     // No direction: the identity look rotation, as math::LookRotation gives.
     f = Vector3(0, 0, 1);
@@ -156,51 +152,9 @@ MeshBenderCustom::MakeFrame(Vector3 location, Vector3 tangent, Vector3 up, Vecto
   out.m0 = f;
   out.m1 = c * u - s * r;
   out.m2 = -s * u - c * r;
-  out.across = out.m1 * scale.y;
-  out.out = out.m2 * scale.x;
+  out.across = out.m1 * sample.scale.y;
+  out.out = out.m2 * sample.scale.x;
   return out;
-}
-
-MeshBenderCustom::Frame MeshBenderCustom::MakeFrame(const CurveSample& s) {
-  return MakeFrame(s.location, s.tangent, s.up, s.scale, s.roll);
-}
-
-MeshBenderCustom::Frame MeshBenderCustom::SplineFrame(float d) {
-  const Spline& sp = *spline;
-  const auto& curves = sp.curves();
-  if (!(d >= 0 && d <= sp.length()) || curves.empty()) return MakeFrame(sp.GetSampleAtDistance(d)); // raises
-  // The last curve starting at or before d; a distance on a node belongs to the curve ending there.
-  size_t i = std::min(cursorCurve_, curves.size() - 1);
-  while (i + 1 < curves.size() && sp.CurveStart(i + 1) <= d) ++i;
-  while (i > 0 && sp.CurveStart(i) > d) --i;
-  float inCurve = std::min(d - sp.CurveStart(i), curves[i]->length());
-  if (inCurve == 0 && i > 0 && d == sp.CurveStart(i)) {
-    --i;
-    inCurve = curves[i]->length();
-  }
-  if (inCurve < 0) inCurve = 0;
-  // On another curve the walk starts from the end we come in at.
-  if (i != cursorCurve_) cursorSample_ = i > cursorCurve_ ? 1 : CubicBezierCurve::kSteps;
-  cursorCurve_ = i;
-  // The first sample at or beyond the distance, and the one before it.
-  const auto& samples = curves[i]->samples();
-  size_t j = std::clamp<size_t>(cursorSample_, 1, samples.size() - 1);
-  while (j + 1 < samples.size() && samples[j].distanceInCurve < inCurve) ++j;
-  while (j > 1 && samples[j - 1].distanceInCurve >= inCurve) --j;
-  cursorSample_ = j;
-  const CurveSample& a = samples[j - 1];
-  const CurveSample& b = samples[j];
-  const float span = b.distanceInCurve - a.distanceInCurve;
-  const float t = span > 0 ? (inCurve - a.distanceInCurve) / span : 0;
-  const Vector3 tan = a.tangent + (b.tangent - a.tangent) * t;
-  const float tl = glm::length(tan);
-  return MakeFrame(a.location + (b.location - a.location) * t, tl > 0 ? tan / tl : a.tangent, a.up + (b.up - a.up) * t,
-                   a.scale + (b.scale - a.scale) * t, a.roll + (b.roll - a.roll) * t);
-}
-
-CurveSample MeshBenderCustom::SampleCurve(float d) const {
-  // A distance past the end through rounding takes the end, so every vertex gets a sample.
-  return curve->GetSampleAtDistance(std::min(d, curve->length()));
 }
 
 float MeshBenderCustom::SplineEnd() const { return intervalEnd != 0 ? intervalEnd : spline->length(); }
@@ -235,28 +189,18 @@ const MeshBenderCustom::Prepared& MeshBenderCustom::Prepare() {
   return prepared_;
 }
 
-namespace {
-// Four floats in one register (GCC and Clang vector extension); the fourth lane is padding.
-typedef float Lanes __attribute__((vector_size(16)));
-struct LaneFrame {
-  Lanes location, across, out, m0, m1, m2;
-};
-Lanes ToLanes(Vector3 v) { return Lanes{v.x, v.y, v.z, 0}; }
-} // namespace
-
 template <typename KeyToSample>
 void MeshBenderCustom::BendTile(const Prepared& p, KeyToSample&& sampleAt, Vector3* pos, Vector3* nrm) {
+  auto toLanes = [](Vector3 v) { return Lanes{v.x, v.y, v.z, 0}; };
   // One sample per distinct x: vertices with equal x share it.
   sampleCache.resize(p.xs.size());
-  for (size_t k = 0; k < p.xs.size(); ++k) sampleCache[k] = ToFrame(sampleAt(p.xs[k]));
-  static thread_local std::vector<LaneFrame> lanes;
-  lanes.resize(sampleCache.size());
-  for (size_t k = 0; k < sampleCache.size(); ++k) {
-    const Frame& f = sampleCache[k];
-    lanes[k] = {ToLanes(f.location), ToLanes(f.across), ToLanes(f.out), ToLanes(f.m0), ToLanes(f.m1), ToLanes(f.m2)};
+  for (size_t k = 0; k < p.xs.size(); ++k) {
+    const Frame f = MakeFrame(sampleAt(p.xs[k]));
+    sampleCache[k] = {toLanes(f.location), toLanes(f.across), toLanes(f.out),
+                      toLanes(f.m0),       toLanes(f.m1),     toLanes(f.m2)};
   }
   static_assert(sizeof(Vector3) == 3 * sizeof(float));
-  const LaneFrame* __restrict frames = lanes.data();
+  const LaneFrame* __restrict frames = sampleCache.data();
   const uint32_t* __restrict xi = p.xIndex.data();
   const float* __restrict y = p.y.data();
   const float* __restrict z = p.z.data();
@@ -286,6 +230,19 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
   const Prepared& p = Prepare();
   const size_t n = p.xIndex.size();
   const float minX = source.minX(), len = source.length();
+  // Keys of a tile lie close together and mostly in order: the cursors walk from one to the next.
+  // Each is made at its first sample, as the spline or curve is first read.
+  std::optional<SplineCursor> onSpline;
+  std::optional<CurveCursor> onCurve;
+  auto sampleSpline = [&](float d) {
+    if (!onSpline) onSpline.emplace(*spline);
+    return onSpline->At(d);
+  };
+  // A distance past the curve's end through rounding takes the end, so every vertex gets a sample.
+  auto sampleCurve = [&](float d) {
+    if (!onCurve) onCurve.emplace(*curve);
+    return onCurve->At(std::min(d, curve->length()));
+  };
   auto rateOf = [&](float x) { return len != 0 ? std::fabs(x - minX) / len : 0.0f; };
   // A stretched distance beyond the spline's end (rounding) takes the end, with a note in the log.
   auto clampLogged = [&](float s) {
@@ -315,7 +272,7 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
         p,
         [&](float x) {
           const float d = x - minX;
-          return useSpline ? SplineFrame(wrapOrClamp(intervalStart + d)) : MakeFrame(SampleCurve(d));
+          return useSpline ? sampleSpline(wrapOrClamp(intervalStart + d)) : sampleCurve(d);
         },
         positions.data(), normals.data());
     return;
@@ -327,9 +284,9 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
         p,
         [&](float x) {
           const float rate = rateOf(x);
-          if (!useSpline) return MakeFrame(SampleCurve(rate * curve->length()));
+          if (!useSpline) return sampleCurve(rate * curve->length());
           const float e = SplineEnd();
-          return SplineFrame(clampLogged(intervalStart + rate * (e - intervalStart)));
+          return sampleSpline(clampLogged(intervalStart + rate * (e - intervalStart)));
         },
         positions.data(), normals.data());
     return;
@@ -364,7 +321,7 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
           p,
           [&](float x) {
             const float d = offset + (x - minX);
-            return useSpline ? SplineFrame(wrapOrClamp(intervalStart + d)) : MakeFrame(SampleCurve(d));
+            return useSpline ? sampleSpline(wrapOrClamp(intervalStart + d)) : sampleCurve(d);
           },
           pos, nrm);
       offset += len;
@@ -374,9 +331,9 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
           p,
           [&](float x) {
             const float rate = rateOf(x);
-            if (!useSpline) return MakeFrame(SampleCurve(start + rate * (curve->length() - start)));
+            if (!useSpline) return sampleCurve(start + rate * (curve->length() - start));
             const float e = SplineEnd();
-            return SplineFrame(clampLogged(start + rate * (e - start)));
+            return sampleSpline(clampLogged(start + rate * (e - start)));
           },
           pos, nrm);
     }
@@ -400,12 +357,7 @@ void MeshBenderCustom::Rewrite(const std::vector<int>& triangles, const std::vec
   out.RecalculateTangents();
 }
 
-void MeshBenderCustom::FillOnce() {
-  BendAll(positions_, normals_);
-  Rewrite(source.triangles(), nullptr);
-}
-
-void MeshBenderCustom::FillStretch() {
+void MeshBenderCustom::FillSingle() {
   BendAll(positions_, normals_);
   Rewrite(source.triangles(), nullptr);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Disposable.hpp"
 #include "engine/mesh/Mesh.hpp"
 #include "engine/spline/SourceMesh.hpp"
 #include "engine/spline/Spline.hpp"
@@ -62,23 +63,22 @@ private:
     std::vector<uint32_t> xIndex;
     std::vector<float> y, z, nx, ny, nz;
   };
-  enum class Walk { Distance, Clamp, WrapOrClamp };
+  // A frame in four-float registers (GCC and Clang vector extension); the fourth lane is padding.
+  typedef float Lanes __attribute__((vector_size(16)));
+  struct LaneFrame {
+    Lanes location, across, out, m0, m1, m2;
+  };
 
   void SetDirty();
   void Compute();
-  void FillOnce();
+  // One tile (Once and StretchToInterval differ only in where its vertices go): the source's own
+  // triangles and texture layout.
+  void FillSingle();
+  // The tiles of Repeat, each with the source's triangles (offset) and texture layout.
   void FillRepeat();
-  void FillStretch();
   void Unlisten();
   const Prepared& Prepare();
   static Frame MakeFrame(const eng::CurveSample& s);
-  static Frame MakeFrame(eng::Vector3 location, eng::Vector3 tangent, eng::Vector3 up, eng::Vector2 scale, float roll);
-  static Frame ToFrame(const Frame& f) { return f; }
-  static Frame ToFrame(const eng::CurveSample& s) { return MakeFrame(s); }
-  // The spline's sample at s, found from where the previous one was (consecutive keys of a tile
-  // lie close together); the same sample as Spline::GetSampleAtDistance, without the search.
-  Frame SplineFrame(float s);
-  eng::CurveSample SampleCurve(float d) const;
   float SplineEnd() const;
   // Samples for every distinct x of one tile into sampleCache, then the tile's vertices.
   template <typename KeyToSample>
@@ -94,13 +94,12 @@ private:
   float intervalStart = 0;
   float intervalEnd = 0;
   eng::CurvePtr curve;
-  std::vector<Frame> sampleCache; // per distinct x of the tile being bent
+  std::vector<LaneFrame> sampleCache; // per distinct x of the tile being bent
   eng::SourceMesh source;
   FillingMode mode = FillingMode::StretchToInterval;
 
-  size_t cursorCurve_ = 0, cursorSample_ = 1;
-  eng::ChangeEvent::Id listener_ = 0;
-  eng::Spline* listenedSpline_ = nullptr;
+  // The change notification of the curve or spline followed; safe to end after either is gone.
+  eng::DisposablePtr listening_;
   Prepared prepared_;
   eng::SourceMesh preparedFor_;
   bool preparedValid_ = false;

@@ -256,6 +256,22 @@ TEST_F(BenderTest, ADestroyedBenderStopsListening) {
   Step();
 }
 
+// The spline goes first: letting go of it afterwards (a new interval, then the bender's own end)
+// touches nothing of the old one.
+TEST_F(BenderTest, ABenderOutlivingItsSplineLetsGoSafely) {
+  Bend(10, {0, 10}, Mode::Repeat);
+  Object::Destroy(spline->gameObjectRef());
+  Step();
+  auto other = wall_test::StraightSpline(20);
+  bender->SetInterval(other, 0, 0);
+  EXPECT_EQ(other->CurveChanged.count(), 1u);
+  Step();
+  ExpectNear(bender->Result()->vertices().back(), {other->length(), 1, 0.25f}, 1e-4f);
+  Object::Destroy(bender->gameObjectRef());
+  Step();
+  EXPECT_EQ(other->CurveChanged.count(), 0u);
+}
+
 TEST_F(BenderTest, ALongWallWidensItsIndices) {
   // 40 000 tiles of 2 vertices: more than 16-bit indices can reach.
   Mesh& m = Bend(40000, {0, 1}, Mode::Repeat);
