@@ -3,7 +3,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 #include "engine/anim/ParticleSystem.hpp"
@@ -57,7 +56,7 @@ SceneRenderer* RendererOf() {
 template <typename T>
 void AddOnce(std::vector<Ref<T>>& list, T& c) {
   for (const Ref<T>& r : list)
-    if (r.Get() == &c) return;
+    if (r.TryGet() == &c) return;
   list.emplace_back(&c);
 }
 
