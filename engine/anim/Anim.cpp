@@ -69,6 +69,7 @@ void Animator::OnFrame() { stateTime_ += Time::deltaTime() * speed; }
 // ---- ParticleSystem
 
 void ParticleSystem::OnEnable() {
+  DrawableEvents::Joined(*this, DrawableKind::Particles);
   if (!started_) {
     started_ = true;
     if (playOnAwake) Play();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/DrawableEvents.hpp"
 #include "engine/core/Math.hpp"
 
 namespace eng {
@@ -58,6 +59,9 @@ public:
 
 protected:
   void OnEnable() override;
+  void OnDisable() override { DrawableEvents::Left(*this, DrawableKind::Particles); }
+  void OnDestroyed() override { DrawableEvents::Left(*this, DrawableKind::Particles); }
+  void OnTransformParentChanged() override { DrawableEvents::Moved(*this, DrawableKind::Particles); }
   void OnFrame() override;
 
 private:

@@ -15,9 +15,11 @@ namespace eng {
 struct EngineInternal {
   // Scenes.
   static SceneData* ActiveSceneData(const Engine& e) { return e.ActiveSceneData(); }
-  static SceneData* PersistentScene(const Engine& e) { return e.PersistentScene(); }
+  static SceneData* PersistentScene(const Engine& e) { return e.PersistentScene(); }               // also the renderer
   static SceneData* SceneByHandle(const Engine& e, int handle) { return e.SceneByHandle(handle); } // also navigation
-  static const std::vector<std::unique_ptr<SceneData>>& LoadedScenes(const Engine& e) { return e.scenes_; }
+  static const std::vector<std::unique_ptr<SceneData>>& LoadedScenes(const Engine& e) {
+    return e.scenes_;
+  } // also the renderer
   static void SetActiveSceneData(Engine& e, SceneData* s) { e.active_ = s; }
   static AsyncOperationPtr RequestLoad(Engine& e, std::string_view name, LoadSceneMode mode) {
     return e.RequestLoad(name, mode);
@@ -31,7 +33,7 @@ struct EngineInternal {
   static void StructureChanged(Engine& e) { e.StructureChanged(); }
   static void TreeChanged(Engine& e) { e.TreeChanged(); }
   static void SubtreeChanged(Engine& e, GameObject& g) { e.SubtreeChanged(g); }
-  static uint64_t TreeVersion(const Engine& e) { return e.treeVersion(); } // also the renderer
+  static uint64_t TreeVersion(const Engine& e) { return e.treeVersion(); } // also a benchmark
   static void QueueStart(Engine& e, Component& c) { e.QueueStart(c); }
   static void QueueDestroy(Engine& e, Object& o) { e.QueueDestroy(o); }
   static void DestroyNow(Engine& e, Object& o) { e.DestroyNow(o); }

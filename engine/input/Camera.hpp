@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/DrawableEvents.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/physics/Physics.hpp" // Ray
 
@@ -52,6 +53,12 @@ public:
   // Viewport points: 0..1 across the camera's viewport.
   Vector3 WorldToViewportPoint(Vector3 world) const;
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+
+protected:
+  void OnEnable() override { DrawableEvents::Joined(*this, DrawableKind::Camera); }
+  void OnDisable() override { DrawableEvents::Left(*this, DrawableKind::Camera); }
+  void OnDestroyed() override { DrawableEvents::Left(*this, DrawableKind::Camera); }
+  void OnTransformParentChanged() override { DrawableEvents::Moved(*this, DrawableKind::Camera); }
 };
 
 void RegisterInputTypes(); // in EventSystem.cpp: Camera and the event system's components

@@ -2,6 +2,7 @@
 // The components that put a mesh into a scene: MeshFilter holds it, MeshRenderer says how it is
 // drawn. Drawing itself belongs to the renderer.
 #include "engine/core/Component.hpp"
+#include "engine/core/DrawableEvents.hpp"
 #include "engine/mesh/Material.hpp"
 #include "engine/mesh/Mesh.hpp"
 
@@ -37,6 +38,12 @@ public:
 
   // What the drawing side uses: the own material if any, else the shared one.
   const Ref<Material>& drawMaterial() const { return shared_; }
+
+protected:
+  void OnEnable() override { DrawableEvents::Joined(*this, DrawableKind::Mesh); }
+  void OnDisable() override { DrawableEvents::Left(*this, DrawableKind::Mesh); }
+  void OnDestroyed() override { DrawableEvents::Left(*this, DrawableKind::Mesh); }
+  void OnTransformParentChanged() override { DrawableEvents::Moved(*this, DrawableKind::Mesh); }
 
 private:
   Ref<Material> shared_;

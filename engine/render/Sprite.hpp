@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/DrawableEvents.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 
@@ -55,6 +56,12 @@ public:
   // The drawing size in world units: the sprite's size (zero without a sprite).
   Vector2 size() const;
   Bounds bounds() const; // world-space box of the drawn quad
+
+protected:
+  void OnEnable() override { DrawableEvents::Joined(*this, DrawableKind::Sprite); }
+  void OnDisable() override { DrawableEvents::Left(*this, DrawableKind::Sprite); }
+  void OnDestroyed() override { DrawableEvents::Left(*this, DrawableKind::Sprite); }
+  void OnTransformParentChanged() override { DrawableEvents::Moved(*this, DrawableKind::Sprite); }
 };
 
 // Registers SpriteRenderer and the "sprite:" asset scheme ("sprite:textures/a.png" is a sprite

@@ -3,11 +3,13 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/EngineInternal.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneData.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/mesh/MeshComponents.hpp"
@@ -25,7 +27,166 @@ namespace eng {
 
 SceneRenderer& SceneRenderer::Get() { return Engine::Get().System<SceneRenderer>(); }
 
+SceneRenderer::SceneRenderer() {
+  DrawableEvents::joined = &SceneRenderer::OnJoined;
+  DrawableEvents::left = &SceneRenderer::OnLeft;
+  DrawableEvents::moved = &SceneRenderer::OnMoved;
+  // What is already there joins now, in hierarchy order: the one search of the tree.
+  ++listRefreshes_;
+  Engine::Get().ForEachActiveComponent([&](Component& c) {
+    if (!c.enabled()) return true;
+    if (auto* cam = dynamic_cast<Camera*>(&c)) lists_.cameras.emplace_back(cam);
+    if (auto* l = dynamic_cast<Light*>(&c)) lists_.lights.emplace_back(l);
+    if (auto* m = dynamic_cast<MeshRenderer*>(&c)) lists_.meshes.emplace_back(m);
+    if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) lists_.sprites.emplace_back(s);
+    if (auto* p = dynamic_cast<ParticleSystem*>(&c)) lists_.particles.emplace_back(p);
+    return true;
+  });
+  keptRoots_ = EngineInternal::PersistentScene(Engine::Get())->roots.size();
+}
+
 SceneRenderer::~SceneRenderer() { Shutdown(); }
+
+namespace {
+// The renderer of the running engine, if it has one (the drawable components report to it).
+SceneRenderer* RendererOf() {
+  Engine* e = Engine::Current();
+  return e && !e->shuttingDown() ? e->FindSystem<SceneRenderer>() : nullptr;
+}
+
+template <typename T>
+void AddOnce(std::vector<Ref<T>>& list, T& c) {
+  for (const Ref<T>& r : list)
+    if (r.TryGet() == &c) return;
+  list.emplace_back(&c);
+}
+
+template <typename T>
+void RemoveFrom(std::vector<Ref<T>>& list, const Component& c) {
+  // Order kept; entries that went dead without a word go too.
+  std::erase_if(list, [&](const Ref<T>& r) { return !r.IsAlive() || static_cast<const Component*>(r.Get()) == &c; });
+}
+
+// The tree walk's order as a key: scene (in load order, the kept-across-loads scene last), the
+// root's place in it, the child index at each level down to the object, then a -1 (the object's
+// own components come before its children's) and the component's place on the object.
+void OrderKey(const Component& c, const std::unordered_map<const GameObject*, std::pair<int, int>>& roots,
+              std::vector<int>& key) {
+  key.clear();
+  const GameObject& go = c.gameObject();
+  const auto& comps = go.components();
+  int ci = 0;
+  while (ci < static_cast<int>(comps.size()) && comps[static_cast<size_t>(ci)].get() != &c) ++ci;
+  key.push_back(ci);
+  key.push_back(-1);
+  const Transform* t = &go.transform();
+  for (; t->parent(); t = t->parent()) key.push_back(t->GetSiblingIndex());
+  auto it = roots.find(&t->gameObject());
+  key.push_back(it == roots.end() ? INT32_MAX : it->second.second);
+  key.push_back(it == roots.end() ? INT32_MAX : it->second.first);
+  std::reverse(key.begin(), key.end());
+}
+
+template <typename T>
+void SortByKey(std::vector<Ref<T>>& list, const std::unordered_map<const GameObject*, std::pair<int, int>>& roots) {
+  if (list.size() < 2) return;
+  std::vector<std::pair<std::vector<int>, Ref<T>>> keyed(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    OrderKey(*list[i], roots, keyed[i].first);
+    keyed[i].second = std::move(list[i]);
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < list.size(); ++i) list[i] = std::move(keyed[i].second);
+}
+} // namespace
+
+void SceneRenderer::OnJoined(Component& c, DrawableKind kind) {
+  if (SceneRenderer* r = RendererOf()) r->Join(c, kind);
+}
+void SceneRenderer::OnLeft(Component& c, DrawableKind kind) {
+  if (SceneRenderer* r = RendererOf()) r->Leave(c, kind);
+}
+void SceneRenderer::OnMoved(Component& c, DrawableKind) {
+  if (SceneRenderer* r = RendererOf(); r && c.isActiveAndEnabled()) r->unordered_ = true;
+}
+
+void SceneRenderer::Join(Component& c, DrawableKind kind) {
+  switch (kind) {
+  case DrawableKind::Camera:
+    AddOnce(lists_.cameras, static_cast<Camera&>(c));
+    break;
+  case DrawableKind::Light:
+    AddOnce(lists_.lights, static_cast<Light&>(c));
+    break;
+  case DrawableKind::Mesh:
+    AddOnce(lists_.meshes, static_cast<MeshRenderer&>(c));
+    break;
+  case DrawableKind::Sprite:
+    AddOnce(lists_.sprites, static_cast<SpriteRenderer&>(c));
+    break;
+  case DrawableKind::Particles:
+    AddOnce(lists_.particles, static_cast<ParticleSystem&>(c));
+    break;
+  }
+  unordered_ = true;
+}
+
+void SceneRenderer::Leave(Component& c, DrawableKind kind) {
+  switch (kind) {
+  case DrawableKind::Camera:
+    RemoveFrom(lists_.cameras, c);
+    break;
+  case DrawableKind::Light:
+    RemoveFrom(lists_.lights, c);
+    break;
+  case DrawableKind::Mesh:
+    RemoveFrom(lists_.meshes, c);
+    break;
+  case DrawableKind::Sprite:
+    RemoveFrom(lists_.sprites, c);
+    break;
+  case DrawableKind::Particles:
+    RemoveFrom(lists_.particles, c);
+    break;
+  }
+}
+
+void SceneRenderer::SortListsIfNeeded() {
+  // An object kept across loads moves its tree to the end of the order without a word to its
+  // components: the kept scene's root count tells.
+  const size_t kept = EngineInternal::PersistentScene(Engine::Get())->roots.size();
+  if (!unordered_ && kept == keptRoots_) return;
+  keptRoots_ = kept;
+  unordered_ = false;
+  SortLists();
+}
+
+void SceneRenderer::SortLists() {
+  ++listSorts_;
+  // Where each root of a listed component stands: its scene's place and its place in the scene.
+  std::unordered_map<const GameObject*, std::pair<int, int>> roots;
+  auto note = [&](const auto& list) {
+    for (const auto& r : list) roots.emplace(&r->transform().root().gameObject(), std::pair<int, int>(INT32_MAX, 0));
+  };
+  note(lists_.cameras);
+  note(lists_.lights);
+  note(lists_.meshes);
+  note(lists_.sprites);
+  note(lists_.particles);
+  Engine& e = Engine::Get();
+  const auto& scenes = EngineInternal::LoadedScenes(e);
+  auto place = [&](const SceneData& s, int index) {
+    for (size_t i = 0; i < s.roots.size(); ++i)
+      if (auto it = roots.find(s.roots[i]); it != roots.end()) it->second = {index, static_cast<int>(i)};
+  };
+  for (size_t s = 0; s < scenes.size(); ++s) place(*scenes[s], static_cast<int>(s));
+  place(*EngineInternal::PersistentScene(e), static_cast<int>(scenes.size()));
+  SortByKey(lists_.cameras, roots);
+  SortByKey(lists_.lights, roots);
+  SortByKey(lists_.meshes, roots);
+  SortByKey(lists_.sprites, roots);
+  SortByKey(lists_.particles, roots);
+}
 
 void SceneRenderer::Shutdown() {
   if (gl_ && GlDevice::Current() == &gl_->device())
@@ -61,22 +222,6 @@ void SceneRenderer::Draw() {
   DrawFrame();
 }
 
-void SceneRenderer::RefreshLists() {
-  Engine& e = Engine::Get();
-  if (lists_.treeVersion == EngineInternal::TreeVersion(e)) return;
-  lists_ = Lists{};
-  lists_.treeVersion = EngineInternal::TreeVersion(e);
-  ++listRefreshes_;
-  e.ForEachActiveComponent([&](Component& c) {
-    if (auto* cam = dynamic_cast<Camera*>(&c)) lists_.cameras.emplace_back(cam);
-    if (auto* l = dynamic_cast<Light*>(&c)) lists_.lights.emplace_back(l);
-    if (auto* m = dynamic_cast<MeshRenderer*>(&c)) lists_.meshes.emplace_back(m);
-    if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) lists_.sprites.emplace_back(s);
-    if (auto* p = dynamic_cast<ParticleSystem*>(&c)) lists_.particles.emplace_back(p);
-    return true;
-  });
-}
-
 void SceneRenderer::DrawFrame() {
   if (!Ready()) return;
   GlDevice& d = gl_->device();
@@ -88,7 +233,7 @@ void SceneRenderer::DrawFrame() {
   // The sun: the first active directional light, else a default one from above and in front.
   GlLight light;
   light.ambient = RenderSettings::ambientLight();
-  RefreshLists();
+  SortListsIfNeeded();
   for (const Ref<Light>& l : lists_.lights) {
     if (!l->enabled() || l->type != LightType::Directional) continue;
     light.direction = l->transform().forward();

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/DrawableEvents.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/render/GlRenderer.hpp"
 
@@ -24,6 +25,7 @@ class SpriteRenderer;
 class SceneRenderer final : public EngineSystem {
 public:
   static SceneRenderer& Get(); // made on first use in the running engine
+  SceneRenderer();
   ~SceneRenderer() override;
 
   void Draw() override;
@@ -36,8 +38,24 @@ public:
   const GlFrameStats& lastFrame() const { return last_; }
   // Drawn frames so far.
   int64_t framesDrawn() const { return frames_; }
-  // Times its lists of what to draw were found again (after the tree changed).
+  // Times it searched the tree for what to draw: once, when it was made. From then on the
+  // drawable components report themselves as they are enabled, disabled or destroyed.
   int64_t listRefreshes() const { return listRefreshes_; }
+  // Times its lists were put back in hierarchy order (after something joined or moved).
+  int64_t listSorts() const { return listSorts_; }
+
+  // What it draws, in hierarchy order (the order FindObjectsOfType gives), as of the next frame.
+  struct Lists {
+    std::vector<Ref<Camera>> cameras;
+    std::vector<Ref<Light>> lights;
+    std::vector<Ref<MeshRenderer>> meshes;
+    std::vector<Ref<SpriteRenderer>> sprites;
+    std::vector<Ref<ParticleSystem>> particles;
+  };
+  const Lists& lists() {
+    SortListsIfNeeded();
+    return lists_;
+  }
 
 private:
   struct MeshEntry {
@@ -53,20 +71,22 @@ private:
   void DrawCanvas(Canvas& root);
   GlMeshBuffers* BuffersFor(Mesh& mesh);
   void CollectMeshes();
-  void RefreshLists();
 
-  // What it draws, in hierarchy order (as FindObjectsOfType gives them), found again only after
-  // the engine's tree changed. Canvases are the user-interface system's own list.
-  struct Lists {
-    uint64_t treeVersion = 0;
-    std::vector<Ref<Camera>> cameras;
-    std::vector<Ref<Light>> lights;
-    std::vector<Ref<MeshRenderer>> meshes;
-    std::vector<Ref<SpriteRenderer>> sprites;
-    std::vector<Ref<ParticleSystem>> particles;
-  };
+  // The lists change as the components report; canvases are the user-interface system's own list.
+  // Joining or moving only marks them unordered: they are sorted once before they are next used.
+  static void OnJoined(Component& c, DrawableKind kind);
+  static void OnLeft(Component& c, DrawableKind kind);
+  static void OnMoved(Component& c, DrawableKind kind);
+  void Join(Component& c, DrawableKind kind);
+  void Leave(Component& c, DrawableKind kind);
+  void SortListsIfNeeded();
+  void SortLists();
+
   Lists lists_;
+  bool unordered_ = false;
+  size_t keptRoots_ = 0; // roots of the kept-across-loads scene when last sorted
   int64_t listRefreshes_ = 0;
+  int64_t listSorts_ = 0;
 
   std::unique_ptr<GlRenderer> gl_;
   uint32_t generation_ = 0;

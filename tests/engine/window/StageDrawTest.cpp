@@ -75,24 +75,35 @@ TEST_F(StageDraw, FirstFrameOfAStageIsNotBlank) {
   EXPECT_GT(SceneRenderer::Get().lastFrame().drawCalls, 5);
 }
 
-TEST_F(StageDraw, WhatToDrawIsFoundAgainOnlyAfterTheTreeChanges) {
+TEST_F(StageDraw, WhatToDrawIsNeverSearchedForAgainNotEvenDuringAStroke) {
   REQUIRE_STAGE();
   Step(3);
   SceneRenderer& r = SceneRenderer::Get();
-  const int64_t refreshes = r.listRefreshes();
+  const int64_t walks = r.listRefreshes();
   const int calls = r.lastFrame().drawCalls;
-  Step(3);
-  EXPECT_EQ(r.listRefreshes(), refreshes) << "nothing changed in the tree";
   std::vector<Ref<MeshRenderer>> meshes = FindObjectsOfType<MeshRenderer>();
   ASSERT_GE(meshes.size(), 2u);
-  meshes[0]->SetEnabled(false); // checked as it is drawn: no search
+  meshes[0]->SetEnabled(false);
   Step();
   EXPECT_EQ(r.lastFrame().drawCalls, calls - 1);
-  EXPECT_EQ(r.listRefreshes(), refreshes);
-  meshes[1]->gameObject().SetActive(false); // the tree changed: found again, once
+  meshes[1]->gameObject().SetActive(false);
   Step(2);
-  EXPECT_EQ(r.listRefreshes(), refreshes + 1);
   EXPECT_LT(r.lastFrame().drawCalls, calls - 1);
+  meshes[0]->SetEnabled(true);
+  meshes[1]->gameObject().SetActive(true);
+  Step();
+  EXPECT_EQ(r.lastFrame().drawCalls, calls);
+
+  // Every frame of a stroke adds capsules to the tree: the lists stay as they are.
+  std::vector<Vector3> pts;
+  for (auto& p : app::LoadSolution(1)) pts.emplace_back(p[0], p[1], p[2]);
+  const int64_t sorts = r.listSorts();
+  const int64_t frames = r.framesDrawn();
+  const int lift = ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 2);
+  Step(lift);
+  EXPECT_GT(r.framesDrawn(), frames + 2);
+  EXPECT_LE(r.listSorts(), sorts + 1) << "one sort when the wall's renderer joined, none for its capsules";
+  EXPECT_EQ(r.listRefreshes(), walks) << "the tree is searched once, when the renderer is made";
 }
 
 TEST_F(StageDraw, WallAppearsWhereTheStrokeWasDrawn) {
