@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite twice: a plain optimised build,
-# then an AddressSanitizer + UndefinedBehaviorSanitizer build. Exits non-zero on any failure.
+# Installs what is missing, builds, and runs the whole test suite twice: a plain optimised build
+# (then clang-tidy over our sources), then an AddressSanitizer + UndefinedBehaviorSanitizer
+# build; last, each fuzz target for a bounded time. Exits non-zero on any failure.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}" # JOBS=N: build and test with N jobs (default: every core)
@@ -12,6 +13,8 @@ cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$here/build/test" -j"$jobs"
 echo "== plain tests"
 ctest --test-dir "$here/build/test" -j"$jobs" --output-on-failure --timeout 600
+echo "== clang-tidy (the checks of .clang-tidy; about three minutes of CPU)"
+JOBS="$jobs" "$here/scripts/tidy.sh" "$here/build/test"
 
 echo "== sanitizer build"
 cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON \
