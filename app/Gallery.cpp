@@ -84,14 +84,8 @@ std::vector<Color32> ContactSheet(const std::vector<Picture>& pics, int columns,
 
 GalleryReport RunGallery(const GalleryOptions& o) {
   GalleryReport report;
-  std::vector<int> stages;
-  {
-    EngineConfig config;
-    config.consoleLog = false;
-    Engine engine(config);
-    stages = StagesInBuild();
-  }
-  if (o.onlyStage) stages = {o.onlyStage};
+  // The build list as the project file gives it (no engine is running yet).
+  const std::vector<int> stages = o.onlyStage ? std::vector<int>{o.onlyStage} : StagesInBuild();
   std::error_code ec;
   std::filesystem::create_directories(o.dir, ec);
   std::vector<Picture> pics;

@@ -394,14 +394,8 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
 
 nlohmann::json RunRating(const RateOptions& o) {
   ShareGeneratedTextures();
-  std::vector<int> stages;
-  {
-    EngineConfig config;
-    config.consoleLog = false;
-    Engine engine(config);
-    stages = StagesInBuild();
-  }
-  if (o.onlyStage) stages = {o.onlyStage};
+  // The build list as the project file gives it (no engine is running yet).
+  const std::vector<int> stages = o.onlyStage ? std::vector<int>{o.onlyStage} : StagesInBuild();
   nlohmann::json doc = {
       {"seed", o.seed}, {"quick", o.quick}, {"maxPlaySeconds", o.maxPlaySeconds}, {"stages", nlohmann::json::array()}};
   if (!o.families.empty()) doc["onlyFamilies"] = o.families;
