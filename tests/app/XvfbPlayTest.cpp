@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "app/Autoplay.hpp"
@@ -26,6 +27,7 @@
 #include "game/StageResult.hpp"
 #include "game/wall/WallManager.hpp"
 #include "tests/common/EngineFixture.hpp"
+#include "tests/common/XServer.hpp"
 
 extern char** environ;
 
@@ -46,21 +48,8 @@ class XvfbPlay : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool")) return;
-    for (int n = 300 + static_cast<int>(getpid() % 400); n < 1200 && display_ < 0; n += 11)
-      if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-          !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        display_ = n;
-    if (display_ < 0) return;
-    const std::string disp = ":" + std::to_string(display_);
-    xvfb_ = Spawn({"/usr/bin/Xvfb", disp, "-screen", "0", "700x1100x24", "-nolisten", "tcp"});
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!std::filesystem::exists(socket)) return;
-    oldDisplay_ = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    oldDriver_ = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
-    setenv("DISPLAY", disp.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    x_ = std::make_unique<testing_support::XvfbServer>(300, 11, "700x1100x24");
+    if (!x_->up()) return;
     oldAudio_ = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
     setenv("SDL_AUDIODRIVER", "dummy", 1); // no sound card in tests
     serverUp_ = true;
@@ -83,16 +72,8 @@ protected:
   }
   void TearDown() override {
     engine_.reset();
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    x_.reset(); // the server goes after the window that uses it
     if (serverUp_) {
-      setenv("DISPLAY", oldDisplay_.c_str(), 1);
-      if (oldDriver_.empty())
-        unsetenv("SDL_VIDEODRIVER");
-      else
-        setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
       if (oldAudio_.empty())
         unsetenv("SDL_AUDIODRIVER");
       else
@@ -184,10 +165,9 @@ protected:
 
   testing_support::TempDir data_;
   std::unique_ptr<Engine> engine_;
-  int display_ = -1;
-  pid_t xvfb_ = -1;
+  std::unique_ptr<testing_support::XvfbServer> x_;
   bool serverUp_ = false, windowUp_ = false;
-  std::string oldDisplay_, oldDriver_, oldAudio_;
+  std::string oldAudio_;
   uint64_t last_ = 0;
 };
 

@@ -2,15 +2,13 @@
 // through SDL's pump, as on a desktop.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "engine/core/CoreTypes.hpp"
@@ -18,8 +16,7 @@
 #include "engine/render/Screenshot.hpp"
 #include "engine/window/Window.hpp"
 #include "tests/common/EngineFixture.hpp"
-
-extern char** environ;
+#include "tests/common/XServer.hpp"
 
 using namespace eng;
 
@@ -30,48 +27,16 @@ protected:
   void SetUp() override {
     EngineFixture::SetUp();
     RegisterCoreTypes();
-    if (!std::filesystem::exists("/usr/bin/Xvfb")) return;
-    // A display number of our own, free of other test processes.
-    for (int n = 90 + static_cast<int>(getpid() % 400); n < 1000 && display_ < 0; n += 7)
-      if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-          !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        display_ = n;
-    if (display_ < 0) return;
-    const std::string disp = ":" + std::to_string(display_);
-    const char* argv[] = {"/usr/bin/Xvfb", disp.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      pid_ = -1;
-      return;
-    }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!std::filesystem::exists(socket)) return;
-    oldDisplay_ = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    oldDriver_ = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
-    setenv("DISPLAY", disp.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    serverUp_ = true;
+    x_ = std::make_unique<testing_support::XvfbServer>(90, 7, "800x600x24");
+    serverUp_ = x_->up();
   }
   void TearDown() override {
     engine.reset();
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (serverUp_) {
-      setenv("DISPLAY", oldDisplay_.c_str(), 1);
-      if (oldDriver_.empty())
-        unsetenv("SDL_VIDEODRIVER");
-      else
-        setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
-    }
+    x_.reset(); // the server goes after the window that uses it
     EngineFixture::TearDown();
   }
-  int display_ = -1;
-  pid_t pid_ = -1;
+  std::unique_ptr<testing_support::XvfbServer> x_;
   bool serverUp_ = false;
-  std::string oldDisplay_, oldDriver_;
 };
 
 TEST_F(XvfbWindow, ResizeFromTheServerReachesTheScreenAndFramesAreDrawn) {
