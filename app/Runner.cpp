@@ -78,25 +78,26 @@ ScratchDataDir::~ScratchDataDir() {
 
 namespace {
 void Usage(FILE* to) {
-  std::fprintf(to, "usage: wallbreak [--window | --autoplay | --headless] [options]\n"
-                   "  --window          play in a window (the default where there is a display)\n"
-                   "  --autoplay        play every stage headless with its solution stroke; print the log and a table\n"
-                   "  --tap             with --autoplay: a tap (no wall) instead of the solution: every stage is lost\n"
-                   "  --stage N         with --autoplay: stage N only; with --window: start at stage N\n"
-                   "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
-                   "  --rate            rate every stage: which simple strokes win (--stage N, --out FILE, --quick,\n"
-                   "                    --family F, --cap SECONDS, --show STROKE, --merge FILE...); see app/Rating.hpp\n"
-                   "  --gallery DIR     each stage at its start with its solution drawn in, a PNG each, and a\n"
-                   "                    contact sheet DIR/stages.png (--stage N)\n"
-                   "  --showcase DIR    pictures for the README: a clear, the stage select, the ending, a phone\n"
-                   "  --soak N          N headless plays with random strokes; report errors and memory\n"
-                   "  --draw            with --soak: draw every frame offscreen; report the live GL objects too\n"
-                   "  --headless        run the first scene of the build list without a window\n"
-                   "  --frames N        with --headless: stop after N frames (default 600)\n"
-                   "  --seed N          seed of the engine's random numbers (default 12345)\n"
-                   "  --version         print the version and the assets folder in use\n"
-                   "  window options:   --width N --height N --device NAME (phone-portrait, phone-landscape, plain)\n"
-                   "                    --offscreen --frames N --screenshot FILE\n");
+  std::fprintf(to,
+               "usage: wallbreak [--window | --autoplay | --headless] [options]\n"
+               "  --window          play in a window (the default where there is a display)\n"
+               "  --autoplay        play every stage headless with its solution stroke; print the log and a table\n"
+               "  --tap             with --autoplay: a tap (no wall) instead of the solution: every stage is lost\n"
+               "  --stage N         with --autoplay: stage N only; with --window: start at stage N\n"
+               "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
+               "  --rate            rate every stage: which simple strokes win (--stage N, --out FILE, --quick,\n"
+               "                    --family F, --cap SECONDS, --show STROKE, --merge FILE...); see app/Rating.hpp\n"
+               "  --gallery DIR     each stage at its start with its solution drawn in, a PNG each, and a\n"
+               "                    contact sheet DIR/stages.png (--stage N)\n"
+               "  --showcase DIR    pictures for the README: a clear, the stage select, the ending, a phone\n"
+               "  --soak N          N headless plays with random strokes; report errors and memory\n"
+               "  --draw            with --soak: draw every frame offscreen; report the live GL objects too\n"
+               "  --headless        run the first scene of the build list without a window\n"
+               "  --frames N        with --headless: stop after N frames (default 600)\n"
+               "  --seed N          seed of the engine's random numbers (default 12345)\n"
+               "  --version         print the version and the assets folder in use\n"
+               "  window options:   --width N --height N --device NAME (phone-portrait, phone-landscape, plain)\n"
+               "                    --offscreen --frames N --screenshot FILE\n");
 }
 
 int WholeNumber(const std::string& option, const std::string& value) {

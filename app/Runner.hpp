@@ -26,7 +26,7 @@ public:
 // What the command line asks for.
 struct RunOptions {
   enum class Mode { Autoplay, Window, Headless, Soak, Showcase } mode = Mode::Autoplay;
-  std::string showcaseDir; // --showcase DIR
+  std::string showcaseDir;  // --showcase DIR
   AutoplayOptions autoplay; // --stage N lands in autoplay.onlyStage and window.stage
   WindowOptions window;
   SoakOptions soak;
