@@ -106,6 +106,21 @@ std::vector<Group> TargetGroups(const std::vector<Vector2>& t, int size) {
 }
 
 // Quick: the four main directions through the middle, and the two axes three units off it.
+// The longest run of consecutive points that lie over the ground.
+Path LongestStretchOnBoard(const Board& board, const Path& points) {
+  Path best, run;
+  for (const Vector2& p : points) {
+    if (board.Contains(p)) {
+      run.push_back(p);
+      continue;
+    }
+    if (run.size() > best.size()) best = run;
+    run.clear();
+  }
+  if (run.size() > best.size()) best = run;
+  return best;
+}
+
 void Lines(const Board& board, bool quick, std::vector<StrokeCase>& out) {
   const Board::Piece e = board.Extent();
   const Vector2 c((e.xMin + e.xMax) / 2, (e.zMin + e.zMax) / 2);
@@ -124,17 +139,10 @@ void Lines(const Board& board, bool quick, std::vector<StrokeCase>& out) {
     for (int j = static_cast<int>(std::ceil(lo + 0.25f)); j <= static_cast<int>(std::floor(hi - 0.25f)); ++j) {
       if (quick && j != 0 && (k % 6 || std::abs(j) != 3)) continue;
       // The longest stretch of the line over the ground, edge to edge.
-      Path best, run;
-      for (float t = tlo; t <= thi + 1e-4f; t += kStrokeStep / 4) {
-        Vector2 p = c + n * static_cast<float>(j) + d * t;
-        if (board.Contains(p)) {
-          run.push_back(p);
-          continue;
-        }
-        if (run.size() > best.size()) best = run;
-        run.clear();
-      }
-      if (run.size() > best.size()) best = run;
+      Path along;
+      for (float t = tlo; t <= thi + 1e-4f; t += kStrokeStep / 4)
+        along.push_back(c + n * static_cast<float>(j) + d * t);
+      const Path best = LongestStretchOnBoard(board, along);
       if (best.size() < 2 || glm::length(best.back() - best.front()) < 2) continue;
       out.push_back({"line", Fmt("line %gdeg %+g", k * 15.0, j), OnGround(Sample({best.front(), best.back()}))});
     }
@@ -241,16 +249,7 @@ void RandomCurves(const Board& board, uint32_t seed, int count, std::vector<Stro
     }
     dense.push_back(ctl.back());
     // The curve bulges past its points: keep its longest stretch over the ground.
-    Path best, run;
-    for (auto& p : Sample(dense)) {
-      if (board.Contains(p)) {
-        run.push_back(p);
-        continue;
-      }
-      if (run.size() > best.size()) best = run;
-      run.clear();
-    }
-    if (run.size() > best.size()) best = run;
+    const Path best = LongestStretchOnBoard(board, Sample(dense));
     if (best.size() < 2) continue;
     ++i;
     out.push_back({"random", "random " + std::to_string(i), OnGround(best)});
