@@ -16,12 +16,13 @@
 #include "game/StageList.hpp"
 #include "game/StageSelect.hpp"
 #include "game/UiBuild.hpp"
+#include "game/wall/EnabledList.hpp"
 
 using namespace eng;
 
 bool MainScreenCovered() {
-  Ref<Ending> ending = FindObjectOfType<Ending>();
-  Ref<StageSelect> select = FindObjectOfType<StageSelect>();
+  Ref<Ending> ending = EnabledList<Ending>::First();
+  Ref<StageSelect> select = EnabledList<StageSelect>::First();
   return (ending.IsAlive() && ending->isOpen()) || (select.IsAlive() && select->isOpen());
 }
 

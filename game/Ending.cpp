@@ -7,8 +7,12 @@
 #include "game/StageList.hpp"
 #include "game/StageSelect.hpp"
 #include "game/UiBuild.hpp"
+#include "game/wall/EnabledList.hpp"
 
 using namespace eng;
+
+void Ending::OnEnable() { EnabledList<Ending>::Join(this); }
+void Ending::OnDisable() { EnabledList<Ending>::Leave(this); }
 
 void Ending::OnCreate() {
   if (NextStageButton.IsAlive())

@@ -27,6 +27,8 @@ public:
 
 protected:
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnLateFrame() override;
 
 private:

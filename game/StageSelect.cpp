@@ -7,8 +7,12 @@
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
 #include "game/UiBuild.hpp"
+#include "game/wall/EnabledList.hpp"
 
 using namespace eng;
+
+void StageSelect::OnEnable() { EnabledList<StageSelect>::Join(this); }
+void StageSelect::OnDisable() { EnabledList<StageSelect>::Leave(this); }
 
 void StageSelect::OnCreate() {
   if (OpenButton.IsAlive()) AddTo(OpenButton->OnClickAsObservable().Subscribe([this](const Unit&) { Open(); }), *this);

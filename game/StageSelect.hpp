@@ -36,6 +36,8 @@ public:
 
 protected:
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
 private:
   void Build();

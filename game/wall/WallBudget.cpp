@@ -5,9 +5,13 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "game/wall/EnabledList.hpp"
 #include "game/wall/WallManager.hpp"
 
 using namespace eng;
+
+void WallBudget::OnEnable() { EnabledList<WallBudget>::Join(this); }
+void WallBudget::OnDisable() { EnabledList<WallBudget>::Leave(this); }
 
 bool WallBudget::Accepts(const std::vector<SplineNodePtr>& path, Vector3 point) {
   if (path.empty()) {
@@ -29,7 +33,7 @@ bool WallBudget::Accepts(const std::vector<SplineNodePtr>& path, Vector3 point) 
 float WallBudget::Left() const { return MaxLength > 0 ? std::max(0.0f, MaxLength - used_) : 0.0f; }
 
 Ref<WallBudget> WallBudget::Current() {
-  Ref<WallBudget> b = FindObjectOfType<WallBudget>();
+  Ref<WallBudget> b = EnabledList<WallBudget>::First();
   return b.IsAlive() && b->MaxLength > 0 ? b : Ref<WallBudget>();
 }
 

@@ -26,10 +26,15 @@ public:
   float Left() const;                  // MaxLength - Used, never below 0
   bool Full() const { return full_; }
 
-  // The budget of the loaded stage, or the empty handle when it has none.
+  // The enabled budget of the loaded stage, or the empty handle when it has none (asked at every
+  // stroke point and every frame: the budgets keep a list of themselves, EnabledList).
   static eng::Ref<WallBudget> Current();
   // The wall manager's check: true when there is no budget or the budget takes the point.
   static bool Allows(const std::vector<eng::SplineNodePtr>& path, eng::Vector3 point);
+
+protected:
+  void OnEnable() override;
+  void OnDisable() override;
 
 private:
   float used_ = 0;

@@ -163,3 +163,22 @@ TEST_F(BudgetTest, TheMeterShowsWhatIsLeftAndHidesWithoutABudget) {
   Step(2);
   EXPECT_FALSE(m->Bar->activeSelf());
 }
+
+TEST_F(BudgetTest, TheStagesBudgetFollowsItsObjectAndTheFirstStageWhileTwoAreLoaded) {
+  Open(8);
+  Ref<WallBudget> first = WallBudget::Current();
+  ASSERT_TRUE(first.IsAlive());
+  first->gameObject().SetActive(false);
+  EXPECT_TRUE(WallBudget::Current().IsNull()) << "a switched-off budget limits nothing";
+  first->gameObject().SetActive(true);
+  EXPECT_EQ(WallBudget::Current().Get(), first.Get());
+
+  // The next stage comes in beside this one: its budget counts only once this one has gone.
+  AddScene("next", R"({"objects": [{"name": "Next", "components": [{"type": "WallBudget", "MaxLength": 3}]}]})");
+  SceneManager::LoadScene("next", LoadSceneMode::Additive);
+  EXPECT_EQ(WallBudget::Current().Get(), first.Get());
+  Object::Destroy(first->gameObjectRef());
+  Step();
+  ASSERT_TRUE(WallBudget::Current().IsAlive());
+  EXPECT_FLOAT_EQ(WallBudget::Current()->MaxLength, 3);
+}
