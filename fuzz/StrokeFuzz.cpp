@@ -1,7 +1,7 @@
 // Strokes as bad input: arbitrary pointer sequences on the drawing surface of a loaded stage
 // (far-apart and repeated points, NaN and infinite coordinates, thousands of points, several
 // fingers), and arbitrary world points straight into the wall manager. Nothing may crash, hang
-// or leak, and no event may cost more than a wall of WallMesh::MaxColliders capsules.
+// or leak, and no event may cost more than a wall of WallMesh::kMaxColliders capsules.
 //
 // The bytes are read as operations, one header byte each:
 //   low 3 bits: 0 down, 1 move, 2 up, 3 cancel (a screen point follows), 4 a world point for

@@ -30,7 +30,7 @@ bool WallBudget::Accepts(const std::vector<SplineNodePtr>& path, Vector3 point) 
   return true;
 }
 
-float WallBudget::Left() const { return MaxLength > 0 ? std::max(0.0f, MaxLength - used_) : 0.0f; }
+float WallBudget::left() const { return MaxLength > 0 ? std::max(0.0f, MaxLength - used_) : 0.0f; }
 
 Ref<WallBudget> WallBudget::Current() {
   Ref<WallBudget> b = EnabledList<WallBudget>::First();
@@ -56,7 +56,7 @@ void WallBudgetMeter::OnFrame() {
   const bool drawing = !walls_.IsAlive() || !walls_->EndDraw();
   if (Bar.IsAlive()) Bar->SetActive(budget.IsAlive() && drawing);
   if (budget.IsNull()) return;
-  const float left = budget->Left();
+  const float left = budget->left();
   if (Fill.IsAlive()) Fill->SetAnchorMax(Vector2(left / budget->MaxLength, Fill->anchorMax().y));
   if (Label.IsAlive() && Label->text() != LabelFor(left)) Label->SetText(LabelFor(left));
 }

@@ -22,9 +22,9 @@ public:
   // stroke starts it afresh; a point whose segment would pass the budget is refused, and so is
   // every later point of the same stroke.
   bool Accepts(const std::vector<eng::SplineNodePtr>& path, eng::Vector3 point);
-  float Used() const { return used_; } // accepted length of the current stroke
-  float Left() const;                  // MaxLength - Used, never below 0
-  bool Full() const { return full_; }
+  float used() const { return used_; } // accepted length of the current stroke
+  float left() const;                  // MaxLength - used(), never below 0
+  bool full() const { return full_; }
 
   // The enabled budget of the loaded stage, or the empty handle when it has none (asked at every
   // stroke point and every frame: the budgets keep a list of themselves, EnabledList).

@@ -16,7 +16,7 @@ void WallManager::ClearStage() {
   WallMesh = {};
   PointerPathes.clear();
   StartDraw = false;
-  tooLong = false;
+  tooLong_ = false;
   SetEndDraw(false);
 }
 
@@ -24,7 +24,7 @@ void WallManager::ResetPath() {
   if (EndDraw()) return;
   PointerPathes.clear();
   StartDraw = false;
-  tooLong = false;
+  tooLong_ = false;
 }
 
 void WallManager::AddPath(Vector3 point) {
@@ -32,19 +32,19 @@ void WallManager::AddPath(Vector3 point) {
   if (!PointerPathes.empty()) {
     const Vector3 last = PointerPathes.back()->position();
     if (math::SqrMagnitude(point - last) < MinInterval * MinInterval) return;
-    if (tooLong) return;
+    if (tooLong_) return;
     const Vector3 step = point - last;
     const double along = std::sqrt(static_cast<double>(step.x) * step.x + static_cast<double>(step.y) * step.y +
                                    static_cast<double>(step.z) * step.z);
     const float length = static_cast<float>((StartDraw ? Sprine->length() : 0.0) + along);
     const WallMeshComponent& wall = StartDraw ? *WallMesh : *WallTemplate;
     const double needed = wall.CollidersFor(length);
-    if (needed > WallMeshComponent::MaxColliders) {
-      tooLong = true;
+    if (needed > WallMeshComponent::kMaxColliders) {
+      tooLong_ = true;
       Log::Error("WallManager: the point " + text::Of(point) + " would make the wall " + text::Of(length) +
                  " units long, " +
                  (std::isfinite(needed) ? text::Of(needed) + " capsules" : std::string("no count of capsules")) +
-                 " where at most " + std::to_string(WallMeshComponent::MaxColliders) +
+                 " where at most " + std::to_string(WallMeshComponent::kMaxColliders) +
                  " are laid; the rest of this stroke is dropped");
       return;
     }

@@ -38,7 +38,7 @@ public:
 
 private:
   eng::ReactiveProperty<bool> _EndDraw{false};
-  // A point of this stroke would have made the wall longer than WallMesh::MaxColliders capsules:
+  // A point of this stroke would have made the wall longer than WallMesh::kMaxColliders capsules:
   // said once, and the rest of the stroke is dropped.
-  bool tooLong = false;
+  bool tooLong_ = false;
 };

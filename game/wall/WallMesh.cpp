@@ -27,7 +27,7 @@ void WallMesh::UpdateSpline(const Ref<Spline>& spline) {
     throw InvalidOperationError("WallMesh on '" + gameObject().name() +
                                 "': ColliderRadius must be greater than 0 (was " + text::Of(ColliderRadius) + ")");
   for (float d = lastLength + ColliderRadius;
-       d <= spline->length() && Colliders.size() < static_cast<size_t>(MaxColliders); d += ColliderRadius) {
+       d <= spline->length() && Colliders.size() < static_cast<size_t>(kMaxColliders); d += ColliderRadius) {
     lastLength = d;
     CreateCollider(spline->GetSampleAtDistance(d).location);
   }

@@ -23,10 +23,10 @@ public:
   eng::Vector3 ColliderSize{3, 6, 3};   // kept for the template; no collider reads it
   eng::Vector3 ColliderOffset{0, 5, 0}; // capsule centre in its own object's space
 
-  // The most capsules one wall holds: a wall of MaxColliders × ColliderRadius units, far beyond
+  // The most capsules one wall holds: a wall of kMaxColliders × ColliderRadius units, far beyond
   // any stroke drawn on a stage. It bounds what one pointer event can cost; the wall manager
   // refuses points that would need more, and UpdateSpline never lays more.
-  static constexpr int MaxColliders = 4096;
+  static constexpr int kMaxColliders = 4096;
   // The capsules a wall along `length` units of spline needs (one at the start, one every
   // ColliderRadius); infinity when the length or the radius gives no finite count.
   double CollidersFor(float length) const;

@@ -91,16 +91,16 @@ TEST_F(BudgetTest, TheAcceptedStrokeNeverPassesTheBudgetAndStopsAtIt) {
     ASSERT_TRUE(budget.IsAlive());
     for (const Vector3& p : c.stroke) {
       const size_t before = manager->PointerPathes.size();
-      const bool wasFull = budget->Full();
+      const bool wasFull = budget->full();
       manager->AddPath(p);
       if (wasFull) {
         EXPECT_EQ(manager->PointerPathes.size(), before) << "a full stroke took another point";
       }
       EXPECT_LE(PathLength(manager->PointerPathes), c.budget + 1e-4f);
     }
-    EXPECT_TRUE(budget->Full());
-    EXPECT_NEAR(budget->Used(), PathLength(manager->PointerPathes), 1e-4f);
-    EXPECT_NEAR(budget->Left(), c.budget - budget->Used(), 1e-4f);
+    EXPECT_TRUE(budget->full());
+    EXPECT_NEAR(budget->used(), PathLength(manager->PointerPathes), 1e-4f);
+    EXPECT_NEAR(budget->left(), c.budget - budget->used(), 1e-4f);
     if (c.accepted) {
       EXPECT_EQ(manager->PointerPathes.size(), c.accepted);
     }
@@ -138,7 +138,7 @@ TEST_F(BudgetTest, TheLiftEndsAFullStrokeAndTheNextStrokeStartsAfresh) {
   manager->ClearStage();
   Step(input.StrokeWorld(0, {{0, 0, 5}, {2, 0, 5}, {4, 0, 5}}) + 2);
   EXPECT_EQ(manager->PointerPathes.size(), 3u);
-  EXPECT_NEAR(WallBudget::Current()->Used(), 4, 1e-3f);
+  EXPECT_NEAR(WallBudget::Current()->used(), 4, 1e-3f);
 }
 
 TEST_F(BudgetTest, TheMeterShowsWhatIsLeftAndHidesWithoutABudget) {

@@ -1,5 +1,5 @@
 // The wall's bound on capsules: a point that would make the wall need more than
-// WallMesh::MaxColliders is refused with one error, and the rest of that stroke is dropped.
+// WallMesh::kMaxColliders is refused with one error, and the rest of that stroke is dropped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,7 +43,7 @@ protected:
   Ref<WallManager> manager;
 };
 
-constexpr float kLongest = 2.0f * (WallMesh::MaxColliders - 1); // 8190: exactly MaxColliders capsules
+constexpr float kLongest = 2.0f * (WallMesh::kMaxColliders - 1); // 8190: exactly kMaxColliders capsules
 
 } // namespace
 
@@ -51,13 +51,13 @@ TEST_F(WallLimitTest, TheLongestWallIsLaidAndOneUnitMoreIsRefusedOnce) {
   manager->AddPath({0, 0, 0});
   manager->AddPath({kLongest - 10, 0, 0});
   manager->AddPath({kLongest, 0, 0});
-  EXPECT_EQ(Capsules(), static_cast<size_t>(WallMesh::MaxColliders));
+  EXPECT_EQ(Capsules(), static_cast<size_t>(WallMesh::kMaxColliders));
   EXPECT_EQ(Refusals(), 0);
 
   manager->AddPath({kLongest + 2, 0, 0}); // one capsule too many
   manager->AddPath({kLongest + 4, 0, 0}); // the rest of the stroke: dropped without a word
   EXPECT_EQ(manager->PointerPathes.size(), 3u);
-  EXPECT_EQ(Capsules(), static_cast<size_t>(WallMesh::MaxColliders));
+  EXPECT_EQ(Capsules(), static_cast<size_t>(WallMesh::kMaxColliders));
   ASSERT_EQ(Refusals(), 1);
   EXPECT_EQ(log->ErrorLines().size(), 1u);
   EXPECT_NE(log->ErrorLines()[0].find("4097 capsules"), std::string::npos) << log->ErrorLines()[0];
