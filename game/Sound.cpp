@@ -132,7 +132,7 @@ void GameSound::SetMuted(bool on) {
   if (Engine::Current()) AudioSystem::Get().SetMuted(on);
 }
 
-const AudioClipPtr& GameSound::clip(const std::string& name) const {
+const AudioClipPtr& GameSound::Clip(const std::string& name) const {
   static const AudioClipPtr none;
   auto it = clips_.find(name);
   return it == clips_.end() ? none : it->second;
@@ -155,7 +155,7 @@ void GameSound::OnDestroyed() {
 }
 
 void GameSound::Play(const std::string& name) {
-  if (const AudioClipPtr& c = clip(name)) AudioSystem::Get().Play(c, sound_bank::Volume(name));
+  if (const AudioClipPtr& c = Clip(name)) AudioSystem::Get().Play(c, sound_bank::Volume(name));
 }
 
 void GameSound::OnLateFrame() {

@@ -30,7 +30,7 @@ public:
   static bool Muted();
   // Stored at once (the atomic save).
   static void SetMuted(bool on);
-  const eng::AudioClipPtr& clip(const std::string& name) const;
+  const eng::AudioClipPtr& Clip(const std::string& name) const;
 
 protected:
   void OnCreate() override;

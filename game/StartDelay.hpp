@@ -10,7 +10,7 @@ class StartDelay : public eng::Component {
 public:
   float Delay = 0; // seconds after the start of play; typically 2..6
 
-  bool Holding() const { return holding_; }
+  bool holding() const { return holding_; }
 
 protected:
   void OnStart() override;

@@ -69,7 +69,7 @@ TEST_F(StartDelayTest, TheLateWalkerStandsForItsDelayThenWalks) {
   wm->EndPath(); // play starts
   EXPECT_TRUE(Mover("Early")->IsMove());
   EXPECT_FALSE(Mover("Late")->IsMove());
-  EXPECT_TRUE(engine->FindGameObject("Late")->GetComponent<StartDelay>()->Holding());
+  EXPECT_TRUE(engine->FindGameObject("Late")->GetComponent<StartDelay>()->holding());
   const float start = Time::time(), lateZ = Z("Late");
   engine->RunUntil([&] { return Time::time() >= start + 1.9f; }, 600);
   EXPECT_GT(Z("Early"), -6 + 4) << "the early walker walks at once";
@@ -103,5 +103,5 @@ TEST_F(StartDelayTest, AFlagStillUpFromThePreviousStageStartsNothing) {
   LoadScene("stage2", R"({"objects": [)" + Walker("Next", 4, 1) + "]}");
   Step(90);
   EXPECT_FALSE(Mover("Next")->IsMove());
-  EXPECT_FALSE(engine->FindGameObject("Next")->GetComponent<StartDelay>()->Holding());
+  EXPECT_FALSE(engine->FindGameObject("Next")->GetComponent<StartDelay>()->holding());
 }
