@@ -96,7 +96,7 @@ void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& ou
     Guarded("pointer raycast", [&] { found = r->Raycast(screenPoint, hit); });
     if (!found || !hit.isValid()) continue;
     hit.module = r;
-    hit.sortOrder = r->SortOrder();
+    hit.sortOrder = r->sortOrder();
     hit.screenPosition = screenPoint;
     out.push_back(hit);
   }

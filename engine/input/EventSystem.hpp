@@ -30,7 +30,7 @@ public:
   // Fills `hit` and returns true when something is under the point.
   virtual bool Raycast(Vector2 screenPoint, RaycastResult& hit) = 0;
   // Higher is in front: the user interface's raycaster sorts above the physics one.
-  virtual int SortOrder() const = 0;
+  virtual int sortOrder() const = 0;
 };
 
 // The physics raycaster: a component on a camera's object (or anywhere, with the main camera
@@ -43,7 +43,7 @@ public:
   float maxDistance = 0;
 
   bool Raycast(Vector2 screenPoint, RaycastResult& hit) override;
-  int SortOrder() const override { return 0; }
+  int sortOrder() const override { return 0; }
   // Its object's camera, else the main camera (null when there is none).
   Camera* eventCamera() const;
 

@@ -20,7 +20,7 @@ bool UiRaycaster::Raycast(Vector2 screenPoint, RaycastResult& hit) {
   hit.worldPosition = h.worldPosition;
   hit.worldNormal = h.graphic->transform().rotation() * Vector3(0, 0, -1);
   hit.screenPosition = screenPoint;
-  hit.sortOrder = SortOrder();
+  hit.sortOrder = sortOrder();
   hit.depth = 0;
   return true;
 }

@@ -8,7 +8,7 @@ namespace eng {
 class UiRaycaster final : public Raycaster {
 public:
   bool Raycast(Vector2 screenPoint, RaycastResult& hit) override;
-  int SortOrder() const override { return 100; }
+  int sortOrder() const override { return 100; }
 };
 
 } // namespace eng

@@ -50,7 +50,7 @@ public:
     hit.gameObject = target;
     return true;
   }
-  int SortOrder() const override { return 100; }
+  int sortOrder() const override { return 100; }
 };
 
 class EventSystemTest : public testing_support::EngineFixture {

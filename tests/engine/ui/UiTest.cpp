@@ -347,7 +347,7 @@ TEST_F(UiTest, UiTargetsAreHitInFrontOfOthers) {
   EventSystem::Get().RaycastAll({500, 1000}, hits);
   ASSERT_FALSE(hits.empty());
   EXPECT_TRUE(hits.front().gameObject.Is(go.Get()));
-  EXPECT_GT(hits.front().sortOrder, PhysicsRaycaster().SortOrder());
+  EXPECT_GT(hits.front().sortOrder, PhysicsRaycaster().sortOrder());
 }
 
 TEST_F(UiTest, VerticalLayoutStacksChildrenInsideThePadding) {
