@@ -27,7 +27,7 @@ void Selectable::SetInteractable(bool on) {
 }
 
 SelectionState Selectable::currentSelectionState() const {
-  if (!IsInteractable()) return SelectionState::Disabled;
+  if (!isInteractable()) return SelectionState::Disabled;
   if (pointerDown_ && pointerInside_) return SelectionState::Pressed;
   if (selected_) return SelectionState::Selected;
   if (pointerInside_) return SelectionState::Highlighted;
@@ -79,7 +79,7 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {
-  if (!IsInteractable()) return;
+  if (!isInteractable()) return;
   pointerDown_ = true;
   Select();
   Evaluate();
@@ -98,7 +98,7 @@ void Selectable::OnPointerExit(PointerEventData&) {
 }
 
 void Selectable::Select() {
-  if (!IsInteractable() || selected_) return;
+  if (!isInteractable() || selected_) return;
   if (Selectable* prev = Selected().TryGet(); prev && prev != this) prev->Deselect();
   Selected() = Ref<Selectable>(this);
   selected_ = true;
@@ -113,7 +113,7 @@ void Selectable::Deselect() {
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }
 void Button::Press() {
-  if (!IsInteractable()) return;
+  if (!isInteractable()) return;
   onClick.OnNext(Unit{});
 }
 

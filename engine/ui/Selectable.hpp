@@ -40,7 +40,7 @@ public:
   bool interactable() const { return interactable_; }
   void SetInteractable(bool on);
   // Interactable and active.
-  bool IsInteractable() const { return interactable_ && isActiveAndEnabled(); }
+  bool isInteractable() const { return interactable_ && isActiveAndEnabled(); }
   SelectionState currentSelectionState() const;
 
   // Pointer input (the event system calls these for the pointer's target).
