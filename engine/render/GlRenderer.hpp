@@ -77,7 +77,7 @@ public:
 
   // The texture's GL name, uploaded again when its pixels changed; the white texture for null.
   uint32_t TextureId(Texture2D* texture);
-  uint32_t WhiteTexture() const { return white_; }
+  uint32_t whiteTexture() const { return white_; }
 
   void BeginFrame();
   // Camera matrices for the draws that follow.

@@ -54,7 +54,7 @@ uint32_t GlTextureOf(Texture2D& t, GlDevice& device) {
   }
   glBindTexture(GL_TEXTURE_2D, g->id);
   if (g->uploaded && g->version == t.gpuVersion()) return g->id;
-  auto pixels = t.GpuPixels();
+  auto pixels = t.gpuPixels();
   if (pixels.size() == static_cast<size_t>(t.width()) * static_cast<size_t>(t.height())) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

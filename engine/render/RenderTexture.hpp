@@ -30,7 +30,7 @@ public:
 
   // Makes the GPU buffers now (otherwise on first use); false when a GPU is there and refuses.
   bool Create();
-  bool IsCreated() const { return created_; }
+  bool isCreated() const { return created_; }
   // Frees the GPU buffers; they are made again on next use, with undefined contents.
   void Release();
 

@@ -184,7 +184,7 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
   ++gpuVersion_;
   if (makeNoLongerReadable) {
     readable_ = false;
-    // Without a GPU side (headless runs) nobody takes the pixels: they stay for GpuPixels.
+    // Without a GPU side (headless runs) nobody takes the pixels: they stay for gpuPixels().
     releasePending_ = true;
   }
 }

@@ -64,7 +64,7 @@ public:
   void SetPixel(int x, int y, Color color);
 
   // Hands the current pixels to the GPU side (bumps gpuVersion). With makeNoLongerReadable the
-  // CPU pixels are released once the GPU side has taken them (see GpuPixels).
+  // CPU pixels are released once the GPU side has taken them (see gpuPixels()).
   void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
   // New size (and format), readable again, every pixel transparent black. Raises ArgumentError
   // for sides outside 1..kMaxSize; returns true otherwise.
@@ -88,7 +88,7 @@ public:
   static std::function<void(Texture2D&)> onDestroyGpu;
   // The pixels the GPU side uploads: the CPU pixels, also after Apply(..., true) until the GPU
   // side calls ReleaseGpuPixels() after its upload. Empty when there is nothing to upload.
-  std::span<const Color32> GpuPixels() const { return pixels_; }
+  std::span<const Color32> gpuPixels() const { return pixels_; }
   void ReleaseGpuPixels();
 
 protected:

@@ -157,7 +157,7 @@ TEST(Texture2D, UnreadableTextureNamesItselfOnPixelAccess) {
   t.SetName("Logo");
   t.Apply(false, true);
   EXPECT_FALSE(t.isReadable());
-  EXPECT_EQ(t.GpuPixels().size(), 9u) << "pixels stay until the GPU side has taken them";
+  EXPECT_EQ(t.gpuPixels().size(), 9u) << "pixels stay until the GPU side has taken them";
   for (auto access : std::initializer_list<std::function<void()>>{
            [&] { (void)t.GetPixels32(); }, [&] { (void)t.GetPixel(0, 0); }, [&] { t.SetPixel(0, 0, {}); },
            [&] { (void)t.EncodeToPNG(); }, [&] { (void)Quorvel::Texture2DExtension::GetOutLine(t); },
@@ -170,7 +170,7 @@ TEST(Texture2D, UnreadableTextureNamesItselfOnPixelAccess) {
     }
   }
   t.ReleaseGpuPixels();
-  EXPECT_TRUE(t.GpuPixels().empty());
+  EXPECT_TRUE(t.gpuPixels().empty());
   EXPECT_TRUE(t.Reinitialize(2, 2));
   EXPECT_TRUE(t.isReadable());
   EXPECT_EQ(t.GetPixels32().size(), 4u);
