@@ -46,7 +46,7 @@ protected:
     return false;
   }
 
-  bool IsRegisteredInstance() const { return instance.IsAlive() && instance.Is(this); }
+  bool isRegisteredInstance() const { return instance.IsAlive() && instance.Is(this); }
 
 private:
   static inline eng::Ref<T> instance;
