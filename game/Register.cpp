@@ -2,7 +2,7 @@
 
 #include "engine/core/Registry.hpp"
 #include "game/Banner.hpp"
-#include "game/CameraFit.hpp"
+#include "game/BoardCameraFit.hpp"
 #include "game/Ending.hpp"
 #include "game/GameManager.hpp"
 #include "game/Progress.hpp"

@@ -19,7 +19,7 @@
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/Banner.hpp"
-#include "game/CameraFit.hpp"
+#include "game/BoardCameraFit.hpp"
 #include "game/Ending.hpp"
 #include "game/Progress.hpp"
 #include "game/StageList.hpp"

@@ -1,4 +1,4 @@
-#include "game/CameraFit.hpp"
+#include "game/BoardCameraFit.hpp"
 
 #include <algorithm>
 #include <cmath>
