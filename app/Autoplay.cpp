@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameConfig.hpp"
 #include "app/Runner.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/core/Assets.hpp"
@@ -132,7 +133,7 @@ bool StrokesAccepted() {
 
 std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
   ScratchDataDir data; // progress never leaks into or out of an autoplay
-  EngineConfig config;
+  EngineConfig config = GameEngineConfig();
   config.seed = o.seed;
   config.dataDir = data.path;
   Engine engine(config);

@@ -10,6 +10,7 @@
 
 #include "app/Autoplay.hpp"
 #include "app/Gallery.hpp"
+#include "app/GameConfig.hpp"
 #include "app/Rating.hpp"
 #include "app/Showcase.hpp"
 #include "app/Soak.hpp"
@@ -248,7 +249,7 @@ int Main(const std::vector<std::string>& args) {
   case RunOptions::Mode::Headless:
     break;
   }
-  eng::EngineConfig config;
+  eng::EngineConfig config = GameEngineConfig();
   config.seed = o.autoplay.seed;
   eng::Engine engine(config);
   if (!StartGame(engine)) return 1;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Autoplay.hpp"
+#include "app/GameConfig.hpp"
 #include "app/Runner.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/core/Engine.hpp"
@@ -61,7 +62,7 @@ struct Run {
   std::unique_ptr<Engine> engine;
   bool ok = false;
   Run(int w, int h) {
-    EngineConfig config;
+    EngineConfig config = GameEngineConfig();
     config.dataDir = data.path;
     engine = std::make_unique<Engine>(config);
     Prefs::Reload();

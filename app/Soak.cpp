@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/Autoplay.hpp"
+#include "app/GameConfig.hpp"
 #include "app/Runner.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/core/Engine.hpp"
@@ -84,7 +85,7 @@ SoakReport RunSoak(const SoakOptions& o) {
   while (r.plays < o.plays) {
     // One game: a fresh engine from the first stage to the last.
     ScratchDataDir data; // each game from a fresh install
-    EngineConfig config;
+    EngineConfig config = GameEngineConfig();
     config.seed = static_cast<uint32_t>(rng());
     config.consoleLog = o.verbose;
     config.dataDir = data.path;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Autoplay.hpp"
+#include "app/GameConfig.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "game/GameManager.hpp"
@@ -13,7 +14,7 @@ using namespace eng;
 namespace app {
 
 StageBoot::StageBoot(int stage, uint32_t seed, const std::function<void()>& beforeLoad) {
-  EngineConfig config;
+  EngineConfig config = GameEngineConfig();
   config.seed = seed;
   config.consoleLog = false;
   config.dataDir = data_.path;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/GameConfig.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -83,7 +84,7 @@ WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
 }
 
 int RunWindow(const WindowOptions& options) {
-  eng::EngineConfig config;
+  eng::EngineConfig config = GameEngineConfig();
   config.headless = options.offscreen; // a hidden window keeps the fixed frame time: repeatable runs
   config.seed = options.seed;
   eng::Engine engine(config);

@@ -61,7 +61,9 @@ public:
 struct EngineConfig {
   std::string assetsDir; // empty: the built-in assets directory
   std::string dataDir;   // user data (preferences); empty: the user's data directory
-  std::string appId = "com.quorvel.wallbreak";
+  // The application identifier, which names the user's data and cache folders: the program sets
+  // its own. Unset, the neutral "eng.app" (also what serves with no engine running).
+  std::string appId = "eng.app";
   bool headless = true;           // fixed frame time
   float frameTime = 1.0f / 60.0f; // seconds per frame in headless runs
   uint32_t seed = 12345;

@@ -33,7 +33,7 @@ PrefsState& S() { return CurrentService<PrefsState>(); }
 
 std::string DataDir() {
   if (Engine* e = Engine::Current(); e && !e->config().dataDir.empty()) return e->config().dataDir;
-  std::string appId = Engine::Current() ? Engine::Current()->config().appId : "com.quorvel.wallbreak";
+  std::string appId = Engine::Current() ? Engine::Current()->config().appId : EngineConfig{}.appId;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/" + appId;
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/" + appId;
   return "./" + appId;

@@ -65,6 +65,14 @@ T& CurrentService() {
   return ServiceSet::Current().Get<T>();
 }
 
+// The running engine's service of type T if it has made one; null with no engine running (the
+// process's set is not asked) or before its first use. For calls that must cost nothing and
+// make nothing where nobody set the service up.
+template <typename T>
+T* FindEngineService() {
+  return ServiceSet::EngineRunning() ? ServiceSet::Current().Find<T>() : nullptr;
+}
+
 // Like CurrentService, but an engine's service starts as a copy of the process's: for what a
 // program sets up before it makes its engine (the screen of the device, the SDKs in use).
 template <typename T>

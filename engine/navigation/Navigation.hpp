@@ -22,7 +22,7 @@ class dtNavMesh;
 
 namespace eng {
 
-class NavigationSystem;
+class NavCrowd;
 struct NavAgentSlot;
 
 namespace nav {
@@ -115,7 +115,7 @@ protected:
   void OnDisable() override;
 
 private:
-  friend class NavigationSystem;
+  friend class NavCrowd; // the per-frame update reads and writes the plan
   Vector3 destination_{0};
   Vector3 target_{0};
   Vector3 velocity_{0};

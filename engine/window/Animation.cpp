@@ -34,7 +34,7 @@ Matrix4x4 WalkPose(GameObject& go) {
 void DrawParticles(GlRenderer& gl, Camera& cam, const std::vector<Ref<ParticleSystem>>& systems,
                    std::vector<GlQuadVertex>& verts, std::vector<uint32_t>& idx) {
   const Vector3 right = cam.transform().right(), up = cam.transform().up();
-  static Ref<Texture2D> puff;
+  Ref<Texture2D> puff; // the running engine's, from its asset cache (loaded there once)
   for (const Ref<ParticleSystem>& ps : systems) {
     if (!ps->enabled() || ps->particles().empty()) continue;
     GameObject& go = ps->gameObject();

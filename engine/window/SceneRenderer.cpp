@@ -27,13 +27,11 @@ namespace eng {
 
 SceneRenderer& SceneRenderer::Get() { return Engine::Get().System<SceneRenderer>(); }
 
-SceneRenderer::SceneRenderer() {
-  DrawableEvents::joined = &SceneRenderer::OnJoined;
-  DrawableEvents::left = &SceneRenderer::OnLeft;
-  DrawableEvents::moved = &SceneRenderer::OnMoved;
+SceneRenderer::SceneRenderer() : engine_(Engine::Get()), events_(engine_.services().Get<DrawableEvents>()) {
+  events_.listener = this;
   // What is already there joins now, in hierarchy order: the one search of the tree.
   ++listRefreshes_;
-  Engine::Get().ForEachActiveComponent([&](Component& c) {
+  engine_.ForEachActiveComponent([&](Component& c) {
     if (!c.enabled()) return true;
     if (auto* cam = dynamic_cast<Camera*>(&c)) lists_.cameras.emplace_back(cam);
     if (auto* l = dynamic_cast<Light*>(&c)) lists_.lights.emplace_back(l);
@@ -42,18 +40,15 @@ SceneRenderer::SceneRenderer() {
     if (auto* p = dynamic_cast<ParticleSystem*>(&c)) lists_.particles.emplace_back(p);
     return true;
   });
-  keptRoots_ = EngineInternal::PersistentScene(Engine::Get())->roots.size();
+  keptRoots_ = EngineInternal::PersistentScene(engine_)->roots.size();
 }
 
-SceneRenderer::~SceneRenderer() { Shutdown(); }
+SceneRenderer::~SceneRenderer() {
+  if (events_.listener == this) events_.listener = nullptr;
+  Shutdown();
+}
 
 namespace {
-// The renderer of the running engine, if it has one (the drawable components report to it).
-SceneRenderer* RendererOf() {
-  Engine* e = Engine::Current();
-  return e && !e->shuttingDown() ? e->FindSystem<SceneRenderer>() : nullptr;
-}
-
 template <typename T>
 void AddOnce(std::vector<Ref<T>>& list, T& c) {
   for (const Ref<T>& r : list)
@@ -100,14 +95,15 @@ void SortByKey(std::vector<Ref<T>>& list, const std::unordered_map<const GameObj
 }
 } // namespace
 
-void SceneRenderer::OnJoined(Component& c, DrawableKind kind) {
-  if (SceneRenderer* r = RendererOf()) r->Join(c, kind);
+bool SceneRenderer::Listening() const { return !engine_.shuttingDown(); }
+void SceneRenderer::DrawableJoined(Component& c, DrawableKind kind) {
+  if (Listening()) Join(c, kind);
 }
-void SceneRenderer::OnLeft(Component& c, DrawableKind kind) {
-  if (SceneRenderer* r = RendererOf()) r->Leave(c, kind);
+void SceneRenderer::DrawableLeft(Component& c, DrawableKind kind) {
+  if (Listening()) Leave(c, kind);
 }
-void SceneRenderer::OnMoved(Component& c, DrawableKind) {
-  if (SceneRenderer* r = RendererOf(); r && c.isActiveAndEnabled()) r->unordered_ = true;
+void SceneRenderer::DrawableMoved(Component& c, DrawableKind) {
+  if (Listening() && c.isActiveAndEnabled()) unordered_ = true;
 }
 
 void SceneRenderer::Join(Component& c, DrawableKind kind) {

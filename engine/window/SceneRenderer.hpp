@@ -22,7 +22,7 @@ class MeshRenderer;
 class ParticleSystem;
 class SpriteRenderer;
 
-class SceneRenderer final : public EngineSystem {
+class SceneRenderer final : public EngineSystem, private DrawableListener {
 public:
   static SceneRenderer& Get(); // made on first use in the running engine
   SceneRenderer();
@@ -72,16 +72,21 @@ private:
   GlMeshBuffers* BuffersFor(Mesh& mesh);
   void CollectMeshes();
 
-  // The lists change as the components report; canvases are the user-interface system's own list.
-  // Joining or moving only marks them unordered: they are sorted once before they are next used.
-  static void OnJoined(Component& c, DrawableKind kind);
-  static void OnLeft(Component& c, DrawableKind kind);
-  static void OnMoved(Component& c, DrawableKind kind);
+  // The lists change as the components of its engine report (it listens from when it is made
+  // until it is destroyed; nothing while the engine shuts down); canvases are the user-interface
+  // system's own list. Joining or moving only marks them unordered: they are sorted once before
+  // they are next used.
+  void DrawableJoined(Component& c, DrawableKind kind) override;
+  void DrawableLeft(Component& c, DrawableKind kind) override;
+  void DrawableMoved(Component& c, DrawableKind kind) override;
+  bool Listening() const;
   void Join(Component& c, DrawableKind kind);
   void Leave(Component& c, DrawableKind kind);
   void SortListsIfNeeded();
   void SortLists();
 
+  Engine& engine_;
+  DrawableEvents& events_; // its engine's: cleared when it goes
   Lists lists_;
   bool unordered_ = false;
   size_t keptRoots_ = 0; // roots of the kept-across-loads scene when last sorted

@@ -38,6 +38,7 @@ void EngineFixture::RestartEngine(const EngineOptions& o) {
 void EngineFixture::MakeEngine(const EngineOptions& o) {
   eng::EngineConfig c;
   c.assetsDir = o.assetsDir;
+  c.appId = o.appId;
   c.dataDir = dataDir.string();
   c.seed = o.seed;
   c.frameTime = o.frameTime;

@@ -12,8 +12,12 @@
 
 namespace testing_support {
 
+// The application identifier of the fixture's engines (the game's own is the program's to set).
+inline constexpr const char* kTestAppId = "eng.test";
+
 struct EngineOptions {
   std::string assetsDir; // empty: the project's assets
+  std::string appId = kTestAppId;
   uint32_t seed = 12345;
   float frameTime = 1.0f / 60.0f;
 };

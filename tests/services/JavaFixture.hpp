@@ -14,7 +14,7 @@ protected:
     recorder = eng::java::JavaClass("com.quorvel.testing.Recorder");
     recorder.CallStatic("clear");
     recorder.CallStatic("setSdkInt", {int32_t{30}});
-    recorder.CallStatic("setProviderAuthority", {"com.quorvel.wallbreak.fileprovider"});
+    recorder.CallStatic("setProviderAuthority", {std::string(testing_support::kTestAppId) + ".fileprovider"});
   }
   // Every call the stand-ins received since SetUp, one a line.
   std::string Calls() const { return recorder.CallStaticString("dump"); }

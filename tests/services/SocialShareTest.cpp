@@ -62,10 +62,10 @@ TEST_F(SocialShareTest, IntentCallSequences) {
            "Intent#1.setType(String image/png)\n"
            "Intent#1.putExtra(String android.intent.extra.TEXT, String T)\n"
            "Context.getApplicationContext()\n"
-           "FileProvider.getUriForFile(Context ApplicationContext, String com.quorvel.wallbreak.fileprovider, "
+           "FileProvider.getUriForFile(Context ApplicationContext, String eng.test.fileprovider, "
            "File /cache/test.png)\n"
            "Intent#1.putExtra(String android.intent.extra.STREAM, Parcelable "
-           "content://com.quorvel.wallbreak.fileprovider/cache/test.png)\n" +
+           "content://eng.test.fileprovider/cache/test.png)\n" +
            kChooser},
       {"image, API 23", 23, "", "", "/cache/test.png",
        kSend +

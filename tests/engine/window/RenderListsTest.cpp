@@ -8,6 +8,7 @@
 
 #include "app/Runner.hpp"
 #include "engine/anim/ParticleSystem.hpp"
+#include "engine/core/DrawableEvents.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
@@ -21,6 +22,13 @@
 using namespace eng;
 
 namespace {
+
+template <typename T>
+std::string Names(const std::vector<Ref<T>>& list) {
+  std::string out;
+  for (const Ref<T>& r : list) out += r->gameObject().name() + " ";
+  return out;
+}
 
 // Two roots with nested children, every drawable kind, some objects holding two drawables.
 constexpr const char* kBase = R"({"objects": [
@@ -129,6 +137,49 @@ TEST_F(RenderLists, FramesWithoutChangesToDrawablesNeitherSearchNorSort) {
   EXPECT_EQ(renderer->listRefreshes(), walks);
   EXPECT_EQ(renderer->listSorts(), sorts + 9) << "a sort only when the renderer joined again (nine times)";
   ExpectListsAsTheWalkFindsThem("after the colliders");
+}
+
+// Stands in for a renderer: counts what its engine's drawables tell it.
+struct CountingListener final : DrawableListener {
+  int calls = 0;
+  void DrawableJoined(Component&, DrawableKind) override { ++calls; }
+  void DrawableLeft(Component&, DrawableKind) override { ++calls; }
+  void DrawableMoved(Component&, DrawableKind) override { ++calls; }
+};
+
+using RenderListsPerEngine = testing_support::EngineFixture;
+
+TEST_F(RenderListsPerEngine, EachEngineHearsOnlyItsOwnDrawables) {
+  app::RegisterAllTypes();
+  CountingListener first;
+  engine->services().Get<DrawableEvents>().listener = &first;
+  LoadScene("Extra", kExtra);
+  Step();
+  EXPECT_EQ(first.calls, 2) << "X's mesh renderer and camera joined";
+
+  RestartEngine(); // no renderer in this one
+  app::RegisterAllTypes();
+  const int heard = first.calls;
+  LoadScene("Base", kBase);
+  Step();
+  Object::Destroy(engine->FindGameObject("C"));
+  Step();
+  EXPECT_EQ(first.calls, heard) << "the last engine's listener hears nothing of this one";
+  EXPECT_EQ(engine->services().Find<DrawableEvents>(), nullptr) << "no renderer, no calls: nothing was even made";
+
+  const SceneRenderer::Lists& base = SceneRenderer::Get().lists();
+  EXPECT_EQ(Names(base.meshes), "A B1 B1a B2 ") << "what is there when the renderer is made";
+  EXPECT_EQ(Names(base.cameras), "B B2 ");
+
+  RestartEngine();
+  app::RegisterAllTypes();
+  SceneRenderer& renderer = SceneRenderer::Get(); // before anything is loaded: it hears the load
+  LoadScene("Extra", kExtra);
+  Step();
+  EXPECT_EQ(Names(renderer.lists().meshes), "X ");
+  EXPECT_EQ(Names(renderer.lists().cameras), "X ");
+  EXPECT_EQ(Names(renderer.lists().lights), "");
+  EXPECT_EQ(renderer.listRefreshes(), 1);
 }
 
 } // namespace

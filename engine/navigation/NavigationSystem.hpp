@@ -1,0 +1,45 @@
+#pragma once
+// The navigation system of an engine (inside engine/navigation only): a mesh per loaded scene,
+// built when the scene has loaded and dropped when it unloads, and the crowd of agents on them,
+// updated once per frame after the components' OnFrame.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.hpp"
+#include "engine/navigation/NavCrowd.hpp"
+
+namespace eng {
+
+class NavigationSystem final : public EngineSystem {
+public:
+  static NavigationSystem* Find() {
+    Engine* e = Engine::Current();
+    return e ? e->FindSystem<NavigationSystem>() : nullptr;
+  }
+  static NavigationSystem& Get() { return Engine::Get().System<NavigationSystem>(); }
+
+  void SceneLoaded(Scene s) override { Rebuild(s); }
+  void SceneUnloading(Scene s) override { Drop(s.handle); }
+  void AfterFrame() override;
+  void Shutdown() override;
+
+  bool Rebuild(Scene s);
+  void Drop(int scene);
+  // The nearest point of every mesh, as NavMesh::SamplePosition.
+  bool Sample(Vector3 p, float maxDistance, int mask, NavMeshHit& hit);
+  SceneMesh* MeshOf(int scene) {
+    for (auto& m : meshes_)
+      if (m->scene == scene) return m.get();
+    return nullptr;
+  }
+  bool Any() const { return !meshes_.empty(); }
+  NavCrowd& crowd() { return crowd_; }
+
+private:
+  std::vector<std::unique_ptr<SceneMesh>> meshes_;
+  NavCrowd crowd_{meshes_};
+  uint64_t nextSerial_ = 1;
+};
+
+} // namespace eng
