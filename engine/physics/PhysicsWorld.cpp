@@ -163,7 +163,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     return;
   }
   s.shape = std::move(shape);
-  auto obj = std::make_unique<btCollisionObject>();
+  CollisionObjectPtr obj = objects_.Make();
   obj->setCollisionShape(s.shape.get());
   s.rigidbody = rb ? rb.Get() : nullptr;
   if (!body) s.rigidbody = nullptr;

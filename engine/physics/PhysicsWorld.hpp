@@ -15,6 +15,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/BodyRegistry.hpp"
+#include "engine/physics/CollisionObjectPool.hpp"
 #include "engine/physics/Broadphase.hpp"
 #include "engine/physics/ContactTracker.hpp"
 #include "engine/physics/Physics.hpp"
@@ -63,6 +64,7 @@ private:
   bool Pairable(const PhysicsShape& a, const PhysicsShape& b) const;
   friend struct PhysicsFilter;
 
+  CollisionObjectPool objects_; // first, so that it goes last: the entries give their objects back
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
