@@ -294,8 +294,7 @@ void PhysicsWorld::FixedStep(float dt) {
   ++steps_;
   sync_->WriteBack();
   contacts_.Collect(*dispatcher_);
-  ComponentContactSink sink;
-  contacts_.Deliver(sink);
+  contacts_.Deliver(contactSink_);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers) {
