@@ -89,7 +89,7 @@ Engine::~Engine() {
   Shutdown();
   // Every scene object is gone, and with it every entry; what a stray component may still hold
   // goes with the engine.
-  std::set<DispatchEntry*> left(dispatchRetired_.begin(), dispatchRetired_.end());
+  std::set<DispatchEntry*> left;
   for (auto& list : dispatch_) left.insert(list.begin(), list.end());
   for (DispatchEntry* e : left) {
     if (e->component) e->component->dispatchEntry_ = nullptr;
@@ -302,19 +302,20 @@ void Engine::ComponentGone(Component& c) {
   DispatchEntry* e = c.dispatchEntry_;
   if (!e) return;
   c.dispatchEntry_ = nullptr;
-  e->component = nullptr;
   ++dispatchUpdates_;
-  if (walking_) {
-    dispatchRetired_.push_back(e); // the walk skips it; it leaves the lists when the walk ends
-    return;
-  }
+  // A walk under way (a scene loaded at once from a component) skips it.
+  for (size_t p = 0; p < kDispatchPhases; ++p)
+    if (e->slot[p] < walkList_[p].size() && walkList_[p][e->slot[p]] == &c) walkList_[p][e->slot[p]] = nullptr;
   Unlist(*e);
   delete e;
 }
 
 void Engine::Unlist(DispatchEntry& e) {
   for (size_t p = 0; p < kDispatchPhases; ++p)
-    if (e.phases & PhaseBit(p)) dispatch_[p].erase(&e);
+    if (e.phases & PhaseBit(p)) {
+      dispatch_[p].erase(&e);
+      walkListStale_[p] = true;
+    }
   e.phases = 0;
 }
 
@@ -354,7 +355,10 @@ void Engine::PlaceComponent(Component& c) {
   e->key = keyScratch_;
   e->phases = want;
   for (size_t p = 0; p < kDispatchPhases; ++p)
-    if (want & PhaseBit(p)) dispatch_[p].insert(e);
+    if (want & PhaseBit(p)) {
+      dispatch_[p].insert(e);
+      walkListStale_[p] = true;
+    }
 }
 
 void Engine::PlacePendingComponents() {
@@ -370,8 +374,7 @@ void Engine::PlacePendingComponents() {
 std::vector<Component*> Engine::DispatchList(DispatchPhase phase) {
   PlacePendingComponents();
   std::vector<Component*> out;
-  for (DispatchEntry* e : dispatch_[static_cast<size_t>(phase)])
-    if (e->component) out.push_back(e->component);
+  for (DispatchEntry* e : dispatch_[static_cast<size_t>(phase)]) out.push_back(e->component);
   return out;
 }
 
@@ -387,47 +390,55 @@ std::vector<Component*> Engine::RebuiltDispatchList(DispatchPhase phase) {
 void Engine::Dispatch(DispatchPhase phase) {
   PlacePendingComponents();
   const size_t p = static_cast<size_t>(phase);
-  std::vector<DispatchEntry*> dropped; // found not to take this step after all
+  std::vector<Component*>& list = walkList_[p];
+  if (walkListStale_[p]) {
+    list.clear();
+    for (DispatchEntry* e : dispatch_[p]) {
+      e->slot[p] = static_cast<uint32_t>(list.size());
+      list.push_back(e->component);
+    }
+    walkListStale_[p] = false;
+  }
+  std::vector<uint32_t> dropped; // places of components found not to take this step after all
   ++walking_;
-  for (DispatchEntry* e : dispatch_[p]) {
-    Component* c = e->component;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
     if (!c || !c->isActiveAndEnabled() || !ComponentCalls::Started(*c)) continue;
     switch (phase) {
     case DispatchPhase::FixedStep:
       if (ComponentCalls::SkipsFixed(*c)) continue;
       ComponentCalls::FixedStep(*c);
-      if (ComponentCalls::SkipsFixed(*c)) dropped.push_back(e);
+      if (list[i] && ComponentCalls::SkipsFixed(*c)) dropped.push_back(i); // null: the call destroyed it
       break;
     case DispatchPhase::Frame:
       if (ComponentCalls::SkipsFrame(*c)) continue;
       ComponentCalls::Frame(*c);
-      if (ComponentCalls::SkipsFrame(*c)) dropped.push_back(e);
+      if (list[i] && ComponentCalls::SkipsFrame(*c)) dropped.push_back(i); // null: the call destroyed it
       break;
     case DispatchPhase::LateFrame:
       if (ComponentCalls::SkipsLate(*c)) continue;
       ComponentCalls::LateFrame(*c);
-      if (ComponentCalls::SkipsLate(*c)) dropped.push_back(e);
+      if (list[i] && ComponentCalls::SkipsLate(*c)) dropped.push_back(i); // null: the call destroyed it
       break;
     }
   }
   --walking_;
   // Components without this step leave its list, the others keep their order: what a rebuild
-  // would give. An entry whose component went during the walk is among the retired ones.
-  for (DispatchEntry* e : dropped) {
-    if (!e->component) continue;
+  // would give. One destroyed since its call left a null.
+  for (uint32_t i : dropped) {
+    Component* c = list[i];
+    if (!c) continue;
+    DispatchEntry* e = c->dispatchEntry_;
+    if (!e || !(e->phases & PhaseBit(p))) continue;
     dispatch_[p].erase(e);
+    walkListStale_[p] = true;
     e->phases = static_cast<uint8_t>(e->phases & ~PhaseBit(p));
     ++dispatchUpdates_;
     if (!e->phases) {
-      e->component->dispatchEntry_ = nullptr;
+      c->dispatchEntry_ = nullptr;
       delete e;
     }
   }
-  for (DispatchEntry* e : dispatchRetired_) {
-    Unlist(*e);
-    delete e;
-  }
-  dispatchRetired_.clear();
 }
 
 void Engine::Step(float dt) {

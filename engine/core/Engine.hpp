@@ -63,11 +63,12 @@ public:
 // (loaded ones by load order, the kept-across-loads one last), the order numbers of the object's
 // ancestors and of the object itself from the root down, then 0 (its components come before its
 // children's) and the component's number among its object's components. `phases` holds the lists
-// it is in; `component` is null once the component is gone while a walk was under way.
+// it is in, `slot` its place in each list's flat copy for the walk (as of the copy's making).
 struct DispatchEntry {
   std::vector<uint64_t> key;
   Component* component = nullptr;
   uint8_t phases = 0;
+  uint32_t slot[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
 };
 struct DispatchOrder {
   bool operator()(const DispatchEntry* a, const DispatchEntry* b) const { return a->key < b->key; }
@@ -195,11 +196,11 @@ private:
   // change, for systems that keep lists of components found in the tree.
   void TreeChanged() { ++treeVersion_; }
   uint64_t treeVersion() const { return treeVersion_; }
+  static void AddRoot(SceneData& s, GameObject& g); // at the end of the scene's roots, in order
   // The frame loop's lists follow the tree through these: a component was added, its object
   // switched on or off, or it lost its object (it is looked at again before the next walk); the
   // objects under g moved to another parent or scene (their components are looked at again); a
-  // component is being destroyed (it leaves the lists at once, or at the end of a running walk).
-  static void AddRoot(SceneData& s, GameObject& g); // at the end of the scene's roots
+  // component is being destroyed (it leaves the lists at once; a running walk skips it).
   void ComponentMoved(Component& c);
   void SubtreeMoved(GameObject& g);
   void ComponentGone(Component& c);
@@ -268,9 +269,12 @@ private:
   std::vector<Ref<Object>> pendingDestroy_;
 
   Clock clock_;
+  // Per phase: the ordered list, and the flat copy a walk reads (made again before a walk when the
+  // list changed; a component destroyed during the walk leaves a null in its place).
   std::set<DispatchEntry*, DispatchOrder> dispatch_[kDispatchPhases];
-  std::vector<Component*> dispatchQueue_;       // to be placed again before the next walk (null: gone)
-  std::vector<DispatchEntry*> dispatchRetired_; // of components destroyed during a walk
+  std::vector<Component*> walkList_[kDispatchPhases];
+  bool walkListStale_[kDispatchPhases] = {false, false, false};
+  std::vector<Component*> dispatchQueue_; // to be placed again before the next walk (null: gone)
   std::vector<uint64_t> keyScratch_;
   int64_t dispatchUpdates_ = 0;
   uint64_t treeVersion_ = 1;

@@ -300,6 +300,25 @@ TEST_F(DispatchChurn, KeptListsMatchAFullWalkAfterRandomChanges) {
   EXPECT_TRUE(log->ErrorLines().empty()) << log->ErrorLines().front();
 }
 
+// Loads a scene at once from inside the walk, unloading the one it is in.
+class Loader : public Component {
+protected:
+  void OnFrame() override { SceneManager::LoadScene("next"); }
+};
+
+TEST_F(Dispatch, AWalkSkipsComponentsDestroyedUnderIt) {
+  TypeRegistry::Get().Add<Loader>("DispatchLoader");
+  AddScene("next", R"({"objects": [{"name": "N", "components": [{"type": "Recorder", "Label": "n"}]}]})");
+  LoadScene("s", R"({"objects": [{"name": "L", "components": [{"type": "DispatchLoader"}]},
+    {"name": "B", "components": [{"type": "Recorder", "Label": "b"}]}]})");
+  // In the first frame both start; L's call then takes B away before B's turn.
+  Calls().clear();
+  Step();
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "b:start"), 1);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "b:frame"), 0);
+  EXPECT_EQ(StepCalls(), (std::vector<std::string>{"n:frame", "n:late"}));
+}
+
 TEST_F(Dispatch, ChangesCostWhatTheyTouchNotTheSizeOfTheScene) {
   std::string objects;
   for (int i = 0; i < 500; ++i)
