@@ -95,6 +95,7 @@ Engine::~Engine() {
     if (e->component) e->component->dispatchEntry_ = nullptr;
     delete e;
   }
+  for (DispatchEntry* e : spareEntries_) delete e;
   for (Component* c : dispatchQueue_)
     if (c) c->dispatchPending_ = -1;
   g_engine = nullptr;
@@ -307,7 +308,17 @@ void Engine::ComponentGone(Component& c) {
   for (size_t p = 0; p < kDispatchPhases; ++p)
     if (e->slot[p] < walkList_[p].size() && walkList_[p][e->slot[p]] == &c) walkList_[p][e->slot[p]] = nullptr;
   Unlist(*e);
-  delete e;
+  RetireEntry(e);
+}
+
+void Engine::RetireEntry(DispatchEntry* e) {
+  // A few are kept, with their keys' buffers, for the next components that come (copies of
+  // templates, strokes); beyond that they are freed.
+  constexpr size_t kMaxSpareEntries = 256;
+  if (spareEntries_.size() < kMaxSpareEntries)
+    spareEntries_.push_back(e);
+  else
+    delete e;
 }
 
 void Engine::Unlist(DispatchEntry& e) {
@@ -344,11 +355,17 @@ void Engine::PlaceComponent(Component& c) {
   if (e) Unlist(*e);
   if (!want) {
     c.dispatchEntry_ = nullptr;
-    delete e;
+    RetireEntry(e);
     return;
   }
   if (!e) {
-    e = new DispatchEntry;
+    if (spareEntries_.empty()) {
+      e = new DispatchEntry;
+    } else {
+      e = spareEntries_.back();
+      spareEntries_.pop_back();
+      e->slot[0] = e->slot[1] = e->slot[2] = UINT32_MAX;
+    }
     e->component = &c;
     c.dispatchEntry_ = e;
   }
@@ -436,7 +453,7 @@ void Engine::Dispatch(DispatchPhase phase) {
     ++dispatchUpdates_;
     if (!e->phases) {
       c->dispatchEntry_ = nullptr;
-      delete e;
+      RetireEntry(e);
     }
   }
 }

@@ -222,6 +222,7 @@ private:
   void PlacePendingComponents();
   void PlaceComponent(Component& c);
   void Unlist(DispatchEntry& e);
+  void RetireEntry(DispatchEntry* e);
   // The lists as they stand (pending changes placed first), and as a walk of the whole tree
   // builds them: the same, always (tests compare them).
   std::vector<Component*> DispatchList(DispatchPhase phase);
@@ -274,7 +275,8 @@ private:
   std::set<DispatchEntry*, DispatchOrder> dispatch_[kDispatchPhases];
   std::vector<Component*> walkList_[kDispatchPhases];
   bool walkListStale_[kDispatchPhases] = {false, false, false};
-  std::vector<Component*> dispatchQueue_; // to be placed again before the next walk (null: gone)
+  std::vector<Component*> dispatchQueue_;    // to be placed again before the next walk (null: gone)
+  std::vector<DispatchEntry*> spareEntries_; // taken out of the lists, kept for reuse (a few)
   std::vector<uint64_t> keyScratch_;
   int64_t dispatchUpdates_ = 0;
   uint64_t treeVersion_ = 1;
