@@ -1,4 +1,5 @@
-// Per-frame dispatch cost per component, and the cost of copying and destroying a template.
+// Per-frame dispatch cost per component, the cost of adding stepping objects to a large scene, and
+// the cost of copying and destroying a template.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -23,6 +24,12 @@ protected:
 };
 
 class Idle : public Component {}; // overrides no per-frame step
+
+// A component of a type known to take no per-step calls (as a wall's capsules are).
+class Still : public Component {
+protected:
+  bool DeclaresNoPerStepCalls() const override { return typeid(*this) == typeid(Still); }
+};
 
 EngineConfig QuietConfig() {
   EngineConfig c;
@@ -60,6 +67,32 @@ void BM_BareVirtualCalls(benchmark::State& state) {
       benchmark::Counter(10000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareVirtualCalls)->Unit(benchmark::kMicrosecond);
+
+// A drawing stroke over a scene of M still objects: each frame one object with a per-step
+// component joins the stroke, 100 frames, then the stroke goes. The frame loop's lists take each
+// new object in at a cost that does not grow with M (1,000 vs 10,000).
+void BM_StrokeOverScene(benchmark::State& state) {
+  const int scene = static_cast<int>(state.range(0)), stroke = 100;
+  Engine engine(QuietConfig());
+  engine.AddInlineScene("bench", R"({"objects": []})");
+  SceneManager::LoadScene("bench");
+  for (int i = 0; i < scene; ++i) GameObject::Create("o" + std::to_string(i))->AddComponent<Still>();
+  engine.Step();
+  for (auto _ : state) {
+    Ref<GameObject> root = GameObject::Create("stroke");
+    for (int i = 0; i < stroke; ++i) {
+      Ref<GameObject> g = GameObject::Create("piece");
+      g->transform().SetParent(&root->transform(), true);
+      g->AddComponent<Ticker>();
+      engine.Step();
+    }
+    Object::DestroyImmediate(root);
+    engine.Step();
+  }
+  state.counters["ns_per_added_object"] =
+      benchmark::Counter(stroke, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StrokeOverScene)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 std::string TwentyObjectTemplate() {
   // A root with 19 descendants in a few levels, each with a component that has fields.

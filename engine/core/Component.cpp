@@ -8,7 +8,10 @@
 namespace eng {
 
 Component::Component() = default;
-Component::~Component() = default;
+Component::~Component() {
+  if (dispatchEntry_ || dispatchPending_ >= 0)
+    if (Engine* e = Engine::Current()) EngineInternal::ComponentGone(*e, *this);
+}
 
 GameObject& Component::gameObject() const {
   if (!owner_) throw NullReferenceError("component is not attached to a scene object");
@@ -39,7 +42,9 @@ void Guarded(Component& c, const char* step, F&& f) {
 void Component::SetEnabled(bool on) {
   if (!HasEnableSwitch() || enabled_ == on) return;
   enabled_ = on;
-  if (Engine* e = Engine::Current(); e && ComponentCalls::TakesSteps(*this)) EngineInternal::StructureChanged(*e);
+  // The frame loop's lists hold disabled components too (the walk skips them), so they stay as
+  // they are; the tree's version moves as it always has for components that take steps.
+  if (Engine* e = Engine::Current(); e && ComponentCalls::TakesSteps(*this)) EngineInternal::TreeChanged(*e);
   if (!owner_ || !owner_->activeInHierarchy() || !created_) return;
   if (on && !enabledCalled_) {
     enabledCalled_ = true;

@@ -26,6 +26,7 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+struct DispatchEntry;
 
 class Component : public Object {
 public:
@@ -95,6 +96,12 @@ private:
   bool startQueued_ = false;
   bool destroyedCalled_ = false;
   uint8_t skip_ = 0;
+  // Where the component stands among the components of its object (larger: later), and the frame
+  // loop's record of it: its entry in the per-step lists, and its place in the list of components
+  // to look at again before the next walk (-1: none). Kept by the engine (Engine.cpp).
+  uint32_t orderSeq_ = 0;
+  int32_t dispatchPending_ = -1;
+  DispatchEntry* dispatchEntry_ = nullptr;
 };
 
 // The call points the engine and its subsystems use to run lifecycle steps of components.

@@ -87,6 +87,17 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
 Engine::~Engine() {
   Shutdown();
+  // Every scene object is gone, and with it every entry; what a stray component may still hold
+  // goes with the engine.
+  std::set<DispatchEntry*> left;
+  for (auto& list : dispatch_) left.insert(list.begin(), list.end());
+  for (DispatchEntry* e : left) {
+    if (e->component) e->component->dispatchEntry_ = nullptr;
+    delete e;
+  }
+  for (DispatchEntry* e : spareEntries_) delete e;
+  for (Component* c : dispatchQueue_)
+    if (c) c->dispatchPending_ = -1;
   g_engine = nullptr;
 }
 
@@ -244,67 +255,206 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::SubtreeChanged(GameObject& g) {
+// ---- the frame loop's lists ----------------------------------------------------------------
+//
+// Each phase walks a list of the components that may take its call, in the order of a walk of
+// the loaded scenes (ForEachActiveComponent). Changes to the tree put the components concerned in
+// a queue, and the queue is placed before the next walk: a change costs what it touches, and
+// a walk under way sees the lists as they were when it began, as it always has.
+
+namespace {
+constexpr uint8_t PhaseBit(size_t phase) { return static_cast<uint8_t>(1u << phase); }
+uint8_t PhasesOf(const Component& c) {
+  return static_cast<uint8_t>((ComponentCalls::SkipsFixed(c) ? 0 : PhaseBit(0)) |
+                              (ComponentCalls::SkipsFrame(c) ? 0 : PhaseBit(1)) |
+                              (ComponentCalls::SkipsLate(c) ? 0 : PhaseBit(2)));
+}
+} // namespace
+
+void Engine::AddRoot(SceneData& s, GameObject& g) {
+  g.siblingSeq_ = ++s.lastRootSeq;
+  s.roots.push_back(&g);
+}
+
+void Engine::ComponentMoved(Component& c) {
+  if (c.dispatchPending_ >= 0 || (!c.dispatchEntry_ && !ComponentCalls::TakesSteps(c))) return;
+  c.dispatchPending_ = static_cast<int32_t>(dispatchQueue_.size());
+  dispatchQueue_.push_back(&c);
+}
+
+void Engine::SubtreeMoved(GameObject& g) {
   TreeChanged();
-  if (dispatchVersion_ != structureVersion_) return; // rebuilt before the next walk anyway
+  if (!g.activeInHierarchy_) return; // nothing below is listed, nor changes by the move
   std::vector<GameObject*> stack{&g};
   while (!stack.empty()) {
     GameObject* x = stack.back();
     stack.pop_back();
-    for (auto& c : x->components())
-      if (ComponentCalls::TakesSteps(*c)) {
-        StructureChanged();
-        return;
-      }
-    for (Transform* k : x->transform().children()) stack.push_back(&k->gameObject());
+    for (auto& c : x->components_) ComponentMoved(*c);
+    for (Transform* k : x->transform_->children_)
+      if (k->gameObject().activeInHierarchy_) stack.push_back(&k->gameObject());
   }
 }
 
-void Engine::RebuildDispatch() {
-  ++dispatchRebuilds_;
-  for (auto& d : dispatch_) d.clear();
+void Engine::ComponentGone(Component& c) {
+  if (c.dispatchPending_ >= 0) {
+    dispatchQueue_[static_cast<size_t>(c.dispatchPending_)] = nullptr;
+    c.dispatchPending_ = -1;
+  }
+  DispatchEntry* e = c.dispatchEntry_;
+  if (!e) return;
+  c.dispatchEntry_ = nullptr;
+  ++dispatchUpdates_;
+  // A walk under way (a scene loaded at once from a component) skips it.
+  for (size_t p = 0; p < kDispatchPhases; ++p)
+    if (e->slot[p] < walkList_[p].size() && walkList_[p][e->slot[p]] == &c) walkList_[p][e->slot[p]] = nullptr;
+  Unlist(*e);
+  RetireEntry(e);
+}
+
+void Engine::RetireEntry(DispatchEntry* e) {
+  // A few are kept, with their keys' buffers, for the next components that come (copies of
+  // templates, strokes); beyond that they are freed.
+  constexpr size_t kMaxSpareEntries = 256;
+  if (spareEntries_.size() < kMaxSpareEntries)
+    spareEntries_.push_back(e);
+  else
+    delete e;
+}
+
+void Engine::Unlist(DispatchEntry& e) {
+  for (size_t p = 0; p < kDispatchPhases; ++p)
+    if (e.phases & PhaseBit(p)) {
+      dispatch_[p].erase(&e);
+      walkListStale_[p] = true;
+    }
+  e.phases = 0;
+}
+
+void Engine::PlaceComponent(Component& c) {
+  // Listed: on an object active in the hierarchy (so in a loaded scene), for the steps it takes.
+  const uint8_t want = c.owner_ && c.owner_->activeInHierarchy_ ? PhasesOf(c) : 0;
+  DispatchEntry* e = c.dispatchEntry_;
+  if (!e && !want) return;
+  if (want) {
+    // The key: see DispatchEntry.
+    size_t depth = 0;
+    for (const Transform* t = c.owner_->transform_; t; t = t->parent_) ++depth;
+    keyScratch_.resize(depth + 3);
+    const GameObject* root = c.owner_;
+    size_t i = depth;
+    for (const Transform* t = c.owner_->transform_; t; t = t->parent_, --i) {
+      root = t->owner_;
+      keyScratch_[i] = root->siblingSeq_;
+    }
+    keyScratch_[0] = root->scene_->persistent ? UINT64_MAX : static_cast<uint64_t>(root->scene_->handle);
+    keyScratch_[depth + 1] = 0;
+    keyScratch_[depth + 2] = c.orderSeq_;
+    if (e && e->phases == want && e->key == keyScratch_) return; // where it was
+  }
+  ++dispatchUpdates_;
+  if (e) Unlist(*e);
+  if (!want) {
+    c.dispatchEntry_ = nullptr;
+    RetireEntry(e);
+    return;
+  }
+  if (!e) {
+    if (spareEntries_.empty()) {
+      e = new DispatchEntry;
+    } else {
+      e = spareEntries_.back();
+      spareEntries_.pop_back();
+      e->slot[0] = e->slot[1] = e->slot[2] = UINT32_MAX;
+    }
+    e->component = &c;
+    c.dispatchEntry_ = e;
+  }
+  e->key = keyScratch_;
+  e->phases = want;
+  for (size_t p = 0; p < kDispatchPhases; ++p)
+    if (want & PhaseBit(p)) {
+      dispatch_[p].insert(e);
+      walkListStale_[p] = true;
+    }
+}
+
+void Engine::PlacePendingComponents() {
+  // Placing never queues more; the queue is taken whole.
+  for (size_t i = 0; i < dispatchQueue_.size(); ++i)
+    if (Component* c = dispatchQueue_[i]) {
+      c->dispatchPending_ = -1;
+      PlaceComponent(*c);
+    }
+  dispatchQueue_.clear();
+}
+
+std::vector<Component*> Engine::DispatchList(DispatchPhase phase) {
+  PlacePendingComponents();
+  std::vector<Component*> out;
+  for (DispatchEntry* e : dispatch_[static_cast<size_t>(phase)]) out.push_back(e->component);
+  return out;
+}
+
+std::vector<Component*> Engine::RebuiltDispatchList(DispatchPhase phase) {
+  std::vector<Component*> out;
   ForEachActiveComponent([&](Component& c) {
-    if (!ComponentCalls::SkipsFixed(c)) dispatch_[static_cast<size_t>(DispatchPhase::FixedStep)].push_back(&c);
-    if (!ComponentCalls::SkipsFrame(c)) dispatch_[static_cast<size_t>(DispatchPhase::Frame)].push_back(&c);
-    if (!ComponentCalls::SkipsLate(c)) dispatch_[static_cast<size_t>(DispatchPhase::LateFrame)].push_back(&c);
+    if (PhasesOf(c) & PhaseBit(static_cast<size_t>(phase))) out.push_back(&c);
     return true;
   });
-  dispatchVersion_ = structureVersion_;
+  return out;
 }
 
 void Engine::Dispatch(DispatchPhase phase) {
-  if (dispatchVersion_ != structureVersion_) RebuildDispatch();
+  PlacePendingComponents();
+  const size_t p = static_cast<size_t>(phase);
+  std::vector<Component*>& list = walkList_[p];
+  if (walkListStale_[p]) {
+    list.clear();
+    for (DispatchEntry* e : dispatch_[p]) {
+      e->slot[p] = static_cast<uint32_t>(list.size());
+      list.push_back(e->component);
+    }
+    walkListStale_[p] = false;
+  }
+  std::vector<uint32_t> dropped; // places of components found not to take this step after all
   ++walking_;
-  auto& list = dispatch_[static_cast<size_t>(phase)];
-  size_t dropped = 0;
-  for (Component* c : list) {
-    if (!c->isActiveAndEnabled() || !ComponentCalls::Started(*c)) continue;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c || !c->isActiveAndEnabled() || !ComponentCalls::Started(*c)) continue;
     switch (phase) {
     case DispatchPhase::FixedStep:
       if (ComponentCalls::SkipsFixed(*c)) continue;
       ComponentCalls::FixedStep(*c);
-      dropped += ComponentCalls::SkipsFixed(*c);
+      if (list[i] && ComponentCalls::SkipsFixed(*c)) dropped.push_back(i); // null: the call destroyed it
       break;
     case DispatchPhase::Frame:
       if (ComponentCalls::SkipsFrame(*c)) continue;
       ComponentCalls::Frame(*c);
-      dropped += ComponentCalls::SkipsFrame(*c);
+      if (list[i] && ComponentCalls::SkipsFrame(*c)) dropped.push_back(i); // null: the call destroyed it
       break;
     case DispatchPhase::LateFrame:
       if (ComponentCalls::SkipsLate(*c)) continue;
       ComponentCalls::LateFrame(*c);
-      dropped += ComponentCalls::SkipsLate(*c);
+      if (list[i] && ComponentCalls::SkipsLate(*c)) dropped.push_back(i); // null: the call destroyed it
       break;
     }
   }
   --walking_;
   // Components without this step leave its list, the others keep their order: what a rebuild
-  // would give.
-  if (dropped) {
-    auto skips = phase == DispatchPhase::FixedStep ? ComponentCalls::SkipsFixed
-                 : phase == DispatchPhase::Frame   ? ComponentCalls::SkipsFrame
-                                                   : ComponentCalls::SkipsLate;
-    std::erase_if(list, [skips](Component* c) { return skips(*c); });
+  // would give. One destroyed since its call left a null.
+  for (uint32_t i : dropped) {
+    Component* c = list[i];
+    if (!c) continue;
+    DispatchEntry* e = c->dispatchEntry_;
+    if (!e || !(e->phases & PhaseBit(p))) continue;
+    dispatch_[p].erase(e);
+    walkListStale_[p] = true;
+    e->phases = static_cast<uint8_t>(e->phases & ~PhaseBit(p));
+    ++dispatchUpdates_;
+    if (!e->phases) {
+      c->dispatchEntry_ = nullptr;
+      RetireEntry(e);
+    }
   }
 }
 
@@ -469,11 +619,12 @@ SceneData& Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
     throw;
   }
   data->roots = roots;
+  for (GameObject* r : roots) r->siblingSeq_ = ++data->lastRootSeq;
   data->loaded = true;
   SceneData& ref = *data;
   scenes_.push_back(std::move(data));
   if (!active_) active_ = &ref;
-  StructureChanged();
+  TreeChanged();
   GameObject::ActivateRoots(roots);
   std::vector<EngineSystem*> systems;
   for (auto& s : systems_) systems.push_back(s.get());
@@ -499,7 +650,7 @@ void Engine::UnloadSceneNow(SceneData* s) {
     scenes_.erase(it);
   }
   if (active_ == s) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
-  StructureChanged();
+  TreeChanged();
 }
 
 void Engine::QueueDestroy(Object& o) {
@@ -517,11 +668,6 @@ void Engine::EndOfFrame() {
 }
 
 void Engine::DestroyTree(GameObject& g, bool detach) {
-  // Only components that take per-step calls are in the frame loop's lists.
-  bool steps = false;
-  g.Walk([&](GameObject& x) {
-    for (auto& c : x.components()) steps = steps || ComponentCalls::TakesSteps(*c);
-  });
   // Disable calls for the whole tree first, then destruction calls, then the memory.
   g.Walk([](GameObject& x) {
     for (size_t i = 0; i < x.components().size(); ++i) LifecycleDisable(*x.components()[i]);
@@ -547,11 +693,8 @@ void Engine::DestroyTree(GameObject& g, bool detach) {
       g.scene_->RemoveRoot(&g);
     }
   }
-  delete &g;
-  if (steps)
-    StructureChanged();
-  else
-    TreeChanged();
+  delete &g; // its components leave the frame loop's lists as they go
+  TreeChanged();
   for (auto& a : assets)
     if (Object* o = a.GetObject()) DestroyNow(*o);
 }
@@ -610,8 +753,8 @@ Ref<GameObject> PlaceCopy(GameObject* copy, Vector3 position, Quaternion rotatio
       EngineInternal::ActiveSceneData(e) ? EngineInternal::ActiveSceneData(e) : EngineInternal::PersistentScene(e);
   copy->transform().SetLocalPosition(position);
   copy->transform().SetLocalRotation(rotation);
-  if (s) s->roots.push_back(copy);
-  EngineInternal::StructureChanged(e);
+  if (s) EngineInternal::AddRoot(*s, *copy);
+  EngineInternal::TreeChanged(e);
   Ref<GameObject> ref(copy);
   EngineInternal::ActivateTree(e, *copy);
   return ref;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -56,6 +57,21 @@ public:
   virtual void Shutdown() {}
   // Lower runs first within a phase.
   virtual int Order() const { return 0; }
+};
+
+// One component in the frame loop's lists. The key is its place in the walk order: the scene
+// (loaded ones by load order, the kept-across-loads one last), the order numbers of the object's
+// ancestors and of the object itself from the root down, then 0 (its components come before its
+// children's) and the component's number among its object's components. `phases` holds the lists
+// it is in, `slot` its place in each list's flat copy for the walk (as of the copy's making).
+struct DispatchEntry {
+  std::vector<uint64_t> key;
+  Component* component = nullptr;
+  uint8_t phases = 0;
+  uint32_t slot[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
+};
+struct DispatchOrder {
+  bool operator()(const DispatchEntry* a, const DispatchEntry* b) const { return a->key < b->key; }
 };
 
 struct EngineConfig {
@@ -166,7 +182,9 @@ public:
   };
   const Clock& clock = clock_;
 
-  int64_t dispatchRebuilds() const { return dispatchRebuilds_; } // rebuilds of the frame loop's lists so far
+  // Components placed in, moved in or taken out of the frame loop's lists so far (each change
+  // costs one such update, whatever the size of the scenes).
+  int64_t dispatchUpdates() const { return dispatchUpdates_; }
 
 private:
   // The scene builder, objects, assets and the scene manager reach the rest through
@@ -176,18 +194,18 @@ private:
   SceneData* ActiveSceneData() const;
   SceneData* PersistentScene() const { return persistent_.get(); }
   SceneData* SceneByHandle(int handle) const;
-  // The frame loop's lists may have changed (and so the tree).
-  void StructureChanged() {
-    ++structureVersion_;
-    ++treeVersion_;
-  }
   // Objects or components were added, removed, moved or switched on or off: grows with every such
   // change, for systems that keep lists of components found in the tree.
   void TreeChanged() { ++treeVersion_; }
   uint64_t treeVersion() const { return treeVersion_; }
-  // The objects under g were added, moved, switched on or off: the frame loop's lists change only
-  // if one of their components takes per-step calls.
-  void SubtreeChanged(GameObject& g);
+  static void AddRoot(SceneData& s, GameObject& g); // at the end of the scene's roots, in order
+  // The frame loop's lists follow the tree through these: a component was added, its object
+  // switched on or off, or it lost its object (it is looked at again before the next walk); the
+  // objects under g moved to another parent or scene (their components are looked at again); a
+  // component is being destroyed (it leaves the lists at once; a running walk skips it).
+  void ComponentMoved(Component& c);
+  void SubtreeMoved(GameObject& g);
+  void ComponentGone(Component& c);
   void QueueStart(Component& c);
   void QueueDestroy(Object& o);
   void DestroyNow(Object& o);
@@ -203,7 +221,14 @@ private:
   void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
   void RunStarts();
   void Dispatch(DispatchPhase phase);
-  void RebuildDispatch();
+  void PlacePendingComponents();
+  void PlaceComponent(Component& c);
+  void Unlist(DispatchEntry& e);
+  void RetireEntry(DispatchEntry* e);
+  // The lists as they stand (pending changes placed first), and as a walk of the whole tree
+  // builds them: the same, always (tests compare them).
+  std::vector<Component*> DispatchList(DispatchPhase phase);
+  std::vector<Component*> RebuiltDispatchList(DispatchPhase phase);
   void RunSceneOps();
   void RunResumes();
   void EndOfFrame();
@@ -247,9 +272,15 @@ private:
   std::vector<Ref<Object>> pendingDestroy_;
 
   Clock clock_;
-  std::vector<Component*> dispatch_[kDispatchPhases];
-  uint64_t structureVersion_ = 1, dispatchVersion_ = 0;
-  int64_t dispatchRebuilds_ = 0;
+  // Per phase: the ordered list, and the flat copy a walk reads (made again before a walk when the
+  // list changed; a component destroyed during the walk leaves a null in its place).
+  std::set<DispatchEntry*, DispatchOrder> dispatch_[kDispatchPhases];
+  std::vector<Component*> walkList_[kDispatchPhases];
+  bool walkListStale_[kDispatchPhases] = {false, false, false};
+  std::vector<Component*> dispatchQueue_;    // to be placed again before the next walk (null: gone)
+  std::vector<DispatchEntry*> spareEntries_; // taken out of the lists, kept for reuse (a few)
+  std::vector<uint64_t> keyScratch_;
+  int64_t dispatchUpdates_ = 0;
   uint64_t treeVersion_ = 1;
   int walking_ = 0;
   bool quit_ = false;

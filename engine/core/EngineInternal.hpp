@@ -30,9 +30,11 @@ struct EngineInternal {
   }
 
   // Objects and their lifecycle.
-  static void StructureChanged(Engine& e) { e.StructureChanged(); }
   static void TreeChanged(Engine& e) { e.TreeChanged(); }
-  static void SubtreeChanged(Engine& e, GameObject& g) { e.SubtreeChanged(g); }
+  static void AddRoot(SceneData& s, GameObject& g) { Engine::AddRoot(s, g); }
+  static void ComponentMoved(Engine& e, Component& c) { e.ComponentMoved(c); }
+  static void SubtreeMoved(Engine& e, GameObject& g) { e.SubtreeMoved(g); }
+  static void ComponentGone(Engine& e, Component& c) { e.ComponentGone(c); }
   static uint64_t TreeVersion(const Engine& e) { return e.treeVersion(); } // also a benchmark
   static void QueueStart(Engine& e, Component& c) { e.QueueStart(c); }
   static void QueueDestroy(Engine& e, Object& o) { e.QueueDestroy(o); }
@@ -46,6 +48,15 @@ struct EngineInternal {
 
   // The frame loop's clock, for Time.
   static Engine::Clock& Clock(Engine& e) { return e.clock_; }
+
+  // The frame loop's lists (fixed step, frame, late frame) as kept, and as a full walk of the
+  // loaded scenes builds them (a test compares the two).
+  static std::vector<std::vector<Component*>> DispatchLists(Engine& e, bool rebuilt) {
+    std::vector<std::vector<Component*>> out;
+    for (auto p : {Engine::DispatchPhase::FixedStep, Engine::DispatchPhase::Frame, Engine::DispatchPhase::LateFrame})
+      out.push_back(rebuilt ? e.RebuiltDispatchList(p) : e.DispatchList(p));
+    return out;
+  }
 };
 
 } // namespace eng

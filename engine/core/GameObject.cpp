@@ -15,6 +15,7 @@ GameObject::GameObject(std::string name, SceneData* scene) : scene_(scene) {
   transform_ = t.get();
   t->owner_ = this;
   t->SetName(this->name());
+  t->orderSeq_ = ++lastComponentSeq_;
   ComponentCalls::PresetSkips(*t);
   components_.push_back(std::move(t));
 }
@@ -37,8 +38,11 @@ Ref<GameObject> GameObject::Create(std::string name) {
   SceneData* s =
       EngineInternal::ActiveSceneData(e) ? EngineInternal::ActiveSceneData(e) : EngineInternal::PersistentScene(e);
   auto* g = new GameObject(std::move(name), s);
-  if (s) s->roots.push_back(g);
-  EngineInternal::SubtreeChanged(e, *g); // its Transform takes no steps: nothing for the frame loop's lists
+  if (s) {
+    g->siblingSeq_ = ++s->lastRootSeq;
+    s->roots.push_back(g);
+  }
+  EngineInternal::TreeChanged(e); // its Transform takes no steps: nothing for the frame loop's lists
   g->RefreshActive(s != nullptr);
   return Ref<GameObject>(g);
 }
@@ -72,10 +76,13 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   c->owner_ = this;
   c->SetName(name());
+  c->orderSeq_ = ++lastComponentSeq_;
   components_.push_back(std::move(c));
   ComponentCalls::PresetSkips(ref);
-  if (Engine* e = Engine::Current())
-    ComponentCalls::TakesSteps(ref) ? EngineInternal::StructureChanged(*e) : EngineInternal::TreeChanged(*e);
+  if (Engine* e = Engine::Current()) {
+    EngineInternal::TreeChanged(*e);
+    if (activeInHierarchy_) EngineInternal::ComponentMoved(*e, ref);
+  }
   if (activeInHierarchy_) {
     LifecycleCreate(ref);
     LifecycleEnable(ref);
@@ -93,6 +100,7 @@ Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   Transform& nt = *t;
   nt.owner_ = this;
   nt.SetName(name());
+  nt.orderSeq_ = old->orderSeq_; // in the old one's place
   nt.localPosition_ = old->localPosition_;
   nt.localRotation_ = old->localRotation_;
   nt.localScale_ = old->localScale_;
@@ -114,22 +122,26 @@ Component& GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   nt.watcher_ = old->watcher_;
   old->watcher_ = nullptr;
   nt.Changed();
-  if (Engine* e = Engine::Current()) EngineInternal::StructureChanged(*e);
+  if (Engine* e = Engine::Current()) {
+    EngineInternal::TreeChanged(*e);
+    EngineInternal::ComponentMoved(*e, *old); // out first: the new one takes its place in the order
+    if (activeInHierarchy_) EngineInternal::ComponentMoved(*e, nt);
+  }
   if (activeInHierarchy_) LifecycleCreate(nt);
   return nt;
 }
 
 void GameObject::RemoveComponent(Component* c) {
-  const bool steps = ComponentCalls::TakesSteps(*c);
+  // The component leaves the frame loop's lists as it is destroyed.
   auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
   if (it != components_.end()) components_.erase(it);
-  if (Engine* e = Engine::Current()) steps ? EngineInternal::StructureChanged(*e) : EngineInternal::TreeChanged(*e);
+  if (Engine* e = Engine::Current()) EngineInternal::TreeChanged(*e);
 }
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
-  if (Engine* e = Engine::Current()) EngineInternal::SubtreeChanged(*e, *this);
+  if (Engine* e = Engine::Current()) EngineInternal::TreeChanged(*e); // the frame loop's lists follow in MarkActive
   Transform* p = transform_->parent_;
   bool parentActive = p ? p->gameObject().activeInHierarchy_ : (scene_ != nullptr);
   RefreshActive(parentActive);
@@ -174,6 +186,8 @@ void GameObject::MarkActive(bool parentActive, std::vector<GameObject*>& woke, s
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
     (now ? woke : slept).push_back(this);
+    if (Engine* e = Engine::Current())
+      for (auto& c : components_) EngineInternal::ComponentMoved(*e, *c);
   } else if (!now) {
     return; // an inactive subtree stays inactive below
   }
@@ -186,9 +200,10 @@ void GameObject::DontDestroyOnLoad(GameObject& obj) {
   SceneData* target = EngineInternal::PersistentScene(e);
   if (root.scene_ == target || root.scene_ == nullptr) return;
   root.scene_->RemoveRoot(&root);
+  root.siblingSeq_ = ++target->lastRootSeq;
   target->roots.push_back(&root);
   root.Walk([&](GameObject& g) { g.scene_ = target; });
-  EngineInternal::StructureChanged(e);
+  EngineInternal::SubtreeMoved(e, root);
 }
 
 } // namespace eng

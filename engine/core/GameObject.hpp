@@ -112,6 +112,12 @@ private:
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   SceneData* scene_ = nullptr;
+  // Order among siblings (or the scene's roots): each object that joins a list of children or
+  // roots gets the next number of that list, so that larger numbers stand later. The frame loop
+  // orders its lists by these.
+  uint64_t siblingSeq_ = 0;
+  uint64_t lastChildSeq_ = 0;
+  uint32_t lastComponentSeq_ = 0;
 };
 
 template <typename T>

@@ -8,7 +8,12 @@
 
 namespace eng {
 
-void SceneData::RemoveRoot(GameObject* g) { roots.erase(std::remove(roots.begin(), roots.end(), g), roots.end()); }
+// A root is listed once; the one that goes is most often a recent one (an object made at the root
+// and then given a parent), so the search starts from the end.
+void SceneData::RemoveRoot(GameObject* g) {
+  auto it = std::find(roots.rbegin(), roots.rend(), g);
+  if (it != roots.rend()) roots.erase(std::next(it).base());
+}
 
 bool Scene::IsValid() const {
   Engine* e = Engine::Current();

@@ -16,6 +16,7 @@ GameObject* SceneBuilder::NewObject(std::string name, SceneData* scene) {
 
 void SceneBuilder::LinkChild(GameObject& child, GameObject& parent) {
   child.transform().parent_ = &parent.transform();
+  child.siblingSeq_ = ++parent.lastChildSeq_;
   parent.transform().children_.push_back(&child.transform());
 }
 

@@ -22,6 +22,7 @@ public:
   bool unloading = false;
   bool persistent = false; // the scene of objects kept across loads
   std::vector<GameObject*> roots;
+  uint64_t lastRootSeq = 0; // the order number given to the root that joined last
 
   Scene handleValue() const { return Scene{handle}; }
   void RemoveRoot(GameObject* g);

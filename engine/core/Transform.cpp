@@ -148,10 +148,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   SceneData* newScene = parent ? parent->gameObject().scene_ : go.scene_;
-  if (parent)
+  if (parent) {
+    go.siblingSeq_ = ++parent->gameObject().lastChildSeq_;
     parent->children_.push_back(this);
-  else if (newScene)
+  } else if (newScene) {
+    go.siblingSeq_ = ++newScene->lastRootSeq;
     newScene->roots.push_back(&go);
+  }
   if (newScene != go.scene_) go.Walk([&](GameObject& g) { g.scene_ = newScene; });
 
   if (worldPositionStays) {
@@ -162,7 +165,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
   }
   Changed();
-  if (Engine* e = Engine::Current()) EngineInternal::SubtreeChanged(*e, go);
+  if (Engine* e = Engine::Current()) EngineInternal::SubtreeMoved(*e, go);
   bool parentActive = parent_ ? parent_->gameObject().activeInHierarchy() : (go.scene_ != nullptr);
   go.RefreshActive(parentActive);
   go.Walk([](GameObject& g) {

@@ -73,14 +73,9 @@ void ContactTracker::Group() {
 
 void ContactTracker::Deliver(ContactSink& sink) {
   Group();
-  struct Event {
-    const Pair* data;
-    const ContactPoint* points;
-    ContactPhase phase;
-  };
   auto alive = [](const Pair& d) { return d.a && d.b && d.a->shapeState() && d.b->shapeState(); };
-  std::vector<Event> events;
-  events.reserve(now_.size() + 8);
+  std::vector<Event>& events = events_;
+  events.clear();
   // Both lists are sorted by key: one merge finds what began, stayed and ended.
   size_t j = 0;
   for (const Pair& d : now_) {
@@ -113,6 +108,7 @@ void ContactTracker::Deliver(ContactSink& sink) {
     sink.Send(*d.b, *d.a, ev.points, count, false, d.trigger, ev.phase);
   }
   delivering_ = false;
+  events.clear();
   for (uint64_t id : forgotten_)
     std::erase_if(previous_, [id](const Pair& d) { return d.key.a == id || d.key.b == id; });
   forgotten_.clear();

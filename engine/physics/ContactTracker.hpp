@@ -68,10 +68,18 @@ private:
   };
   void Group(); // this step's points into now_, sorted by key
 
+  // One side's turn in Deliver: the pair, its points (none for an ended pair), what happened.
+  struct Event {
+    const Pair* data;
+    const ContactPoint* points;
+    ContactPhase phase;
+  };
+
   // Flat, reused lists: a stage has about one pair per walker each step.
   std::vector<Pair> previous_, now_, ended_;
   std::vector<ContactPoint> nowPoints_, prevPoints_;
   std::vector<RawPoint> raw_;
+  std::vector<Event> events_;
   uint32_t order_ = 0;
   bool delivering_ = false;
   std::vector<uint64_t> forgotten_; // during delivery: the handlers' events still point into previous_

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.hpp"
+#include "engine/physics/CollisionObjectPool.hpp"
 #include "engine/physics/Physics.hpp"
 
 namespace eng {
@@ -24,7 +25,7 @@ struct PhysicsShape {
   std::unique_ptr<btTriangleIndexVertexArray> meshData;
   std::vector<int> meshIndices;
   std::vector<btScalar> meshVertices;
-  std::unique_ptr<btCollisionObject> object;       // btRigidBody for bodies
+  CollisionObjectPtr object;                       // btRigidBody for bodies
   btTransform offset = btTransform::getIdentity(); // collision object pose relative to its object
   std::vector<Collider*> parts;                    // a body's colliders, in child order
   PhysicsShape* owner = nullptr;                   // a non-trigger collider inside a body

@@ -163,7 +163,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     return;
   }
   s.shape = std::move(shape);
-  auto obj = std::make_unique<btCollisionObject>();
+  CollisionObjectPtr obj = objects_.Make();
   obj->setCollisionShape(s.shape.get());
   s.rigidbody = rb ? rb.Get() : nullptr;
   if (!body) s.rigidbody = nullptr;
@@ -294,8 +294,7 @@ void PhysicsWorld::FixedStep(float dt) {
   ++steps_;
   sync_->WriteBack();
   contacts_.Collect(*dispatcher_);
-  ComponentContactSink sink;
-  contacts_.Deliver(sink);
+  contacts_.Deliver(contactSink_);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers) {

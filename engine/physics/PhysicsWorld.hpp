@@ -16,6 +16,8 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/BodyRegistry.hpp"
 #include "engine/physics/Broadphase.hpp"
+#include "engine/physics/CollisionObjectPool.hpp"
+#include "engine/physics/ContactDelivery.hpp"
 #include "engine/physics/ContactTracker.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/PhysicsShape.hpp"
@@ -63,6 +65,7 @@ private:
   bool Pairable(const PhysicsShape& a, const PhysicsShape& b) const;
   friend struct PhysicsFilter;
 
+  CollisionObjectPool objects_; // first, so that it goes last: the entries give their objects back
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
@@ -73,6 +76,7 @@ private:
   BodyRegistry registry_;
   std::unique_ptr<TransformSync> sync_; // made once the Bullet world is
   ContactTracker contacts_;
+  ComponentContactSink contactSink_; // kept: its lists are reused step after step
   std::vector<uint32_t> layerMasks_;
   Vector3 gravity_{0, -9.81f, 0};
   int64_t steps_ = 0;

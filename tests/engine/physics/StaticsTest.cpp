@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/physics/PhysicsShape.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "tests/common/EngineFixture.hpp"
 
@@ -136,6 +139,43 @@ TEST_F(StaticsTest, CapsulesLaidInALineKeepTheTreesShallow) {
       EXPECT_EQ(hit.collider->gameObject().name(), "L" + std::to_string(i));
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// Every collision object of the world that stands on its own, by the name of its object.
+std::map<std::string, const btCollisionObject*> StandaloneObjects() {
+  std::map<std::string, const btCollisionObject*> out;
+  auto& all = PhysicsWorld::Get().bullet().getCollisionObjectArray();
+  for (int i = 0; i < all.size(); ++i)
+    if (!btRigidBody::upcast(all[i]))
+      if (auto* s = static_cast<const PhysicsShape*>(all[i]->getUserPointer()); s && s->collider)
+        out[s->collider->gameObject().name()] = all[i];
+  return out;
+}
+
+TEST_F(StaticsTest, StaticsCollisionObjectsLieSideBySideAndFreedPlacesAreReused) {
+  // Bullet visits each of them every step: a scene's statics take consecutive places, block
+  // after block.
+  LoadScene("s", Row(600));
+  Step();
+  auto objects = StandaloneObjects();
+  ASSERT_EQ(objects.size(), 601u);
+  std::vector<uintptr_t> at;
+  for (int i = 0; i < 600; ++i) at.push_back(reinterpret_cast<uintptr_t>(objects.at("C" + std::to_string(i))));
+  int apart = 0; // steps between neighbours that are not the next place
+  for (size_t i = 1; i < at.size(); ++i) apart += at[i] - at[i - 1] != sizeof(btCollisionObject);
+  EXPECT_LE(apart, 3) << "600 objects span 3 blocks at most";
+
+  // A destroyed capsule's place goes to the next collider that stands on its own.
+  const uintptr_t freed = at[300];
+  Object::DestroyImmediate(Ref<GameObject>(&Find("C300")));
+  Ref<GameObject> g = GameObject::Create("New");
+  g->AddComponent<BoxCollider>();
+  Step();
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(StandaloneObjects().at("New")), freed);
 }
 
 } // namespace
