@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <variant>
 
 #include "engine/core/Engine.hpp"
@@ -39,6 +43,32 @@ std::string DataDir() {
   return "./" + appId;
 }
 
+// A stored number that its type cannot hold (an integer past int, a float past float's range)
+// makes the file damaged: converting it would be undefined or give some other value.
+int ReadInt(const nlohmann::json& v, const std::string& key) {
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())) return v.get<int>();
+  } else if (v.is_number_integer()) {
+    const int64_t i = v.get<int64_t>();
+    if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return static_cast<int>(i);
+  } else if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (d > std::numeric_limits<int>::min() - 1.0 && d < std::numeric_limits<int>::max() + 1.0)
+      return static_cast<int>(d);
+  } else {
+    return v.get<int>(); // not a number: the library's type error
+  }
+  throw std::runtime_error("entry '" + key + "' is out of the integer range");
+}
+
+float ReadFloat(const nlohmann::json& v, const std::string& key) {
+  if (!v.is_number()) return v.get<float>(); // not a number: the library's type error
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+    throw std::runtime_error("entry '" + key + "' is out of the float range");
+  return static_cast<float>(d);
+}
+
 void EnsureLoaded() {
   PrefsState& s = S();
   std::string path = Prefs::FilePath();
@@ -57,9 +87,9 @@ void EnsureLoaded() {
       if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry '" + k + "'");
       std::string t = v["t"].get<std::string>();
       if (t == "i")
-        s.values[k] = v["v"].get<int>();
+        s.values[k] = ReadInt(v["v"], k);
       else if (t == "f")
-        s.values[k] = v["v"].get<float>();
+        s.values[k] = ReadFloat(v["v"], k);
       else if (t == "s")
         s.values[k] = v["v"].get<std::string>();
       else

@@ -5,6 +5,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -37,6 +38,14 @@ bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& ob
   rcCalcBounds(geo.verts.data(), nverts, cfg.bmin, cfg.bmax);
   cfg.bmax[1] += bs.agentHeight; // room to stand on the highest surface
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  // So far from the origin that a step of a float comes near a cell, rasterising skips cells or
+  // writes outside the grid (found by fuzzing: a ground at z 3.7e10 crashed the build).
+  float reach = 0;
+  for (int i = 0; i < 3; ++i) reach = std::max({reach, std::fabs(cfg.bmin[i]), std::fabs(cfg.bmax[i])});
+  if (!(reach <= cfg.cs * kMaxCellsFromOrigin)) {
+    Log::Error(where + ": the walkable area lies too far from the origin for cell size " + std::to_string(cfg.cs));
+    return false;
+  }
   if (static_cast<int64_t>(cfg.width) * cfg.height > kMaxGridCells) {
     Log::Error(where + ": the walkable area is too large for cell size " + std::to_string(cfg.cs));
     return false;

@@ -21,7 +21,9 @@ inline constexpr int kMergeRegionSide = 20;            // cells: regions below 2
 inline constexpr int kMaxVertsPerPoly = 6;
 inline constexpr float kDetailSampleCells = 6;              // detail samples every 6 cells
 inline constexpr long long kMaxGridCells = 4096LL * 4096LL; // beyond this the area is refused
-inline constexpr unsigned short kWalkFlag = 1;              // poly flag of the walkable area
+// Geometry may lie at most this many cells from the origin: a float step there is 1/16 of a cell.
+inline constexpr float kMaxCellsFromOrigin = 1 << 19;
+inline constexpr unsigned short kWalkFlag = 1; // poly flag of the walkable area
 } // namespace navbuild
 
 struct DetourMeshFree {

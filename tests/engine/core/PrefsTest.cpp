@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "tests/common/EngineFixture.hpp"
@@ -59,14 +60,44 @@ TEST_F(PrefsTest, ASaveInterruptedHalfWayLeavesTheOldFile) {
 }
 
 TEST_F(PrefsTest, ACorruptFileIsKeptAsideAndThePreferencesStartEmpty) {
+  const struct {
+    const char* what;
+    const char* text;
+  } cases[] = {
+      {"cut short", "{\"level\": {\"t\": \"i\", \"v\": 4"},
+      // Numbers their type cannot hold (found by fuzzing: the conversion was undefined).
+      {"integer past int", "{\"level\": {\"t\": \"i\", \"v\": 6111111111111111111111111111111}}"},
+      {"integer past int, written as an integer", "{\"level\": {\"t\": \"i\", \"v\": 5000000000}}"},
+      {"float past float", "{\"level\": {\"t\": \"f\", \"v\": 1e300}}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(std::filesystem::path(Prefs::FilePath()).parent_path());
+    std::filesystem::remove(Prefs::FilePath() + ".corrupt");
+    { std::ofstream(Prefs::FilePath()) << c.text; }
+    log->Clear();
+    Prefs::Reload();
+    EXPECT_FALSE(Prefs::HasKey("level"));
+    ASSERT_EQ(log->ErrorLines().size(), 1u);
+    EXPECT_NE(log->ErrorLines()[0].find("corrupt"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(Prefs::FilePath() + ".corrupt"));
+    Prefs::SetInt("level", 5);
+    EXPECT_TRUE(Prefs::Save());
+  }
+}
+
+TEST_F(PrefsTest, StoredNumbersWithinTheirTypeReadBack) {
   std::filesystem::create_directories(std::filesystem::path(Prefs::FilePath()).parent_path());
-  { std::ofstream(Prefs::FilePath()) << "{\"level\": {\"t\": \"i\", \"v\": 4"; }
-  EXPECT_FALSE(Prefs::HasKey("level"));
-  ASSERT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_NE(log->ErrorLines()[0].find("corrupt"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(Prefs::FilePath() + ".corrupt"));
-  Prefs::SetInt("level", 5);
-  EXPECT_TRUE(Prefs::Save());
+  {
+    std::ofstream(Prefs::FilePath()) << R"({"min": {"t": "i", "v": -2147483648}, "max": {"t": "i", "v": 2147483647},)"
+                                        R"( "whole": {"t": "i", "v": 3.0}, "big": {"t": "f", "v": 3.4e38}})";
+  }
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetInt("min"), std::numeric_limits<int>::min());
+  EXPECT_EQ(Prefs::GetInt("max"), std::numeric_limits<int>::max());
+  EXPECT_EQ(Prefs::GetInt("whole"), 3);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("big"), 3.4e38f);
+  EXPECT_TRUE(log->ErrorLines().empty());
 }
 
 } // namespace

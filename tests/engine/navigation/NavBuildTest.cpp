@@ -42,6 +42,11 @@ TEST(NavBuild, AFloorBecomesAMeshAndObstaclesCutIt) {
   EXPECT_TRUE(log.ErrorLines().empty());
 }
 
+NavGeometry Shifted(NavGeometry g, float z) {
+  for (size_t i = 2; i < g.verts.size(); i += 3) g.verts[i] += z;
+  return g;
+}
+
 TEST(NavBuild, FailuresSayWhereAndWhy) {
   struct Case {
     NavGeometry geometry;
@@ -53,6 +58,11 @@ TEST(NavBuild, FailuresSayWhereAndWhy) {
        "stage: no walkable surface is left (sources too small, steep or covered by obstacles)"},
       {Square(0.3f), {}, "stage: no walkable surface is left (sources too small, steep or covered by obstacles)"},
       {Square(600), {}, "stage: the walkable area is too large for cell size 0.200000"},
+      // A ground at z 3.7e10 (found by fuzzing: Recast read past its grid).
+      {Shifted(Square(6), 3.6666366661e10f),
+       {},
+       "stage: the walkable area lies too far from the origin for cell size 0.200000"},
+      {Shifted(Square(5), 2e5f), {}, "stage: the walkable area lies too far from the origin for cell size 0.200000"},
   };
   for (auto& c : cases) {
     LogCapture log;
