@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Autoplay.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "game/GameManager.hpp"

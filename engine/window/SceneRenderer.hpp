@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/DrawableEvents.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineSystem.hpp"
 #include "engine/render/GlRenderer.hpp"
 
 namespace eng {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "game/wall/WallManager.hpp"
 
 using namespace eng;

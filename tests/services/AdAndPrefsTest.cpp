@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Prefs.hpp"
 #include "services/AdManager.hpp"
 #include "services/PreferencesSaver.hpp"
@@ -78,7 +79,7 @@ TEST_F(AdAndPrefsTest, PreferencesAreSavedOnGoingToTheBackgroundOnly) {
 
   eng::SceneManager::LoadScene("other", eng::LoadSceneMode::Single);
   Step();
-  EXPECT_NE(engine->FindGameObject("Saver"), nullptr) << "the saver survives scene changes";
+  EXPECT_NE(FindGameObject("Saver"), nullptr) << "the saver survives scene changes";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/core/Engine.hpp"
 #include "engine/platform/Sdk.hpp"
 #include "services/Register.hpp"
 #include "tests/common/EngineFixture.hpp"
