@@ -34,6 +34,8 @@ void EngineFixture::AddTemplate(const std::string& name, const std::string& json
 }
 void EngineFixture::Step(int frames) { engine->RunFrames(frames); }
 eng::GameObject* EngineFixture::FindGameObject(std::string_view name) { return engine->FindGameObject(name); }
+void EngineFixture::SetPaused(bool paused) { engine->SetPaused(paused); }
+void EngineFixture::RunStartupHooks() { engine->RunStartupHooks(); }
 bool EngineFixture::RunUntil(const std::function<bool()>& done, int maxFrames) {
   return engine->RunUntil(done, maxFrames);
 }

@@ -44,9 +44,11 @@ protected:
   // Loads at once as the only scene (Single mode).
   eng::Scene LoadScene(const std::string& name, const std::string& json);
   void Step(int frames = 1);
-  // The engine's own calls, for tests that need no more of it (Engine::FindGameObject, RunUntil).
+  // The engine's own calls, for tests that need no more of the engine than these.
   eng::GameObject* FindGameObject(std::string_view name);
   bool RunUntil(const std::function<bool()>& done, int maxFrames);
+  void SetPaused(bool paused);
+  void RunStartupHooks();
 
   std::unique_ptr<eng::Engine> engine;
   std::unique_ptr<eng::LogCapture> log;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Prefs.hpp"
 #include "services/AdManager.hpp"
 #include "services/PreferencesSaver.hpp"
@@ -70,9 +69,9 @@ TEST_F(AdAndPrefsTest, PreferencesAreSavedOnGoingToTheBackgroundOnly) {
   AddScene("other", R"({"objects": []})");
   LoadScene("base", R"({"objects": [{"name": "Saver", "components": [{"type": "PreferencesSaver"}]}]})");
   eng::Prefs::SetInt("before", 1);
-  engine->SetPaused(true);
+  SetPaused(true);
   eng::Prefs::SetInt("after", 2);
-  engine->SetPaused(false);
+  SetPaused(false);
   eng::Prefs::Reload(); // what is on disk
   EXPECT_EQ(eng::Prefs::GetInt("before"), 1);
   EXPECT_FALSE(eng::Prefs::HasKey("after")) << "resuming must not save";

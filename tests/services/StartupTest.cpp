@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "engine/core/Engine.hpp"
 #include "engine/platform/Sdk.hpp"
 #include "services/Register.hpp"
 #include "tests/common/EngineFixture.hpp"
@@ -31,8 +30,8 @@ protected:
     eng::sdk::GameAnalytics::Use(ga);
     services_module::RegisterTypes();
     services_module::RegisterTypes(); // registering twice must not run the hook twice
-    engine->RunStartupHooks();
-    engine->RunStartupHooks();
+    RunStartupHooks();
+    RunStartupHooks();
   }
   int failures = 0;
 };

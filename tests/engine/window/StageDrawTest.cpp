@@ -31,7 +31,7 @@ protected:
     app::RegisterAllTypes();
     gl = app::OpenHeadlessDrawing(kW, kH);
     if (!gl) return;
-    engine->RunStartupHooks();
+    RunStartupHooks();
     SceneManager::LoadScene("MainScene");
     ready = RunUntil(
         [] {
