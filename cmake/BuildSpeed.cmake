@@ -14,6 +14,16 @@ if(QUORVEL_FAST_LINKER)
   endforeach()
 endif()
 
+# Test and benchmark code (tests/, bench/): g++ does not track where each local variable lives
+# through the optimised code, which is a fifth of its compile time. Their debug information keeps
+# the functions, lines and types (stacks stay readable); only a debugger's view of their local
+# variables in optimised code is thinner. The generated code is the same, and the program and the
+# libraries keep full debug information.
+set(QUORVEL_TEST_CODE_OPTIONS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(QUORVEL_TEST_CODE_OPTIONS -fno-var-tracking)
+endif()
+
 # Precompiled headers hold ONLY headers of the standard library and of outside libraries, never
 # our own: a change to one of ours must rebuild only the files that include it. Every target of
 # ours uses one of two shared headers, each compiled once: quorvel_pch (below) and, in tests,
