@@ -14,15 +14,12 @@ if(QUORVEL_FAST_LINKER)
   endforeach()
 endif()
 
-# Test and benchmark code (tests/, bench/): g++ does not track where each local variable lives
-# through the optimised code, which is a fifth of its compile time. Their debug information keeps
-# the functions, lines and types (stacks stay readable); only a debugger's view of their local
-# variables in optimised code is thinner. The generated code is the same, and the program and the
-# libraries keep full debug information.
-set(QUORVEL_TEST_CODE_OPTIONS "")
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(QUORVEL_TEST_CODE_OPTIONS -fno-var-tracking)
-endif()
+# Optimised builds with debug information (RelWithDebInfo): g++ does not track where each local
+# variable lives through the optimised code, a fifth of the compile time. The debug information
+# keeps the functions, lines, inlined calls and types, so a crash's stack reads as before; only a
+# debugger's view of local variables in optimised code is thinner. The generated code is the same.
+# Debug builds (no optimisation) keep everything.
+add_compile_options($<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo>>:-fno-var-tracking>)
 
 # Precompiled headers hold ONLY headers of the standard library and of outside libraries, never
 # our own: a change to one of ours must rebuild only the files that include it. Every target of
