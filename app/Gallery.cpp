@@ -8,6 +8,7 @@
 #include "app/Runner.hpp"
 #include "app/StageBoot.hpp"
 #include "app/WindowRun.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/render/Screenshot.hpp"

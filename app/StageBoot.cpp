@@ -4,6 +4,7 @@
 
 #include "app/Autoplay.hpp"
 #include "app/GameConfig.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "game/GameManager.hpp"

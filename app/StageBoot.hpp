@@ -9,7 +9,11 @@
 #include <string>
 
 #include "app/Runner.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/Scene.hpp"
+
+namespace eng {
+class Engine;
+}
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/Errors.hpp"
 #include "engine/core/Log.hpp"
 #include "toolkit/image/ColorUtil.hpp"
 #include "toolkit/image/Triangulator.hpp"

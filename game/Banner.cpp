@@ -5,7 +5,7 @@
 
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/Assets.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/Camera.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/mesh/Mesh.hpp"
 #include "engine/mesh/MeshComponents.hpp"

@@ -1,6 +1,6 @@
 #include "game/BreakableObject.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/core/Time.hpp"
 
 using namespace eng;

@@ -1,7 +1,7 @@
 #include "game/EdgeKeepers.hpp"
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/physics/Physics.hpp"
 
 using namespace eng;

@@ -1,7 +1,7 @@
 #include "game/Ending.hpp"
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "game/Progress.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"

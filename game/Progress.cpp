@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Scene.hpp"

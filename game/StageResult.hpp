@@ -1,7 +1,7 @@
 #pragma once
 // What the player sees of the game state, and the two buttons: the game-over object while the
 // stage is lost, the next-stage button while it is won, and restart at any time.
-#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/ui/Selectable.hpp"
 
 // Shows its target exactly while the stage is lost.

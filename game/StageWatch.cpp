@@ -1,6 +1,6 @@
 #include "game/StageWatch.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "game/BreakableObject.hpp"
 #include "game/StageChanger.hpp"
 #include "game/wall/WallManager.hpp"

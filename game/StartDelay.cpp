@@ -1,7 +1,7 @@
 #include "game/StartDelay.hpp"
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/core/Time.hpp"
 #include "game/wall/WallManager.hpp"
 

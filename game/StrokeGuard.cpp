@@ -1,7 +1,7 @@
 #include "game/StrokeGuard.hpp"
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "game/StageChanger.hpp"

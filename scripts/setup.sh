@@ -6,7 +6,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config git mold
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth xdotool
   libstb-dev libbullet-dev librecast-dev libssl-dev libcurl4-openssl-dev openssl
   nlohmann-json3-dev libglm-dev fonts-dejavu-core

@@ -13,18 +13,33 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 # Generated sources and headers must exist before the checks parse them.
 cmake --build "$build" -j"$jobs" >/dev/null
-files="$(python3 - "$build/compile_commands.json" "$here" <<'PY'
-import json, sys
-db, root = sys.argv[1], sys.argv[2].rstrip("/") + "/"
+# clang cannot read gcc's precompiled headers (cmake/BuildSpeed.cmake): the checks read a copy of
+# the compile database without them, so each file is parsed with only the headers it includes.
+db="$(mktemp -d)"
+log="$(mktemp)"
+trap 'rm -rf "$log" "$db"' EXIT
+files="$(python3 - "$build/compile_commands.json" "$here" "$db/compile_commands.json" <<'PY'
+import json, shlex, sys
+db, root, out = sys.argv[1], sys.argv[2].rstrip("/") + "/", sys.argv[3]
 dirs = ("engine/", "toolkit/", "services/", "game/", "app/")
-seen = sorted({e["file"] for e in json.load(open(db)) if e["file"].startswith(root) and e["file"][len(root):].startswith(dirs)})
-print("\n".join(seen))
+entries = [e for e in json.load(open(db)) if e["file"].startswith(root) and e["file"][len(root):].startswith(dirs)]
+for e in entries:
+    args, kept = shlex.split(e["command"]), []
+    i = 0
+    while i < len(args):
+        if args[i] == "-include" and i + 1 < len(args) and args[i + 1].endswith("cmake_pch.hxx"):
+            i += 2
+            continue
+        if args[i] != "-Winvalid-pch":
+            kept.append(args[i])
+        i += 1
+    e["command"] = shlex.join(kept)
+json.dump(entries, open(out, "w"), indent=1)
+print("\n".join(sorted({e["file"] for e in entries})))
 PY
 )"
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
 status=0
-echo "$files" | xargs -P"$jobs" -n4 "$tidy" -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option \
+echo "$files" | xargs -P"$jobs" -n4 "$tidy" -p "$db" --quiet --extra-arg=-Wno-unknown-warning-option \
   >"$log" 2>&1 || status=$?
 # clang-tidy counts the warnings it suppressed outside the checked headers; only findings matter.
 grep -v -E '^[0-9]+ warnings? generated\.$' "$log" || true

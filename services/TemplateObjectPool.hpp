@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Reactive.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "toolkit/ComponentExtension.hpp"
 
 namespace Quorvel {

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers for components and scene objects.
-#include "engine/core/Engine.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/ui/Canvas.hpp"
 
 namespace Quorvel {
@@ -39,7 +39,7 @@ public:
   template <typename T>
   static eng::Ref<T> FindObjectOfInterface() {
     eng::Ref<T> found;
-    eng::Engine::Get().ForEachActiveComponent([&](eng::Component& c) {
+    eng::VisitActiveComponents([&](eng::Component& c) {
       if (T* t = dynamic_cast<T*>(&c)) {
         found = eng::Ref<T>::FromParts(c.ControlBlockOf(), t);
         return false;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/Assets.hpp"
-#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneQueries.hpp"
 
 namespace Quorvel {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
 namespace eng {

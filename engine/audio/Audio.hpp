@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineSystem.hpp"
 
 struct Mix_Chunk;
 

@@ -26,11 +26,13 @@
 #include <vector>
 
 #include "engine/core/Assets.hpp"
+#include "engine/core/EngineSystem.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneData.hpp"
+#include "engine/core/SceneQueries.hpp"
 
 namespace eng {
 
@@ -38,26 +40,6 @@ class Component;
 class SceneData;
 class ServiceSet;
 struct ProjectSettings;
-
-// A subsystem driven by the frame loop (physics, navigation, input, drawing, web requests).
-class EngineSystem {
-public:
-  virtual ~EngineSystem() = default;
-  virtual void Input() {}
-  virtual void FixedStep(float /*dt*/) {}
-  virtual void AfterFrame() {}
-  virtual void PollAsync() {}
-  virtual void AfterLateFrame() {}
-  virtual void Draw() {}
-  virtual void EndFrame() {}
-  // A scene finished loading (its objects exist and were created) / is about to be unloaded.
-  virtual void SceneLoaded(Scene) {}
-  virtual void SceneUnloading(Scene) {}
-  // The engine is shutting down: finish or fail whatever is pending.
-  virtual void Shutdown() {}
-  // Lower runs first within a phase.
-  virtual int Order() const { return 0; }
-};
 
 // One component in the frame loop's lists. The key is its place in the walk order: the scene
 // (loaded ones by load order, the kept-across-loads one last), the order numbers of the object's
@@ -288,35 +270,5 @@ private:
   bool paused_ = false;
   bool focused_ = true;
 };
-
-// Copies of live objects and templates, placed at the root of the active scene.
-Ref<GameObject> Instantiate(const Ref<GameObject>& original);
-Ref<GameObject> Instantiate(const Ref<GameObject>& original, Vector3 position, Quaternion rotation);
-Ref<GameObject> Instantiate(const Ref<Template>& tmpl, Vector3 position, Quaternion rotation);
-Ref<GameObject> Instantiate(const Ref<Template>& tmpl);
-// The copy of a component: its whole object is copied, and the copy's matching component returned.
-template <typename T>
-requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const Ref<T>& original, Vector3 position,
-                                                            Quaternion rotation) {
-  GameObject& g = original->gameObject();
-  size_t index = 0;
-  for (size_t i = 0; i < g.components().size(); ++i)
-    if (g.components()[i].get() == original.Get()) index = i;
-  Ref<GameObject> copy = Instantiate(original->gameObjectRef(), position, rotation);
-  return Ref<T>(static_cast<T*>(copy->components()[index].get()));
-}
-template <typename T>
-requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const Ref<T>& original) {
-  return Instantiate(original, original->transform().position(), original->transform().rotation());
-}
-
-template <typename T>
-std::vector<Ref<T>> FindObjectsOfType() {
-  return Engine::Get().FindObjectsOfType<T>();
-}
-template <typename T>
-Ref<T> FindObjectOfType() {
-  return Engine::Get().FindObjectOfType<T>();
-}
 
 } // namespace eng

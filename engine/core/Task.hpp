@@ -13,7 +13,6 @@
 #include <optional>
 #include <utility>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Errors.hpp"
 #include "engine/core/Scene.hpp"
 
@@ -131,22 +130,9 @@ inline Task<void> TaskPromise<void>::get_return_object() {
 // operation raises NullReferenceError; a failed one raises DataError with its message.
 struct OperationAwaiter {
   AsyncOperationPtr op;
-  bool await_ready() const {
-    if (!op) return true;
-    Engine* e = Engine::Current();
-    return op->isDone() || !e || e->shuttingDown();
-  }
-  void await_suspend(std::coroutine_handle<> h) {
-    op->OnCompleted([h] {
-      if (Engine* e = Engine::Current()) e->ScheduleResume(h);
-    });
-  }
-  void await_resume() const {
-    if (!op) throw NullReferenceError("awaited an operation that does not exist");
-    Engine* e = Engine::Current();
-    if (!op->isDone() || !e || e->shuttingDown()) throw OperationCanceledError();
-    if (op->failed()) throw DataError(op->error());
-  }
+  bool await_ready() const;
+  void await_suspend(std::coroutine_handle<> h);
+  void await_resume() const;
 };
 inline OperationAwaiter operator co_await(const AsyncOperationPtr& op) { return {op}; }
 
@@ -154,11 +140,8 @@ inline OperationAwaiter operator co_await(const AsyncOperationPtr& op) { return 
 struct NextFrame {
   int frames = 1;
   bool await_ready() const { return frames <= 0; }
-  void await_suspend(std::coroutine_handle<> h) const { Engine::Get().ScheduleResume(h, frames); }
-  void await_resume() const {
-    Engine* e = Engine::Current();
-    if (!e || e->shuttingDown()) throw OperationCanceledError();
-  }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const;
 };
 
 // Cancellation: a source hands out tokens; cancelling is seen by every token of the source.

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineSystem.hpp"
 #include "engine/core/Reactive.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/input/PointerEvents.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineSystem.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/BodyRegistry.hpp"
 #include "engine/physics/Broadphase.hpp"

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Errors.hpp"
 
 namespace eng {

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "engine/core/DrawableEvents.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineSystem.hpp"
 #include "engine/render/GlRenderer.hpp"
 
 namespace eng {
 
 class Camera;
 class Canvas;
+class Engine;
 class Light;
 class Mesh;
 class MeshRenderer;

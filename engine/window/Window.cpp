@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/EventSystem.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineSystem.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/render/GlDevice.hpp"
 

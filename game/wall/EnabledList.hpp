@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/core/Services.hpp"
 
 template <typename T>

@@ -1,6 +1,6 @@
 #include "game/wall/MouseCheck.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "game/wall/StrokeFilter.hpp"
 #include "game/wall/WallManager.hpp"
 

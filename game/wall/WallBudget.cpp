@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "game/wall/EnabledList.hpp"
 #include "game/wall/WallManager.hpp"

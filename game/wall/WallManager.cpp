@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "game/wall/WallBudget.hpp"
 
 using namespace eng;

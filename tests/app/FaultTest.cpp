@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "app/Runner.hpp"
-#include "engine/core/Engine.hpp"
 #include "engine/core/Prefs.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/render/Texture2D.hpp"
 #include "game/GameManager.hpp"
 #include "game/StageChanger.hpp"
@@ -44,7 +44,7 @@ protected:
   fs::path Scene(const std::string& name) { return assets.path() / "scenes" / (name + ".json"); }
   Ref<StageChanger> changer() { return FindObjectOfType<StageChanger>(); }
   bool Settled(int stage) {
-    return engine->RunUntil(
+    return RunUntil(
         [&] {
           Ref<StageChanger> c = changer();
           return c && !c->isLoading() && c->stageNo() == stage;
@@ -69,7 +69,7 @@ TEST_F(Faults, BrokenStageFilesFailNamingTheFileAndTheGameGoesOn) {
   fs::remove(Scene("stage4"));
 
   LoadScene("MainScene", Read(Scene("MainScene")));
-  ASSERT_TRUE(engine->RunUntil([&] { return changer() && changer()->loadedStage().name() == "stage1"; }, 60));
+  ASSERT_TRUE(RunUntil([&] { return changer() && changer()->loadedStage().name() == "stage1"; }, 60));
 
   // Truncated: the load fails naming the file; the old stage stays and frames go on.
   log->Clear();
@@ -139,7 +139,7 @@ TEST_F(Faults, AWebRequestToAClosedPortGivesNothingAndOneErrorLine) {
   std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x.png";
   LoadScene("empty", R"({"objects": []})");
   auto task = Quorvel::Texture2DUtilAsync::WebRequest(url, false, CancellationToken::None());
-  engine->RunUntil([&] { return task.IsDone(); }, 600);
+  RunUntil([&] { return task.IsDone(); }, 600);
   ASSERT_TRUE(task.IsDone());
   EXPECT_TRUE(task.Result().IsNull());
   ASSERT_EQ(log->ErrorLines().size(), 1u);

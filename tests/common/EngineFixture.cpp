@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/SceneData.hpp"
 
 namespace testing_support {
@@ -22,6 +23,21 @@ TempDir::TempDir() : path_(NewTempPath()) {}
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+EngineFixture::EngineFixture() = default;
+EngineFixture::~EngineFixture() = default;
+
+void EngineFixture::AddScene(const std::string& name, const std::string& json) { engine->AddInlineScene(name, json); }
+void EngineFixture::AddTemplate(const std::string& name, const std::string& json) {
+  engine->AddInlineTemplate(name, json);
+}
+void EngineFixture::Step(int frames) { engine->RunFrames(frames); }
+eng::GameObject* EngineFixture::FindGameObject(std::string_view name) { return engine->FindGameObject(name); }
+void EngineFixture::SetPaused(bool paused) { engine->SetPaused(paused); }
+void EngineFixture::RunStartupHooks() { engine->RunStartupHooks(); }
+bool EngineFixture::RunUntil(const std::function<bool()>& done, int maxFrames) {
+  return engine->RunUntil(done, maxFrames);
 }
 
 void EngineFixture::StartEngine(const EngineOptions& o) {

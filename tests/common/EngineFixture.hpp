@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+
+namespace eng {
+class Engine;
+class GameObject;
+} // namespace eng
 
 namespace testing_support {
 
@@ -24,6 +31,9 @@ struct EngineOptions {
 
 class EngineFixture : public ::testing::Test {
 protected:
+  // Out of line: the engine is only declared here (a test that calls it includes Engine.hpp).
+  EngineFixture();
+  ~EngineFixture() override;
   void SetUp() override { StartEngine({}); }
   void TearDown() override { StopEngine(); }
 
@@ -33,11 +43,16 @@ protected:
   void RestartEngine(const EngineOptions& o = {});
 
   // A scene given as JSON text; it joins the build list under `name`.
-  void AddScene(const std::string& name, const std::string& json) { engine->AddInlineScene(name, json); }
-  void AddTemplate(const std::string& name, const std::string& json) { engine->AddInlineTemplate(name, json); }
+  void AddScene(const std::string& name, const std::string& json);
+  void AddTemplate(const std::string& name, const std::string& json);
   // Loads at once as the only scene (Single mode).
   eng::Scene LoadScene(const std::string& name, const std::string& json);
-  void Step(int frames = 1) { engine->RunFrames(frames); }
+  void Step(int frames = 1);
+  // The engine's own calls, for tests that need no more of the engine than these.
+  eng::GameObject* FindGameObject(std::string_view name);
+  bool RunUntil(const std::function<bool()>& done, int maxFrames);
+  void SetPaused(bool paused);
+  void RunStartupHooks();
 
   std::unique_ptr<eng::Engine> engine;
   std::unique_ptr<eng::LogCapture> log;

@@ -76,12 +76,12 @@ Scene StageFixture::LoadStage(const std::string& name, const std::vector<std::st
 }
 
 Ref<MoveObject> StageFixture::Mover(const std::string& name) {
-  GameObject* o = engine->FindGameObject(name);
+  GameObject* o = FindGameObject(name);
   EXPECT_NE(o, nullptr) << "no object " << name;
   return o ? o->GetComponent<MoveObject>() : Ref<MoveObject>();
 }
 
-Vector3 StageFixture::Pos(const std::string& name) { return engine->FindGameObject(name)->transform().position(); }
+Vector3 StageFixture::Pos(const std::string& name) { return FindGameObject(name)->transform().position(); }
 
 int StageFixture::WalkTo(const std::string& name, Vector3 target, int maxFrames, const std::function<bool()>& done) {
   Ref<MoveObject> m = Mover(name);

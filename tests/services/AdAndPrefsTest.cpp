@@ -69,16 +69,16 @@ TEST_F(AdAndPrefsTest, PreferencesAreSavedOnGoingToTheBackgroundOnly) {
   AddScene("other", R"({"objects": []})");
   LoadScene("base", R"({"objects": [{"name": "Saver", "components": [{"type": "PreferencesSaver"}]}]})");
   eng::Prefs::SetInt("before", 1);
-  engine->SetPaused(true);
+  SetPaused(true);
   eng::Prefs::SetInt("after", 2);
-  engine->SetPaused(false);
+  SetPaused(false);
   eng::Prefs::Reload(); // what is on disk
   EXPECT_EQ(eng::Prefs::GetInt("before"), 1);
   EXPECT_FALSE(eng::Prefs::HasKey("after")) << "resuming must not save";
 
   eng::SceneManager::LoadScene("other", eng::LoadSceneMode::Single);
   Step();
-  EXPECT_NE(engine->FindGameObject("Saver"), nullptr) << "the saver survives scene changes";
+  EXPECT_NE(FindGameObject("Saver"), nullptr) << "the saver survives scene changes";
 }
 
 } // namespace

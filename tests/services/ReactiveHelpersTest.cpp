@@ -25,7 +25,7 @@ protected:
     EngineFixture::SetUp();
     eng::TypeRegistry::Get().Add<PoolItem>("PoolItem").Field("Value", &PoolItem::Value);
     LoadScene("s", R"({"objects": [{"name": "Item", "components": [{"type": "PoolItem", "Value": 7}]}]})");
-    item = engine->FindGameObject("Item")->GetComponent<PoolItem>();
+    item = FindGameObject("Item")->GetComponent<PoolItem>();
   }
   Ref<PoolItem> item;
 };

@@ -20,13 +20,13 @@ TEST_F(SceneUtilTest, AddAndUnloadCompleteWhenTheEngineHasFinished) {
 
   auto add = SceneManagerUtilAsync::AddScene("extra");
   EXPECT_FALSE(add.IsDone());
-  ASSERT_TRUE(engine->RunUntil([&] { return add.IsDone(); }, 10));
+  ASSERT_TRUE(RunUntil([&] { return add.IsDone(); }, 10));
   add.Result();
   EXPECT_TRUE(SceneManagerUtil::IsLoadedScene("extra"));
   EXPECT_TRUE(SceneManagerUtil::IsLoadedScene("base")) << "additive";
 
   auto unload = SceneManagerUtilAsync::UnloadScene("extra");
-  ASSERT_TRUE(engine->RunUntil([&] { return unload.IsDone(); }, 10));
+  ASSERT_TRUE(RunUntil([&] { return unload.IsDone(); }, 10));
   unload.Result();
   EXPECT_FALSE(SceneManagerUtil::IsLoadedScene("extra"));
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/platform/Application.hpp"
 #include "engine/platform/Device.hpp"

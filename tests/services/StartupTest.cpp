@@ -30,8 +30,8 @@ protected:
     eng::sdk::GameAnalytics::Use(ga);
     services_module::RegisterTypes();
     services_module::RegisterTypes(); // registering twice must not run the hook twice
-    engine->RunStartupHooks();
-    engine->RunStartupHooks();
+    RunStartupHooks();
+    RunStartupHooks();
   }
   int failures = 0;
 };

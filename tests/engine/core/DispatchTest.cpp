@@ -47,7 +47,7 @@ TEST_F(Dispatch, OrderFollowsTheHierarchyAndStepLessObjectsCostNoRebuild) {
   EXPECT_EQ(StepCalls(), plain);
 
   // Objects made, switched off, parented, moved and switched on, as a wall lays its capsules.
-  GameObject& w = *engine->FindGameObject("W");
+  GameObject& w = *FindGameObject("W");
   const int64_t updates = engine->dispatchUpdates();
   std::vector<Ref<GameObject>> laid;
   for (int i = 0; i < 50; ++i) {
@@ -74,7 +74,7 @@ TEST_F(Dispatch, OrderFollowsTheHierarchyAndStepLessObjectsCostNoRebuild) {
   laid.back()->SetActive(false);
   EXPECT_EQ(StepCalls(), plain);
   laid.back()->SetActive(true);
-  laid.back()->transform().SetParent(&engine->FindGameObject("A")->transform(), true);
+  laid.back()->transform().SetParent(&FindGameObject("A")->transform(), true);
   EXPECT_EQ(StepCalls(), (V{"a:frame", "k:frame", "w:frame", "b:frame", "a:late", "k:late", "w:late", "b:late"}));
   Object::Destroy(k);
   Step();

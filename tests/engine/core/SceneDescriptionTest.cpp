@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/SceneQueries.hpp"
 
 // The headers every component includes stay free of the JSON library.
 #ifdef NLOHMANN_JSON_VERSION_MAJOR

@@ -20,7 +20,7 @@ protected:
       {"name": "Side", "position": [0, 0, -100], "components": [{"type": "Camera"}]},
       {"name": "Main", "tag": "MainCamera", "position": [1, 2, -10], "rotation": [10, 20, 0],
        "components": [{"type": "Camera", "FieldOfView": 50}]}]})");
-    cam = engine->FindGameObject("Main")->GetComponent<Camera>();
+    cam = FindGameObject("Main")->GetComponent<Camera>();
   }
   void TearDown() override {
     Screen::SetSize(1080, 1920);

@@ -86,7 +86,7 @@ TEST_F(EventSystemTest, AStrokeSendsPressDragAndReleaseToThePressedObject) {
   EXPECT_EQ(events, (std::vector<std::string>{"A:enter:0", "A:down:0", "A:begindrag:0", "A:drag:0", "A:exit:0",
                                               "B:enter:0", "A:drag:0", "A:up:0", "A:enddrag:0", "B:exit:0"}));
   // Each event carries where the pointer's ray hits now.
-  auto b = engine->FindGameObject("A")->GetComponent<Recorder>();
+  auto b = FindGameObject("A")->GetComponent<Recorder>();
   EXPECT_NEAR(b->last.x, 3, 1e-3f);
   EXPECT_NEAR(b->last.y, 0.5f, 1e-3f);
 }
@@ -105,7 +105,7 @@ TEST_F(EventSystemTest, FingersAreSeparatePointersAndATapClicks) {
 
 TEST_F(EventSystemTest, RaycastersInFrontWinAndNothingUnderThePointerIsAnEmptyHit) {
   LeftStrip strip;
-  strip.target = Ref<GameObject>(engine->FindGameObject("B"));
+  strip.target = Ref<GameObject>(FindGameObject("B"));
   EventSystem::Get().AddRaycaster(&strip);
   auto& input = ScriptedPointerInput::Get();
   input.Stroke(0, {{50, 960}}); // over A in the world, but inside the strip
@@ -123,7 +123,7 @@ TEST_F(EventSystemTest, AHandlerThatFailsIsLoggedAndTheRestGoOn) {
   struct Thrower : Component, IPointerDownHandler {
     void OnPointerDown(PointerEventData&) override { throw std::runtime_error("boom"); }
   };
-  engine->FindGameObject("A")->AddComponent<Thrower>();
+  FindGameObject("A")->AddComponent<Thrower>();
   auto& input = ScriptedPointerInput::Get();
   Step(input.StrokeWorld(0, {{-3, 0.5f, 0}}) + 1);
   EXPECT_EQ(events, (std::vector<std::string>{"A:enter:0", "A:down:0", "A:up:0", "A:click:0", "A:exit:0"}));

@@ -158,7 +158,7 @@ TEST_F(MeshTest, MaterialFilesAndCopies) {
 TEST_F(MeshTest, SceneFilesSetMeshAndMaterial) {
   LoadScene("s", R"({"objects": [{"name": "Box", "components": [
       {"type": "MeshFilter", "Mesh": {"asset": "builtin:cube"}}, {"type": "MeshRenderer", "Material": null}]}]})");
-  auto filter = engine->FindGameObject("Box")->GetComponent<MeshFilter>();
+  auto filter = FindGameObject("Box")->GetComponent<MeshFilter>();
   ASSERT_TRUE(filter->sharedMesh().IsAlive());
   EXPECT_EQ(filter->sharedMesh()->vertexCount(), 24);
 }

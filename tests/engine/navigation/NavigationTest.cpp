@@ -55,7 +55,7 @@ TEST_F(Navigation, SamplingFindsTheNearestMeshPointAtAnyDistance) {
 
 TEST_F(Navigation, AgentWithoutABodyWalksAroundTheObstacleAndTurnsToItsWay) {
   LoadScene("stage1", kStage);
-  auto agent = engine->FindGameObject("Agent")->GetComponent<NavMeshAgent>();
+  auto agent = FindGameObject("Agent")->GetComponent<NavMeshAgent>();
   EXPECT_TRUE(agent->SetDestination({0, 0, 6}));
   bool through = false;
   for (int i = 0; i < 600; ++i) {
@@ -79,7 +79,7 @@ TEST_F(Navigation, AgentWithoutABodyWalksAroundTheObstacleAndTurnsToItsWay) {
 // destroyed, and the newcomer inherits nothing of the old agent: not its walk, not its goal.
 TEST_F(Navigation, AStaleAgentHandleAfterItsAgentIsRemovedAndAnotherAdded) {
   LoadScene("stage1", kStage);
-  Ref<NavMeshAgent> old = engine->FindGameObject("Agent")->GetComponent<NavMeshAgent>();
+  Ref<NavMeshAgent> old = FindGameObject("Agent")->GetComponent<NavMeshAgent>();
   ASSERT_TRUE(old->SetDestination({0, 0, 6}));
   Step(20);
   ASSERT_GT(glm::length(old->velocity()), 0.5f);
@@ -112,7 +112,7 @@ TEST_F(Navigation, ASceneWithoutSourcesHasNoMeshAndUnloadingDropsIt) {
   EXPECT_FALSE(NavMesh::Exists());
   EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, kMaxFloat, -1));
   Step(3);
-  EXPECT_EQ(engine->FindGameObject("A")->GetComponent<NavMeshAgent>()->velocity(), Vector3(0));
+  EXPECT_EQ(FindGameObject("A")->GetComponent<NavMeshAgent>()->velocity(), Vector3(0));
   AddScene("stage1", kStage);
   SceneManager::LoadSceneAsync("stage1");
   Step(2);

@@ -52,7 +52,7 @@ protected:
     }
     LoadScene("s", R"({"objects": [)" + objects + "]}");
   }
-  Collider& C(const char* name) { return *engine->FindGameObject(name)->GetComponent<Collider>(); }
+  Collider& C(const char* name) { return *FindGameObject(name)->GetComponent<Collider>(); }
   // One step: the pairs given as "AB" strings, each with one point whose normal is +x from the
   // second collider toward the first.
   std::vector<std::string> Step(std::initializer_list<const char*> pairs) {
@@ -103,7 +103,7 @@ TEST_F(ContactTrackerTest, OrderFollowsColliderIdsNotTheOrderPointsCameIn) {
 
 TEST_F(ContactTrackerTest, PairsWhoseCollidersDieOrLeaveEndSilently) {
   Step({"AB", "AC", "CD"});
-  Object::DestroyImmediate(Ref<Object>(engine->FindGameObject("B")));
+  Object::DestroyImmediate(Ref<Object>(FindGameObject("B")));
   C("C").SetEnabled(false);
   // B is gone and C left the world: nothing is sent for their pairs, and C's new points are
   // ignored.

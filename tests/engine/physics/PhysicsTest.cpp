@@ -54,7 +54,7 @@ protected:
     EngineFixture::SetUp();
     ContactLog::Lines().clear();
   }
-  GameObject& Find(const char* name) { return *engine->FindGameObject(name); }
+  GameObject& Find(const char* name) { return *FindGameObject(name); }
 };
 
 constexpr const char* kGround = R"({"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
@@ -178,7 +178,7 @@ TEST_F(PhysicsTest, CollidersOfAnInactiveOrDestroyedObjectLeaveAtOnce) {
   ASSERT_TRUE(Physics::Raycast(across, hit));
   Find("Post").SetActive(false);
   EXPECT_FALSE(Physics::Raycast(across, hit));
-  auto post = engine->FindGameObject("Ground");
+  auto post = FindGameObject("Ground");
   Object::DestroyImmediate(Ref<Object>(post));
   EXPECT_FALSE(Physics::Raycast({{0, 10, 0}, {0, -1, 0}}, hit));
 }
@@ -226,8 +226,8 @@ TEST_F(PhysicsTest, AnObjectDestroyedAtOnceInsideContactDeliveryHearsNothingMore
                        (c.onGround ? "" : destroyer) + "]}]}");
     Step(60);
     EXPECT_EQ(ContactLog::Lines(), c.lines);
-    EXPECT_EQ(engine->FindGameObject(c.destroyed), nullptr);
-    EXPECT_NE(engine->FindGameObject(std::string(c.destroyed) == "Box" ? "Ground" : "Box"), nullptr);
+    EXPECT_EQ(FindGameObject(c.destroyed), nullptr);
+    EXPECT_NE(FindGameObject(std::string(c.destroyed) == "Box" ? "Ground" : "Box"), nullptr);
     EXPECT_TRUE(log->ErrorLines().empty()) << log->ErrorLines().front();
   }
 }

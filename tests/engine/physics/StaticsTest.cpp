@@ -27,7 +27,7 @@ protected:
     RegisterPhysicsTypes();
     EngineFixture::SetUp();
   }
-  GameObject& Find(const std::string& name) { return *engine->FindGameObject(name); }
+  GameObject& Find(const std::string& name) { return *FindGameObject(name); }
   btDbvtBroadphase& Broadphase() {
     return *static_cast<btDbvtBroadphase*>(PhysicsWorld::Get().bullet().getBroadphase());
   }

@@ -10,6 +10,7 @@
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/CoreTypes.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/input/EventSystem.hpp"
@@ -127,7 +128,7 @@ TEST_F(DrawTest, CameraDrawsLitTexturedCubeOverBackground) {
     if (!(px[static_cast<size_t>(x + (kH / 2) * w)] == centre)) ++distinct;
   EXPECT_GT(distinct, 0);
   // Moving the cube away leaves the background.
-  engine->FindGameObject("Cube")->transform().SetPosition({100, 0, 0});
+  FindGameObject("Cube")->transform().SetPosition({100, 0, 0});
   Step(1);
   EXPECT_EQ(Pixel(kW / 2, kH / 2), (Color32{0, 0, 0, 255}));
 }
@@ -142,15 +143,15 @@ TEST_F(DrawTest, BackFacesAreCulledFrontFacesDrawn) {
       {"type": "MeshFilter", "Mesh": {"asset": "builtin:quad"}}, {"type": "MeshRenderer"}]}]})");
   auto mat = Assets::Create<Material>("white");
   mat->SetShader("Unlit");
-  engine->FindGameObject("Quad")->GetComponent<MeshRenderer>()->SetSharedMaterial(mat);
+  FindGameObject("Quad")->GetComponent<MeshRenderer>()->SetSharedMaterial(mat);
   Step(1);
   EXPECT_EQ(Pixel(kW / 2, kH / 2), (Color32{255, 255, 255, 255})) << "front face drawn";
-  engine->FindGameObject("Quad")->transform().SetRotation(math::Euler(0, 180, 0));
+  FindGameObject("Quad")->transform().SetRotation(math::Euler(0, 180, 0));
   Step(1);
   EXPECT_EQ(Pixel(kW / 2, kH / 2), (Color32{0, 0, 0, 255})) << "back face culled";
   // A mirrored object keeps its front face towards the camera.
-  engine->FindGameObject("Quad")->transform().SetRotation(math::Euler(0, 0, 0));
-  engine->FindGameObject("Quad")->transform().SetLocalScale({-4, 4, 1});
+  FindGameObject("Quad")->transform().SetRotation(math::Euler(0, 0, 0));
+  FindGameObject("Quad")->transform().SetLocalScale({-4, 4, 1});
   Step(1);
   EXPECT_EQ(Pixel(kW / 2, kH / 2), (Color32{255, 255, 255, 255}));
 }
@@ -213,8 +214,8 @@ TEST_F(DrawTest, ScreenshotPngHasTheWindowSize) {
 TEST_F(DrawTest, WalkParameterGivesWalkersAVisibleWalk) {
   LoadScene("s", R"({"objects": [{"name": "W", "components": [{"type": "Animator"}],
     "children": [{"name": "Look"}]}]})");
-  GameObject* w = engine->FindGameObject("W");
-  GameObject* look = engine->FindGameObject("Look");
+  GameObject* w = FindGameObject("W");
+  GameObject* look = FindGameObject("Look");
   EXPECT_EQ(WalkPose(*look), Matrix4x4(1));
   w->GetComponent<Animator>()->SetBool("Walk", true);
   Step(10);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/core/Assets.hpp"
 #include "engine/core/Errors.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/spline/SourceMesh.hpp"
@@ -156,7 +157,7 @@ TEST_F(SplineTest, MovingANodeReshapesItsCurvesAndNotifies) {
 TEST_F(SplineTest, NodesComeFromSceneFiles) {
   LoadScene("s", R"({"objects": [{"name": "Path", "components": [{"type": "Spline", "Nodes": [
       {"position": [0, 0, 0], "direction": [1, 0, 0]}, {"position": [3, 0, 0], "direction": [4, 0, 0], "roll": 10}]}]}]})");
-  auto s = engine->FindGameObject("Path")->GetComponent<Spline>();
+  auto s = FindGameObject("Path")->GetComponent<Spline>();
   ASSERT_EQ(s->nodes().size(), 2u);
   EXPECT_FLOAT_EQ(s->nodes()[1]->roll(), 10);
   EXPECT_NEAR(s->length(), 3.0f, 1e-4f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Registry.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/EventSystem.hpp"
@@ -151,24 +152,24 @@ TEST_F(UiTest, SceneFileDescribesCanvasesElementsAndCopiesCarryThem) {
                                           {"type": "Text", "Text": "Stage 1", "FontSize": 24, "Alignment": "MiddleCenter"}]},
         {"name": "Go", "components": [{"type": "RectTransform", "SizeDelta": [200, 80]}, {"type": "Image"},
           {"type": "Button", "Colors": {"PressedColor": [0.5, 0.5, 0.5], "FadeDuration": 0.2}}]}]}]}]})");
-  auto* canvasGo = engine->FindGameObject("Canvas");
+  auto* canvasGo = FindGameObject("Canvas");
   ASSERT_NE(canvasGo, nullptr);
   auto canvas = canvasGo->GetComponent<Canvas>();
   EXPECT_EQ(canvas->sortingOrder, 2);
   EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2);
   ExpectVec(canvas->rectTransform().sizeDelta(), {500, 1000});
 
-  auto* panel = engine->FindGameObject("Panel");
+  auto* panel = FindGameObject("Panel");
   auto& prt = dynamic_cast<RectTransform&>(panel->transform());
   ExpectVec(prt.offsetMin(), {10, 20});
   ExpectVec(prt.offsetMax(), {-30, -40});
   EXPECT_FALSE(panel->GetComponent<Image>()->raycastTarget);
   EXPECT_EQ(panel->GetComponent<VerticalLayoutGroup>()->padding, (RectOffset{3, 0, 5, 0}));
-  auto button = engine->FindGameObject("Go")->GetComponent<Button>();
+  auto button = FindGameObject("Go")->GetComponent<Button>();
   EXPECT_FLOAT_EQ(button->colors.pressedColor.r, 0.5f);
   EXPECT_FLOAT_EQ(button->colors.fadeDuration, 0.2f);
-  EXPECT_TRUE(button->targetGraphic.Is(engine->FindGameObject("Go")->GetComponent<Image>().Get()));
-  EXPECT_EQ(engine->FindGameObject("Label")->GetComponent<Text>()->text(), "Stage 1");
+  EXPECT_TRUE(button->targetGraphic.Is(FindGameObject("Go")->GetComponent<Image>().Get()));
+  EXPECT_EQ(FindGameObject("Label")->GetComponent<Text>()->text(), "Stage 1");
 
   auto copy = Instantiate(Ref<GameObject>(panel));
   auto* crt = dynamic_cast<RectTransform*>(&copy->transform());

@@ -9,6 +9,7 @@
 #include "app/Runner.hpp"
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/DrawableEvents.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
@@ -51,7 +52,7 @@ protected:
     AddScene("Extra", kExtra);
     Step();
     renderer = &SceneRenderer::Get();
-    for (const char* n : {"A", "B", "B1", "B1a", "B2", "C"}) objects[n] = engine->FindGameObject(n);
+    for (const char* n : {"A", "B", "B1", "B1a", "B2", "C"}) objects[n] = FindGameObject(n);
   }
   // By name, found while everything was active (FindGameObject skips inactive objects).
   GameObject& Obj(const std::string& name) { return *objects.at(name); }

@@ -7,6 +7,7 @@
 #include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
 #include "app/WindowRun.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/input/EventSystem.hpp"
@@ -30,9 +31,9 @@ protected:
     app::RegisterAllTypes();
     gl = app::OpenHeadlessDrawing(kW, kH);
     if (!gl) return;
-    engine->RunStartupHooks();
+    RunStartupHooks();
     SceneManager::LoadScene("MainScene");
-    ready = engine->RunUntil(
+    ready = RunUntil(
         [] {
           Ref<StageChanger> c = FindObjectOfType<StageChanger>();
           Ref<GameManager> g = FindObjectOfType<GameManager>();
@@ -139,7 +140,7 @@ TEST_F(StageDraw, GameOverPanelAppearsWhenATargetBreaks) {
   // A tap: no wall, so the walkers reach the targets.
   std::vector<std::vector<float>> sol = app::LoadSolution(1);
   ScriptedPointerInput::Get().StrokeWorld(0, {Vector3(sol[0][0], sol[0][1], sol[0][2])}, 0, 1);
-  ASSERT_TRUE(engine->RunUntil([&] { return State() == GameManager::State::Lose; }, 60 * 60));
+  ASSERT_TRUE(RunUntil([&] { return State() == GameManager::State::Lose; }, 60 * 60));
   Step(2);
   for (const Ref<RectTransform>& rt : FindObjectsOfType<RectTransform>())
     if (rt->gameObject().name() == "GameOver") panel = &rt->gameObject();

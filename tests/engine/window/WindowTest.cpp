@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/CoreTypes.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/EventSystem.hpp"

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/core/CoreTypes.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/render/Screenshot.hpp"
 #include "engine/window/Window.hpp"

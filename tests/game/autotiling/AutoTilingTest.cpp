@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineTypes.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/CoreTypes.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/mesh/MeshComponents.hpp"
 #include "engine/render/DrawTypes.hpp"
@@ -28,7 +30,7 @@ protected:
   Ref<AutoTiling> MakeCube(AutoTiling::RepeatAxis axis, float count) {
     LoadScene("s", R"({"objects": [{"name": "Box", "scale": [4, 1, 2], "components": [
       {"type": "MeshFilter", "Mesh": {"asset": "builtin:cube"}}, {"type": "MeshRenderer"}]}]})");
-    box = engine->FindGameObject("Box");
+    box = FindGameObject("Box");
     original = Assets::Create<Material>("brick");
     original->SetMainTexture(Assets::Create<Texture2D>(256, 256));
     original->SetMainTextureScale({9, 9});

@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/input/EventSystem.hpp"
 
 using namespace eng;
@@ -17,7 +18,7 @@ void GameFixture::StartGame() {
 }
 
 bool GameFixture::WaitStage(int n) {
-  return engine->RunUntil(
+  return RunUntil(
       [&] {
         Ref<StageChanger> c = Changer();
         Ref<GameManager> g = Manager();
@@ -27,7 +28,7 @@ bool GameFixture::WaitStage(int n) {
       600);
 }
 
-void GameFixture::Settle() { engine->RunUntil(app::StrokesAccepted, 120); }
+void GameFixture::Settle() { RunUntil(app::StrokesAccepted, 120); }
 
 GameManager::State GameFixture::Play(int stage, bool tap) {
   Settle();
@@ -35,7 +36,7 @@ GameManager::State GameFixture::Play(int stage, bool tap) {
   for (auto& p : app::LoadSolution(stage)) pts.emplace_back(p[0], p[1], p[2]);
   if (tap) pts.resize(1);
   ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 2);
-  engine->RunUntil(
+  RunUntil(
       [&] {
         auto s = State();
         return s == GameManager::State::Win || s == GameManager::State::Lose;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "game/GameManager.hpp"
 #include "game/StageChanger.hpp"
 #include "tests/common/EngineFixture.hpp"

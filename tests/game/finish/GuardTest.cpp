@@ -131,7 +131,7 @@ TEST_F(Guard, AFingerHeldAcrossARestartDoesNotEndAStrokeOnTheNewStage) {
   const int loads = Changer()->loadCount();
   Click(Named("ButtonRestart"), 3, 1);
   ASSERT_EQ(State(), GameManager::State::Init) << "finger 0 is still down";
-  ASSERT_TRUE(engine->RunUntil([&] { return Changer()->loadCount() > loads; }, 60));
+  ASSERT_TRUE(RunUntil([&] { return Changer()->loadCount() > loads; }, 60));
   Step(30);
   script.At(0, {PointerSample::Phase::Up, 0, Vector2(cam->WorldToScreenPoint({-3, 0, 0}))});
   Step(3);
@@ -150,7 +150,7 @@ TEST_F(Guard, AClickInTheFrameAfterTheNextStageAppearedFindsNoNextStageButton) {
   Click(next, 0);
   // The input of the very next frame after the load: pointer events run before the result
   // display's per-frame step.
-  ASSERT_TRUE(engine->RunUntil([&] { return Changer()->loadCount() > loads; }, 60));
+  ASSERT_TRUE(RunUntil([&] { return Changer()->loadCount() > loads; }, 60));
   EXPECT_FALSE(next.activeSelf());
   auto& script = ScriptedPointerInput::Get();
   script.At(0, {PointerSample::Phase::Down, 0, at});

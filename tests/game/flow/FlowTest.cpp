@@ -51,7 +51,7 @@ protected:
   }
   void StartGame() { LoadScene("MainScene", kMain); }
   bool Loaded(int n) {
-    return engine->RunUntil(
+    return RunUntil(
         [&] {
           Ref<StageChanger> c = FindObjectOfType<StageChanger>();
           return c && !c->isLoading() && c->loadedStage().name() == "stage" + std::to_string(n);
@@ -205,7 +205,7 @@ protected:
   }
   Ref<StageChanger> changer() { return FindObjectOfType<StageChanger>(); }
   bool Loaded(int n) {
-    return engine->RunUntil(
+    return RunUntil(
         [&] {
           Ref<StageChanger> c = changer();
           return c && !c->isLoading() && c->loadedStage().name() == "stage" + std::to_string(n);

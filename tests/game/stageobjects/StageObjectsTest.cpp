@@ -99,8 +99,8 @@ TEST_F(StageObjects, BlockedByStaticCapsulesComesToRestAfterThreeStillSeconds) {
   EXPECT_GT(restAt, timerStart + 3.0f);
   EXPECT_LE(restAt, timerStart + 3.0f + 1.5f / 60.0f);
   Step(3);
-  EXPECT_EQ(engine->FindGameObject("W")->GetComponent<Rigidbody>()->velocity().x, 0.0f);
-  EXPECT_FALSE(engine->FindGameObject("W")->GetComponent<Animator>()->GetBool(MoveObject::AnimatorWalkName));
+  EXPECT_EQ(FindGameObject("W")->GetComponent<Rigidbody>()->velocity().x, 0.0f);
+  EXPECT_FALSE(FindGameObject("W")->GetComponent<Animator>()->GetBool(MoveObject::AnimatorWalkName));
 }
 
 TEST_F(StageObjects, OneMovingFrameCancelsTheStopTimer) {
@@ -115,7 +115,7 @@ TEST_F(StageObjects, OneMovingFrameCancelsTheStopTimer) {
   float first = w->StopTime();
   Step(120);
   ASSERT_TRUE(w->CanStop);
-  engine->FindGameObject("W")->transform().SetPosition({0.5f, 0, 0});
+  FindGameObject("W")->transform().SetPosition({0.5f, 0, 0});
   Step();
   EXPECT_FALSE(w->CanStop);
   Step();
@@ -175,8 +175,8 @@ TEST_F(StageObjects, YieldRuleReadsTagVelocitiesAndOffset) {
            R"({"name": "Plain", "tag": "Movable", "position": [0, 0, 2], "components": [{"type": "BoxCollider"}]})"}));
   Step();
   auto a = Mover("A");
-  auto bodyA = engine->FindGameObject("A")->GetComponent<Rigidbody>();
-  auto bodyB = engine->FindGameObject("B")->GetComponent<Rigidbody>();
+  auto bodyA = FindGameObject("A")->GetComponent<Rigidbody>();
+  auto bodyB = FindGameObject("B")->GetComponent<Rigidbody>();
   struct Row {
     const char* name;
     Vector3 va, vb;
@@ -189,12 +189,12 @@ TEST_F(StageObjects, YieldRuleReadsTagVelocitiesAndOffset) {
               {"not Movable", {0, 0, 1}, {0, 0, 1}, "B", "Untagged", false},
               {"ahead, same way", {0, 0, 1}, {0, 0, 1}, "B", "Movable", true}}; // last: nothing raises it again
   for (auto& r : rows) {
-    engine->FindGameObject("B")->SetTag(r.tag);
+    FindGameObject("B")->SetTag(r.tag);
     bodyA->SetVelocity(r.va);
     bodyB->SetVelocity(r.vb);
     float before = a->DownSpeed();
     Collision c;
-    c.collider = engine->FindGameObject(r.other)->GetComponent<Collider>();
+    c.collider = FindGameObject(r.other)->GetComponent<Collider>();
     c.gameObject = c.collider->gameObjectRef();
     ComponentCalls::ContactStay(*a, c);
     EXPECT_EQ(a->DownSpeed(), r.slowed ? 0.0f : before) << r.name;
@@ -202,7 +202,7 @@ TEST_F(StageObjects, YieldRuleReadsTagVelocitiesAndOffset) {
   // A Movable collider without a body: the handler fails for that contact, and says so.
   log->Clear();
   Collision plain;
-  plain.collider = engine->FindGameObject("Plain")->GetComponent<Collider>();
+  plain.collider = FindGameObject("Plain")->GetComponent<Collider>();
   bodyA->SetVelocity({0, 0, 1});
   float before = a->DownSpeed();
   ComponentCalls::ContactStay(*a, plain);
@@ -214,7 +214,7 @@ TEST_F(StageObjects, RandomWalkPicksDestinationsOnTheMesh) {
   LoadStage("stage1", {Ground(80), Walker("W", {0, 0, 0})});
   Step();
   auto w = Mover("W");
-  auto agent = engine->FindGameObject("W")->GetComponent<NavMeshAgent>();
+  auto agent = FindGameObject("W")->GetComponent<NavMeshAgent>();
   w->StartMove();
   w->SetNoTarget();
   Vector3 d = agent->destination();
@@ -245,7 +245,7 @@ TEST_F(StageObjects, WithoutANavigationMeshTheSearchIsBoundedAndLoggedOnce) {
                        Walker("W", {0, 0, 0})});
   Step();
   auto w = Mover("W");
-  auto agent = engine->FindGameObject("W")->GetComponent<NavMeshAgent>();
+  auto agent = FindGameObject("W")->GetComponent<NavMeshAgent>();
   w->StartMove();
   w->SetNoTarget();
   Step(5);
@@ -253,7 +253,7 @@ TEST_F(StageObjects, WithoutANavigationMeshTheSearchIsBoundedAndLoggedOnce) {
   int lines = 0;
   for (auto& l : log->ErrorLines()) lines += l.find("has no navigation mesh") != std::string::npos;
   EXPECT_EQ(lines, 1);
-  EXPECT_EQ(engine->FindGameObject("W")->GetComponent<Rigidbody>()->velocity(), Vector3(0));
+  EXPECT_EQ(FindGameObject("W")->GetComponent<Rigidbody>()->velocity(), Vector3(0));
 }
 
 int CountNamed(const BreakableObject& b, const std::string& prefix) {
@@ -265,7 +265,7 @@ int CountNamed(const BreakableObject& b, const std::string& prefix) {
 TEST_F(StageObjects, StruckBreakableBreaksOnceWithDebrisSmokeAndABangPerContactPoint) {
   LoadStage("stage1", {Ground(), Vase(false, false), Walker("W", {0, 0, -3})});
   Step();
-  auto vase = engine->FindGameObject("Vase");
+  auto vase = FindGameObject("Vase");
   auto brk = vase->GetComponent<BreakableObject>();
   ASSERT_TRUE(vase->transform().Find("Look")->gameObject().activeSelf());
   Mover("W")->StartMove();
@@ -297,7 +297,7 @@ TEST_F(StageObjects, StruckBreakableBreaksOnceWithDebrisSmokeAndABangPerContactP
 TEST_F(StageObjects, TriggerEntryBreaksWithoutBangsAndALaterCollisionAddsOnlyBangs) {
   LoadStage("stage1", {Ground(), Vase(true, true), Walker("W", {0, 0, -4})});
   Step();
-  auto vase = engine->FindGameObject("Vase");
+  auto vase = FindGameObject("Vase");
   auto brk = vase->GetComponent<BreakableObject>();
   Mover("W")->StartMove();
   ASSERT_GT(WalkTo("W", {0, 0, 0}, 600, [&] { return brk->IsBreak(); }), 0);
@@ -320,7 +320,7 @@ TEST_F(StageObjects, UnloadingTheStageDestroysEverythingTheBreakableMade) {
   Scene stage = SceneManager::GetSceneByName("stage1");
   ASSERT_TRUE(stage.isLoaded());
   ASSERT_EQ(SceneManager::GetActiveScene().name(), "MainScene");
-  auto brk = engine->FindGameObject("Vase")->GetComponent<BreakableObject>();
+  auto brk = FindGameObject("Vase")->GetComponent<BreakableObject>();
   Mover("W")->StartMove();
   ASSERT_GT(WalkTo("W", {0, 0, 0}, 600, [&] { return brk->IsBreak(); }), 0);
   std::vector<Ref<GameObject>> made = brk->subObjects();

@@ -6,6 +6,7 @@
 
 #include "engine/EngineTypes.hpp"
 #include "engine/core/Registry.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/navigation/Navigation.hpp"
 #include "engine/physics/Physics.hpp"
@@ -56,8 +57,8 @@ protected:
     Step();
     gm->InitialStage();
   }
-  Ref<MoveObject> Mover(const char* n) { return engine->FindGameObject(n)->GetComponent<MoveObject>(); }
-  float Z(const char* n) { return engine->FindGameObject(n)->transform().position().z; }
+  Ref<MoveObject> Mover(const char* n) { return FindGameObject(n)->GetComponent<MoveObject>(); }
+  float Z(const char* n) { return FindGameObject(n)->transform().position().z; }
   Ref<GameManager> gm;
   Ref<WallManager> wm;
 };
@@ -69,14 +70,14 @@ TEST_F(StartDelayTest, TheLateWalkerStandsForItsDelayThenWalks) {
   wm->EndPath(); // play starts
   EXPECT_TRUE(Mover("Early")->IsMove());
   EXPECT_FALSE(Mover("Late")->IsMove());
-  EXPECT_TRUE(engine->FindGameObject("Late")->GetComponent<StartDelay>()->holding());
+  EXPECT_TRUE(FindGameObject("Late")->GetComponent<StartDelay>()->holding());
   const float start = Time::time(), lateZ = Z("Late");
-  engine->RunUntil([&] { return Time::time() >= start + 1.9f; }, 600);
+  RunUntil([&] { return Time::time() >= start + 1.9f; }, 600);
   EXPECT_GT(Z("Early"), -6 + 4) << "the early walker walks at once";
   EXPECT_NEAR(Z("Late"), lateZ, 0.01f) << "the late walker stands while it is held";
   EXPECT_FALSE(Mover("Late")->IsStop) << "held is not at rest";
   EXPECT_EQ(gm->StateType(), GameManager::State::Play);
-  engine->RunUntil([&] { return Time::time() >= start + 2.5f; }, 600);
+  RunUntil([&] { return Time::time() >= start + 2.5f; }, 600);
   EXPECT_TRUE(Mover("Late")->IsMove());
   EXPECT_GT(Z("Late"), lateZ + 0.5f);
   EXPECT_EQ(log->ErrorLines(), std::vector<std::string>{});
@@ -85,12 +86,12 @@ TEST_F(StartDelayTest, TheLateWalkerStandsForItsDelayThenWalks) {
 TEST_F(StartDelayTest, AStageWithOnlyAHeldWalkerIsNotWonWhileItWaits) {
   Open({Walker("Late", 0, 1.5f)});
   // Without a target to walk to it would rest three seconds after it starts, not before.
-  Object::Destroy(engine->FindGameObject("Vase")->GetComponent<BreakableObject>()->gameObjectRef());
+  Object::Destroy(FindGameObject("Vase")->GetComponent<BreakableObject>()->gameObjectRef());
   Step();
   gm->InitialStage();
   wm->EndPath();
   const float start = Time::time();
-  engine->RunUntil([&] { return gm->StateType() == GameManager::State::Win; }, 60 * 10);
+  RunUntil([&] { return gm->StateType() == GameManager::State::Win; }, 60 * 10);
   EXPECT_EQ(gm->StateType(), GameManager::State::Win);
   EXPECT_GT(Time::time() - start, 1.5f + 3.0f);
 }
@@ -103,5 +104,5 @@ TEST_F(StartDelayTest, AFlagStillUpFromThePreviousStageStartsNothing) {
   LoadScene("stage2", R"({"objects": [)" + Walker("Next", 4, 1) + "]}");
   Step(90);
   EXPECT_FALSE(Mover("Next")->IsMove());
-  EXPECT_FALSE(engine->FindGameObject("Next")->GetComponent<StartDelay>()->holding());
+  EXPECT_FALSE(FindGameObject("Next")->GetComponent<StartDelay>()->holding());
 }

@@ -11,6 +11,7 @@
 #include "app/Runner.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/physics/Physics.hpp"
 #include "game/EdgeKeepers.hpp"
@@ -43,18 +44,18 @@ protected:
   void OpenStage(int stage) {
     SceneManager::LoadScene("stage" + std::to_string(stage), LoadSceneMode::Single);
     SceneManager::SetActiveScene(SceneManager::LoadScene("MainScene", LoadSceneMode::Additive));
-    ASSERT_TRUE(engine->RunUntil(
+    ASSERT_TRUE(RunUntil(
         [&] {
           Ref<StageChanger> c = FindObjectOfType<StageChanger>();
           return c && !c->isLoading() && log->Contains("Loaded stage");
         },
         600));
     // A press within the input guard's settle time after a stage appears does not draw.
-    ASSERT_TRUE(engine->RunUntil(app::StrokesAccepted, 120));
+    ASSERT_TRUE(RunUntil(app::StrokesAccepted, 120));
   }
   // The ground's rectangle (x0, z0, x1, z1) from its collider.
   Vector4 Board() {
-    GameObject* g = engine->FindGameObject("Ground");
+    GameObject* g = FindGameObject("Ground");
     Vector3 c = g->transform().position();
     Vector2 size = g->GetComponent<PlaneCollider>()->size;
     return {c.x - size.x / 2, c.z - size.y / 2, c.x + size.x / 2, c.z + size.y / 2};
@@ -98,7 +99,7 @@ TEST_P(BoardEdgeTest, WithoutTheEdgesTheSameShovePutsAWalkerOffTheBoard) {
   if (!c.offWithoutEdges) return; // a shove that the ground's own size already holds
   OpenStage(c.stage);
   if (HasFatalFailure()) return;
-  GameObject* edges = engine->FindGameObject("BoardEdges");
+  GameObject* edges = FindGameObject("BoardEdges");
   ASSERT_NE(edges, nullptr);
   edges->SetActive(false);
   auto [past, end] = Shove(c.stroke, 60 * 6);
@@ -122,7 +123,7 @@ TEST_F(EdgeKeepersTest, ANarrowerBoardsEdgesDoNotShoveTheNextStagesWalkers) {
   if (HasFatalFailure()) return;
   // The case is a real one: a walker of stage 29 starts inside an edge of stage 28.
   bool inside = false;
-  for (auto& c : engine->FindGameObject("BoardEdges")->GetComponentsInChildren<Collider>()) {
+  for (auto& c : FindGameObject("BoardEdges")->GetComponentsInChildren<Collider>()) {
     Bounds b = c->bounds();
     for (auto& [name, p] : starts)
       inside |= p.x + kWalkerRadius > b.min().x && p.x - kWalkerRadius < b.max().x && p.z + kWalkerRadius > b.min().z &&
@@ -133,10 +134,10 @@ TEST_F(EdgeKeepersTest, ANarrowerBoardsEdgesDoNotShoveTheNextStagesWalkers) {
   Ref<StageChanger> changer = FindObjectOfType<StageChanger>();
   const int loads = changer->loadCount();
   changer->OnNextStage();
-  ASSERT_TRUE(engine->RunUntil([&] { return changer->loadCount() > loads && !changer->isLoading(); }, 600));
+  ASSERT_TRUE(RunUntil([&] { return changer->loadCount() > loads && !changer->isLoading(); }, 600));
   Step(2);
   for (auto& [name, p] : starts) {
-    GameObject* w = engine->FindGameObject(name);
+    GameObject* w = FindGameObject(name);
     ASSERT_NE(w, nullptr) << name;
     EXPECT_LT(glm::length(w->transform().position() - p), 0.01f) << name << " was shoved off its start";
   }

@@ -12,6 +12,7 @@
 #include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/input/EventSystem.hpp"
@@ -68,7 +69,7 @@ protected:
     SceneManager::LoadScene("stage" + std::to_string(stage), LoadSceneMode::Single);
     Scene main = SceneManager::LoadScene("MainScene", LoadSceneMode::Additive);
     SceneManager::SetActiveScene(main);
-    ASSERT_TRUE(engine->RunUntil(
+    ASSERT_TRUE(RunUntil(
         [&] {
           Ref<StageChanger> c = FindObjectOfType<StageChanger>();
           return c && !c->isLoading() && log->Contains("Loaded stage");
@@ -82,9 +83,9 @@ protected:
   }
 
   GameManager::State Play(const std::vector<Vector3>& stroke) {
-    engine->RunUntil(app::StrokesAccepted, 120); // as a player, after the stage has settled
+    RunUntil(app::StrokesAccepted, 120); // as a player, after the stage has settled
     ScriptedPointerInput::Get().StrokeWorld(0, stroke, 0, 2);
-    engine->RunUntil(
+    RunUntil(
         [&] {
           auto s = Manager()->StateType();
           return s == GameManager::State::Win || s == GameManager::State::Lose;

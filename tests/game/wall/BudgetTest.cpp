@@ -46,7 +46,7 @@ protected:
     if (!extra.empty()) scene.insert(scene.size() - 2, ", " + extra);
     LoadScene("stage", scene);
     Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
-    manager = engine->FindGameObject("WallManager")->GetComponent<WallManager>();
+    manager = FindGameObject("WallManager")->GetComponent<WallManager>();
     manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); });
   }
   Ref<WallManager> manager;
@@ -149,7 +149,7 @@ TEST_F(BudgetTest, TheMeterShowsWhatIsLeftAndHidesWithoutABudget) {
       {"name": "Fill", "id": "fill", "components": [{"type": "RectTransform", "AnchorMin": [0, 0], "AnchorMax": [1, 1]}]},
       {"name": "Label", "id": "label", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}]})";
   Open(8, meter);
-  Ref<WallBudgetMeter> m = engine->FindGameObject("Meter")->GetComponent<WallBudgetMeter>();
+  Ref<WallBudgetMeter> m = FindGameObject("Meter")->GetComponent<WallBudgetMeter>();
   manager->AddPath({0, 0, 0});
   Step();
   EXPECT_TRUE(m->Bar->activeSelf());

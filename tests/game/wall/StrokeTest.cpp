@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/SceneQueries.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/mesh/MeshComponents.hpp"
 #include "engine/physics/Physics.hpp"
@@ -36,7 +37,7 @@ protected:
     AddTemplate("Wall", kWall);
     LoadScene("stage", kStage);
     Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
-    manager = engine->FindGameObject("WallManager")->GetComponent<WallManager>();
+    manager = FindGameObject("WallManager")->GetComponent<WallManager>();
     spline = manager->Sprine;
     endDraw.clear();
     manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); });
@@ -133,7 +134,7 @@ TEST_F(StrokeTest, AStrokeDrawnWithAFingerEndsWithAWallThatStopsAWalker) {
   for (size_t i = 0; i < stroke.size(); ++i) ExpectNear(manager->PointerPathes[i]->position(), stroke[i], 1e-3f);
   ASSERT_TRUE(manager->WallMesh.IsAlive());
   EXPECT_EQ(manager->WallMesh->Colliders.size(), 9u); // 0, 2, ... 16 along a wall 16.5 long
-  EXPECT_TRUE(engine->FindGameObject("Surface")->GetComponent<MouseCheck>()->PointerIDs.empty());
+  EXPECT_TRUE(FindGameObject("Surface")->GetComponent<MouseCheck>()->PointerIDs.empty());
 
   // Play: the walker heads for the wall and stays on its side.
   for (int frame = 0; frame < 240; ++frame) {
@@ -157,7 +158,7 @@ TEST_F(StrokeTest, ATapEndsTheDrawingWithoutAWall) {
   // Drawing is over: a new finger is recorded and forgotten again, and draws nothing.
   Step(input.StrokeWorld(4, {{0, 0, 0}, {4, 0, 0}}) + 1);
   EXPECT_EQ(manager->PointerPathes.size(), 1u);
-  EXPECT_TRUE(engine->FindGameObject("Surface")->GetComponent<MouseCheck>()->PointerIDs.empty());
+  EXPECT_TRUE(FindGameObject("Surface")->GetComponent<MouseCheck>()->PointerIDs.empty());
 }
 
 // A button of an overlay canvas over the right edge of the ground (screen x 800 to 1080, y 860

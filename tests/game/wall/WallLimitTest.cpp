@@ -31,7 +31,7 @@ protected:
     AddTemplate("Wall", kWall);
     LoadScene("stage", kStage);
     Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
-    manager = engine->FindGameObject("WallManager")->GetComponent<WallManager>();
+    manager = FindGameObject("WallManager")->GetComponent<WallManager>();
   }
   size_t Capsules() { return manager->WallMesh.IsAlive() ? manager->WallMesh->Colliders.size() : 0; }
   int Refusals() {

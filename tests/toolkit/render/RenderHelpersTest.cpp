@@ -6,6 +6,7 @@
 #include "engine/EngineTypes.hpp"
 #include "engine/anim/ParticleSystem.hpp"
 #include "engine/core/CoreTypes.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/mesh/MeshComponents.hpp"
@@ -147,7 +148,7 @@ TEST_P(SpriteFit, ScalesFromSpriteCameraAndAspect) {
                      (c.orthographic ? "true" : "false") + R"(, "OrthographicSize": 5}]},
     {"name": "View", "scale": [7, 7, 7], "components": [{"type": "SpriteRenderer"}]},
     {"name": "Fit", "components": [{"type": "SpriteRenderFitCamera", "SpriteView": {"ref": "View"}, "Camera": {"ref": "Cam"}}]}]})");
-  auto view = engine->FindGameObject("View")->GetComponent<SpriteRenderer>();
+  auto view = FindGameObject("View")->GetComponent<SpriteRenderer>();
   view->sprite = Texture2DExtension::CreateSprite(Assets::Create<Texture2D>(1000, 500));
   Step(1);
   const float want = c.expected < 0 ? 7.0f : c.expected;
@@ -172,7 +173,7 @@ TEST_F(ToolkitRender, ParticleDestroyEndsItsObjectOnceTheSystemStops) {
     {"type": "ParticleSystem", "looping": false, "duration": 0.2, "startLifetime": 0.3, "rateOverTime": 0,
      "bursts": [{"time": 0, "count": 5}]},
     {"type": "ParticleDestroy"}]}]})");
-  Ref<GameObject> bang(engine->FindGameObject("Bang"));
+  Ref<GameObject> bang(FindGameObject("Bang"));
   Step(2);
   ASSERT_TRUE(bang.IsAlive());
   EXPECT_FALSE(bang->GetComponent<ParticleSystem>()->isStopped());
@@ -187,7 +188,7 @@ TEST_F(ToolkitRender, ParticleDestroyEndsItsObjectOnceTheSystemStops) {
   EXPECT_LE(frames, 21);
   // Added alone, it brings its particle system.
   LoadScene("t", R"({"objects": [{"name": "Lone", "components": [{"type": "ParticleDestroy"}]}]})");
-  EXPECT_TRUE(engine->FindGameObject("Lone")->GetComponent<ParticleSystem>().IsAlive());
+  EXPECT_TRUE(FindGameObject("Lone")->GetComponent<ParticleSystem>().IsAlive());
 }
 
 } // namespace

@@ -288,7 +288,7 @@ TEST_F(ToolkitUiTest, SafeAreaViewFitsAnchorsOnEnabledAxesOnly) {
   LoadScene("fit", R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
       {"name": "V", "components": [{"type": "RectTransform", "AnchorMin": [0, 0.2], "AnchorMax": [1, 0.8]},
                                     {"type": "SafeAreaView", "EnableY": false}]}]}]})");
-  auto& rt = dynamic_cast<RectTransform&>(engine->FindGameObject("V")->transform());
+  auto& rt = dynamic_cast<RectTransform&>(FindGameObject("V")->transform());
   EXPECT_FLOAT_EQ(rt.anchorMin().x, 0.04f);
   EXPECT_FLOAT_EQ(rt.anchorMin().y, 0.2f);
   EXPECT_FLOAT_EQ(rt.anchorMax().x, 0.96f);
@@ -682,10 +682,10 @@ TEST_F(ToolkitUiTest, RangeFloatAndNonEditableFieldsInFiles) {
   LoadScene("range",
             R"({"objects": [{"name": "S", "components": [{"type": "Spawner", "Delay": {"Min": 1.5, "Max": 2}}]},
                                       {"name": "T", "components": [{"type": "Spawner", "Delay": [3, 3]}]}]})");
-  auto s = engine->FindGameObject("S")->GetComponent<Spawner>();
+  auto s = FindGameObject("S")->GetComponent<Spawner>();
   EXPECT_FLOAT_EQ(s->Delay.Min, 1.5f);
   EXPECT_FLOAT_EQ(s->Delay.Max, 2);
-  EXPECT_EQ(engine->FindGameObject("T")->GetComponent<Spawner>()->Delay.RandomValue(), 3);
+  EXPECT_EQ(FindGameObject("T")->GetComponent<Spawner>()->Delay.RandomValue(), 3);
   AddScene("bad", R"({"objects": [{"name": "S", "components": [{"type": "Spawner", "Delay": {"Low": 1}}]}]})");
   EXPECT_THROW(SceneManager::LoadScene("bad"), DataError);
 }

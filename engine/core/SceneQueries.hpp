@@ -1,0 +1,64 @@
+#pragma once
+// Copies of objects and searches over the loaded scenes, for code that needs no more of the
+// engine (engine/core/Engine.hpp includes this header).
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Object.hpp"
+
+namespace eng {
+
+// Copies of live objects and templates, placed at the root of the active scene.
+Ref<GameObject> Instantiate(const Ref<GameObject>& original);
+Ref<GameObject> Instantiate(const Ref<GameObject>& original, Vector3 position, Quaternion rotation);
+Ref<GameObject> Instantiate(const Ref<Template>& tmpl, Vector3 position, Quaternion rotation);
+Ref<GameObject> Instantiate(const Ref<Template>& tmpl);
+// The copy of a component: its whole object is copied, and the copy's matching component returned.
+template <typename T>
+requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const Ref<T>& original, Vector3 position,
+                                                            Quaternion rotation) {
+  GameObject& g = original->gameObject();
+  size_t index = 0;
+  for (size_t i = 0; i < g.components().size(); ++i)
+    if (g.components()[i].get() == original.Get()) index = i;
+  Ref<GameObject> copy = Instantiate(original->gameObjectRef(), position, rotation);
+  return Ref<T>(static_cast<T*>(copy->components()[index].get()));
+}
+template <typename T>
+requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const Ref<T>& original) {
+  return Instantiate(original, original->transform().position(), original->transform().rotation());
+}
+
+// Calls `fn` for every active component of the current engine's loaded scenes, in the order of
+// Engine::ForEachActiveComponent (return false to stop); raises InvalidOperationError when no
+// engine exists.
+void VisitActiveComponents(const std::function<bool(Component&)>& fn);
+
+// The active components of type T of the loaded scenes, as Engine::FindObjectsOfType finds them.
+template <typename T>
+std::vector<Ref<T>> FindObjectsOfType() {
+  std::vector<Ref<T>> out;
+  VisitActiveComponents([&](Component& c) {
+    if (auto* t = dynamic_cast<T*>(&c)) out.push_back(Ref<T>::FromParts(c.ControlBlockOf(), t));
+    return true;
+  });
+  return out;
+}
+template <typename T>
+Ref<T> FindObjectOfType() {
+  Ref<T> out;
+  VisitActiveComponents([&](Component& c) {
+    if (auto* t = dynamic_cast<T*>(&c)) {
+      out = Ref<T>::FromParts(c.ControlBlockOf(), t);
+      return false;
+    }
+    return true;
+  });
+  return out;
+}
+
+} // namespace eng
