@@ -53,7 +53,7 @@ bool StageReady(int stage) {
   Ref<GameManager> g = Manager();
   if (!c || !g || c->isLoading()) return false;
   Scene s = c->loadedStage();
-  return s.IsValid() && s.name() == "stage" + std::to_string(stage) && g->StateType() == GameManager::State::Init;
+  return s.isValid() && s.name() == "stage" + std::to_string(stage) && g->StateType() == GameManager::State::Init;
 }
 
 } // namespace
@@ -115,11 +115,11 @@ std::vector<int> StagesInBuild() {
 std::vector<std::vector<float>> LoadSolution(int stage) {
   std::string rel = "scenes/stage" + std::to_string(stage) + ".solution.json";
   Json j = SceneBuilder::ReadFile(rel);
-  if (!j.contains("points") || !j["points"].is_array())
+  if (!j.contains("points") || !j["points"].isArray())
     throw DataError(rel + ": expected {\"points\": [[x, y, z], ...]}");
   std::vector<std::vector<float>> pts;
   for (auto& p : j["points"]) {
-    if (!p.is_array() || p.size() != 3) throw DataError(rel + ": every point is [x, y, z]");
+    if (!p.isArray() || p.size() != 3) throw DataError(rel + ": every point is [x, y, z]");
     pts.push_back({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
   }
   if (pts.empty()) throw DataError(rel + ": the stroke has no points");

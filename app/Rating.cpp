@@ -314,7 +314,7 @@ PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOp
     ScriptedPointerInput::Get().StrokeWorld(0, stroke, 0, 1);
     // The game manager survives stage loads: found once, not every frame.
     Ref<GameManager> g = FindObjectOfType<GameManager>();
-    auto state = [&] { return g.IsAlive() ? g->StateType() : GameManager::State::Init; };
+    auto state = [&] { return g.isAlive() ? g->StateType() : GameManager::State::Init; };
     boot.engine().RunUntil([&] { return state() == GameManager::State::Win || state() == GameManager::State::Lose; },
                            static_cast<int>(stroke.size()) + 2 + static_cast<int>(o.maxPlaySeconds * 60));
     GameManager::State s = state();
@@ -343,7 +343,7 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
   auto collect = [&](bool tagged) {
     for (auto& c : FindObjectsOfType<Collider>()) {
       const GameObject& g = c->gameObject();
-      if (!(g.scene() == scene) || c->IsTrigger()) continue;
+      if (!(g.scene() == scene) || c->isTrigger) continue;
       if (tagged ? !g.CompareTag("Ground") : !g.GetComponent<NavMeshSource>()) continue;
       Bounds b = c->bounds();
       if (b.max().y > 0.3f || b.size().x <= 0 || b.size().z <= 0) continue;

@@ -229,7 +229,7 @@ int Main(const std::vector<std::string>& args) {
     return 0;
   }
   if (o.version) {
-    std::printf("wallbreak %s\nassets: %s\n", QUORVEL_VERSION, eng::Assets::Dir().c_str());
+    std::printf("wallbreak %s\nassets: %s\n", QUORVEL_VERSION, eng::Assets::dir().c_str());
     return 0;
   }
   RegisterAllTypes();

@@ -62,7 +62,7 @@ bool Decided() {
 bool Ready() {
   Ref<StageChanger> c = FindObjectOfType<StageChanger>();
   Ref<GameManager> g = FindObjectOfType<GameManager>();
-  return c && g && !c->isLoading() && c->loadedStage().IsValid() && g->StateType() == GameManager::State::Init;
+  return c && g && !c->isLoading() && c->loadedStage().isValid() && g->StateType() == GameManager::State::Init;
 }
 
 } // namespace

@@ -51,7 +51,7 @@ StageBoot::StageBoot(int stage, uint32_t seed, const std::function<void()>& befo
         if (!loaded_) return false;
         Ref<StageChanger> c = FindObjectOfType<StageChanger>();
         Ref<GameManager> g = FindObjectOfType<GameManager>();
-        return c && g && !c->isLoading() && c->loadedStage().IsValid() && c->loadedStage().name() == name &&
+        return c && g && !c->isLoading() && c->loadedStage().isValid() && c->loadedStage().name() == name &&
                g->StateType() == GameManager::State::Init && StrokesAccepted();
       },
       600);

@@ -91,7 +91,7 @@ Vector2 Point(Reader& r, Vector2 last) {
 bool StageReady() {
   Ref<StageChanger> c = FindObjectOfType<StageChanger>();
   Ref<GameManager> g = FindObjectOfType<GameManager>();
-  return c && g && !c->isLoading() && c->loadedStage().IsValid() && g->StateType() == GameManager::State::Init;
+  return c && g && !c->isLoading() && c->loadedStage().isValid() && g->StateType() == GameManager::State::Init;
 }
 
 } // namespace

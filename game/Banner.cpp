@@ -23,12 +23,12 @@ using namespace eng;
 bool MainScreenCovered() {
   Ref<Ending> ending = EnabledList<Ending>::First();
   Ref<StageSelect> select = EnabledList<StageSelect>::First();
-  return (ending.IsAlive() && ending->isOpen()) || (select.IsAlive() && select->isOpen());
+  return (ending.isAlive() && ending->isOpen()) || (select.isAlive() && select->isOpen());
 }
 
 void StageTitle::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
-  if (!Label.IsAlive()) return;
+  if (!Label.isAlive()) return;
   if (ev.stageShown) {
     if (fontSize_ == 0) fontSize_ = Label->fontSize();
     Label->SetText(StageList::Title(ev.stageNo));
@@ -50,17 +50,17 @@ void FirstStageHint::OnLateFrame() {
   const std::vector<int> stages = StageList::Numbers();
   const bool first = !stages.empty() && ev.stageNo == stages.front();
   const bool show = first && !stroked_ && !MainScreenCovered() && ev.state == GameManager::State::Init &&
-                    watch_.changer().IsAlive() && watch_.changer()->loadCount() > 0;
-  if (Target.IsAlive() && Target->activeSelf() != show) Target->SetActive(show);
+                    watch_.changer().isAlive() && watch_.changer()->loadCount() > 0;
+  if (Target.isAlive() && Target->activeSelf() != show) Target->SetActive(show);
 }
 
 void ClearBanner::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
-  if (!Target.IsAlive()) return;
+  if (!Target.isAlive()) return;
   // Not under the ending or the stage select: their titles would cross it.
   const bool covered = MainScreenCovered();
   const bool show = ev.state == GameManager::State::Win && !covered;
-  if (ev.won && Subtitle.IsAlive()) {
+  if (ev.won && Subtitle.isAlive()) {
     if (subtitleSize_ == 0) subtitleSize_ = Subtitle->fontSize();
     Subtitle->SetText(StageList::Title(ev.stageNo));
     ui_build::FitFont(*Subtitle, subtitleSize_, subtitleSize_ / 2);
@@ -128,7 +128,7 @@ void Style(ParticleSystem& ps, Color start, Color end, float speed, float size, 
 
 void Sparkle(GameObject& go) {
   Ref<ParticleRenderer> look = go.GetComponent<ParticleRenderer>();
-  if (!look.IsAlive()) look = go.AddComponent<ParticleRenderer>();
+  if (!look.isAlive()) look = go.AddComponent<ParticleRenderer>();
   look->texture = Assets::Load<Texture2D>("gen:spark");
   // Covering, not adding: on the bright grass added light washes out to pale yellow.
   look->additive = false;
@@ -140,13 +140,13 @@ void FireworksShow::OnLateFrame() {
   if (ev.stageShown) StopShells();
   if (ev.won) Start();
   // The stage's fireworks gone (the stage was unloaded) or off: the shells end with them.
-  if (!shells_.empty() && (!hanabi_.IsAlive() || !hanabi_->activeInHierarchy())) StopShells();
+  if (!shells_.empty() && (!hanabi_.isAlive() || !hanabi_->activeInHierarchy())) StopShells();
 }
 
 void FireworksShow::Start() {
   Ref<StageSceneManager> stage = FindObjectOfType<StageSceneManager>();
   Camera* cam = Camera::main();
-  if (!stage.IsAlive() || !stage->Hanabi.IsAlive() || !cam) return;
+  if (!stage.isAlive() || !stage->Hanabi.isAlive() || !cam) return;
   hanabi_ = stage->Hanabi;
   // The middle of the view: on the ray through the screen centre, well in front of the board.
   const Rect px = cam->pixelRect();
@@ -173,7 +173,7 @@ void FireworksShow::Start() {
   const Vector3 right = cam->transform().right(), up = cam->transform().up();
   const int n = std::clamp(Shells, 0, static_cast<int>(std::size(kShells)));
   for (int i = 0; i < n; ++i) {
-    if (static_cast<int>(shellObjects_.size()) <= i || !shellObjects_[i].IsAlive()) {
+    if (static_cast<int>(shellObjects_.size()) <= i || !shellObjects_[i].isAlive()) {
       Ref<GameObject> go = GameObject::Create("FireworksShell" + std::to_string(i + 1));
       go->transform().SetParent(&transform(), false);
       go->AddComponent<ParticleSystem>()->playOnAwake = false;
@@ -198,7 +198,7 @@ void FireworksShow::Start() {
 
 void FireworksShow::StopShells() {
   for (auto& go : shellObjects_)
-    if (go.IsAlive()) {
+    if (go.isAlive()) {
       if (Ref<ParticleSystem> ps = go->GetComponent<ParticleSystem>()) ps->Stop(true);
       go->SetActive(false);
     }

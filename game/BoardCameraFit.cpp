@@ -22,8 +22,8 @@ bool OnGround(const GameObject& g) {
 std::vector<Vector3> BoardCameraFit::BoardCorners() {
   std::vector<Vector3> out;
   for (const Ref<MeshFilter>& f : FindObjectsOfType<MeshFilter>()) {
-    if (!f->mesh().IsAlive() || !OnGround(f->gameObject())) continue;
-    if (!f->gameObject().GetComponent<MeshRenderer>().IsAlive()) continue;
+    if (!f->mesh().isAlive() || !OnGround(f->gameObject())) continue;
+    if (!f->gameObject().GetComponent<MeshRenderer>().isAlive()) continue;
     const Bounds b = f->mesh()->bounds();
     const Vector3 lo = b.min(), hi = b.max();
     const Transform& t = f->transform();
@@ -40,7 +40,7 @@ Rect BoardCameraFit::Target() const {
     s = Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
   const float bottom = s.height * BottomBand, side = s.width * Margin;
   float topEdge = s.y + s.height - s.height * TopBand;
-  if (TopBar.IsAlive() && TopBar->gameObject().activeInHierarchy()) {
+  if (TopBar.isAlive() && TopBar->gameObject().activeInHierarchy()) {
     auto bottomOf = [](const RectTransform& rt) {
       Vector3 c[4];
       rt.GetWorldCorners(c);
@@ -66,7 +66,7 @@ Rect BoardCameraFit::Target() const {
 }
 
 bool BoardCameraFit::Fit() {
-  if (!Camera.IsAlive()) return false;
+  if (!Camera.isAlive()) return false;
   const std::vector<Vector3> corners = BoardCorners();
   if (corners.empty()) return false;
   eng::Camera& cam = *Camera;
@@ -132,7 +132,7 @@ bool BoardCameraFit::Fit() {
 
 uint32_t BoardCameraFit::ShownBar() const {
   uint32_t bits = 0;
-  if (!TopBar.IsAlive()) return bits;
+  if (!TopBar.isAlive()) return bits;
   for (int i = 0; i < TopBar->childCount() && i < 32; ++i)
     if (TopBar->GetChild(i).gameObject().activeInHierarchy()) bits |= 1u << i;
   return bits;

@@ -47,6 +47,6 @@ void BreakableObject::OnContactBegin(const Collision& collision) {
 
 void BreakableObject::OnDestroyed() {
   for (auto& o : SubObjects)
-    if (o.IsAlive()) Object::Destroy(o);
+    if (o.isAlive()) Object::Destroy(o);
   SubObjects.clear();
 }

@@ -22,7 +22,7 @@ public:
   int SmokeCount = 1;
   eng::Ref<eng::GameObject> BangTemplate;
 
-  bool IsBreak() const { return _isBreak.Value(); }
+  bool IsBreak() const { return _isBreak.value(); }
   void SetIsBreak(bool v) { _isBreak.SetValue(v); }
   eng::Observable<bool> OnBreakAsObservable() const { return _isBreak.AsObservable(); }
   // Squared distance between StartPosition and the current local position.

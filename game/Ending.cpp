@@ -15,26 +15,26 @@ void Ending::OnEnable() { EnabledList<Ending>::Join(this); }
 void Ending::OnDisable() { EnabledList<Ending>::Leave(this); }
 
 void Ending::OnCreate() {
-  if (NextStageButton.IsAlive())
+  if (NextStageButton.isAlive())
     AddTo(NextStageButton->OnClickAsObservable().Subscribe([this](const Unit&) {
       Ref<GameManager> gm = watch_.manager();
       Ref<StageChanger> changer = watch_.changer();
-      if (!gm.IsAlive() || !changer.IsAlive() || gm->StateType() != GameManager::State::Win) return;
+      if (!gm.isAlive() || !changer.isAlive() || gm->StateType() != GameManager::State::Win) return;
       // The stage in place (the stage number may already have been raised by the other
       // subscriber of this button).
       const int last = StageList::Last();
       if (last > 0 && changer->loadedStage().name() == "stage" + std::to_string(last)) Open();
     }),
           *this);
-  if (PlayAgainButton.IsAlive())
+  if (PlayAgainButton.isAlive())
     AddTo(PlayAgainButton->OnClickAsObservable().Subscribe([this](const Unit&) { PlayAgain(); }), *this);
-  if (StageSelectButton.IsAlive())
+  if (StageSelectButton.isAlive())
     AddTo(StageSelectButton->OnClickAsObservable().Subscribe([this](const Unit&) { ShowStageSelect(); }), *this);
 }
 
 void Ending::Open() {
-  if (!Panel.IsAlive()) return;
-  if (Summary.IsAlive())
+  if (!Panel.isAlive()) return;
+  if (Summary.isAlive())
     Summary->SetText("You cleared all " + std::to_string(StageList::Numbers().size()) + " stages.");
   Panel->SetActive(true);
   Fit();
@@ -49,22 +49,22 @@ void Ending::Fit() {
 }
 
 void Ending::Close() {
-  if (Panel.IsAlive()) Panel->SetActive(false);
+  if (Panel.isAlive()) Panel->SetActive(false);
 }
 
 void Ending::PlayAgain() {
   Ref<StageChanger> changer = watch_.changer();
   const std::vector<int> stages = StageList::Numbers();
-  if (!changer.IsAlive() || stages.empty() || changer->isLoading()) return;
+  if (!changer.isAlive() || stages.empty() || changer->isLoading()) return;
   Close();
   changer->OpenStage(stages.front());
 }
 
 void Ending::ShowStageSelect() {
-  if (!Select.IsAlive()) return;
+  if (!Select.isAlive()) return;
   Close();
   Select->Open([self = Ref<Ending>(this)] {
-    if (self.IsAlive()) self->Open();
+    if (self.isAlive()) self->Open();
   });
 }
 
@@ -75,6 +75,6 @@ void Ending::OnLateFrame() {
     // A cold start with every stage cleared continues at the ending.
     checkedStart_ = true;
     Ref<ProgressKeeper> keeper = FindObjectOfType<ProgressKeeper>();
-    if (keeper.IsAlive() && keeper->startedAllCleared()) Open();
+    if (keeper.isAlive() && keeper->startedAllCleared()) Open();
   }
 }

@@ -21,7 +21,7 @@ public:
 
   void Open();
   void Close();
-  bool isOpen() const { return Panel.IsAlive() && Panel->activeSelf(); }
+  bool isOpen() const { return Panel.isAlive() && Panel->activeSelf(); }
   void PlayAgain();
   void ShowStageSelect();
 

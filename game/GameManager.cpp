@@ -54,7 +54,7 @@ void GameManager::SetMoveDir() {
         bestDistance = d;
       }
     }
-    if (best.IsAlive())
+    if (best.isAlive())
       m->SetTargetPosition(best->transform().position());
     else
       m->SetNoTarget();
@@ -72,7 +72,7 @@ void GameManager::CheckGameClear() {
   if (MoveObjects)
     for (auto& m : *MoveObjects) m->SetIsMove(false);
   Ref<StageSceneManager> stage = FindObjectOfType<StageSceneManager>();
-  if (stage.IsAlive()) stage->Hanabi->SetActive(true);
+  if (stage.isAlive()) stage->Hanabi->SetActive(true);
 }
 
 void GameManager::CheckGameOver() {

@@ -18,7 +18,7 @@ constexpr int kAreaMask = 1;
 
 void MoveObject::OnCreate() {
   AddTo(_IsMove.Subscribe([this](const bool& v) {
-    if (!animator_.IsNull() && animator_.IsAlive()) animator_->SetBool(AnimatorWalkName, v);
+    if (!animator_.isNull() && animator_.isAlive()) animator_->SetBool(AnimatorWalkName, v);
   }),
         *this);
 }

@@ -21,7 +21,7 @@ public:
   float MinMove = 0.1f; // movement per frame below which the object counts as still
   bool CanStop = false; // the stop timer runs
 
-  bool IsMove() const { return _IsMove.Value(); }
+  bool IsMove() const { return _IsMove.value(); }
   void SetIsMove(bool v) { _IsMove.SetValue(v); }
   eng::Observable<bool> OnChangeIsMoveAsObservable() const { return _IsMove.AsObservable(); }
 

@@ -144,8 +144,8 @@ void GameSound::OnCreate() {
   audio.Open();
   audio.SetMuted(Muted());
   presses_ = EventSystem::Get().onPress.Subscribe([this](const PointerPressEvent& p) {
-    if (p.kind != PointerPressEvent::Kind::Up || !p.clicked || !p.pressed.IsAlive()) return;
-    if (p.pressed->GetComponent<Button>().IsAlive()) Play("button");
+    if (p.kind != PointerPressEvent::Kind::Up || !p.clicked || !p.pressed.isAlive()) return;
+    if (p.pressed->GetComponent<Button>().isAlive()) Play("button");
   });
 }
 
@@ -184,7 +184,7 @@ void GameSound::OnLateFrame() {
 
 void SoundToggle::OnCreate() {
   Ref<Button> button = GetComponent<Button>();
-  if (button.IsAlive())
+  if (button.isAlive())
     AddTo(button->OnClickAsObservable().Subscribe([this](const Unit&) {
       GameSound::SetMuted(!GameSound::Muted());
       Show();
@@ -194,7 +194,7 @@ void SoundToggle::OnCreate() {
 }
 
 void SoundToggle::Show() {
-  if (Label.IsAlive()) Label->SetText(GameSound::Muted() ? "Sound off" : "Sound on");
+  if (Label.isAlive()) Label->SetText(GameSound::Muted() ? "Sound off" : "Sound on");
 }
 
 void BreakHaptics::OnLateFrame() {

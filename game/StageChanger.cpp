@@ -59,7 +59,7 @@ void StageChanger::OpenStage(int stageNo) {
 }
 
 void StageChanger::SetStartStage(int stageNo) {
-  if (started_ || LoadedStage.IsValid()) return;
+  if (started_ || LoadedStage.isValid()) return;
   StageNo = stageNo;
 }
 
@@ -85,7 +85,7 @@ void StageChanger::CheckLoadedStage() {
   Log::Info("CheckLoadedStage");
   for (int i = 0; i < SceneManager::sceneCount(); ++i) {
     Scene scene = SceneManager::GetSceneAt(i);
-    Log::InfoFormat("loaded:{0} Valid:{1} Loaded:{2}", scene.name(), scene.IsValid(), scene.isLoaded());
+    Log::InfoFormat("loaded:{0} Valid:{1} Loaded:{2}", scene.name(), scene.isValid(), scene.isLoaded());
     std::string name = scene.name();
     if (name != BaseSceneName && name.rfind("stage", 0) == 0) {
       StageNo = ParseInt(RemoveAll(name, "stage"));
@@ -108,7 +108,7 @@ Task<> StageChanger::LoadStageSequence(int stageNo) {
   } lower{Ref<StageChanger>(this)};
 
   Scene base = SceneManager::GetSceneByName(BaseSceneName);
-  if (!base.IsValid()) {
+  if (!base.isValid()) {
     co_await SceneManager::LoadSceneAsync(BaseSceneName, LoadSceneMode::Additive);
     SceneManager::SetActiveScene(SceneManager::GetSceneByName(BaseSceneName));
   }
@@ -123,7 +123,7 @@ Task<> StageChanger::LoadStageSequence(int stageNo) {
     co_return;
   }
   co_await load;
-  if (LoadedStage.IsValid()) co_await SceneManager::UnloadSceneAsync(LoadedStage);
+  if (LoadedStage.isValid()) co_await SceneManager::UnloadSceneAsync(LoadedStage);
   LoadedStage = SceneManager::GetSceneByName(newSceneName);
   GameManager::Instance()->ClearStage();
   GameManager::Instance()->InitialStage();

@@ -39,7 +39,7 @@ std::string Name(int stage) {
   if (!std::filesystem::exists(eng::Assets::PathOf(rel), ec)) return fallback;
   try {
     eng::Json j = eng::SceneBuilder::ReadFile(rel);
-    if (!j.is_object() || !j.contains("name") || !j["name"].is_string())
+    if (!j.isObject() || !j.contains("name") || !j["name"].isString())
       throw eng::DataError(rel + ": expected {\"name\": \"...\", \"idea\": \"...\"}");
     std::string name = j["name"].get<std::string>();
     return name.empty() ? fallback : name;

@@ -15,8 +15,8 @@ void StageSelect::OnEnable() { EnabledList<StageSelect>::Join(this); }
 void StageSelect::OnDisable() { EnabledList<StageSelect>::Leave(this); }
 
 void StageSelect::OnCreate() {
-  if (OpenButton.IsAlive()) AddTo(OpenButton->OnClickAsObservable().Subscribe([this](const Unit&) { Open(); }), *this);
-  if (BackButton.IsAlive())
+  if (OpenButton.isAlive()) AddTo(OpenButton->OnClickAsObservable().Subscribe([this](const Unit&) { Open(); }), *this);
+  if (BackButton.isAlive())
     AddTo(BackButton->OnClickAsObservable().Subscribe([this](const Unit&) {
       std::function<void()> back = std::move(onBack_);
       Close();
@@ -27,20 +27,20 @@ void StageSelect::OnCreate() {
 
 void StageSelect::Open(std::function<void()> onBack) {
   onBack_ = std::move(onBack);
-  if (!Panel.IsAlive()) return;
+  if (!Panel.isAlive()) return;
   Panel->SetActive(true);
   Build();
 }
 
 void StageSelect::Close() {
   onBack_ = {};
-  if (Panel.IsAlive()) Panel->SetActive(false);
+  if (Panel.isAlive()) Panel->SetActive(false);
 }
 
 void StageSelect::Choose(int stage) {
   if (Progress::StateOf(stage) == Progress::StageState::Locked) return;
   Ref<StageChanger> changer = FindObjectOfType<StageChanger>();
-  if (!changer.IsAlive()) return;
+  if (!changer.isAlive()) return;
   if (changer->isLoading()) return; // the tile stays; a later press works
   Close();
   changer->OpenStage(stage);
@@ -60,10 +60,10 @@ size_t MiddleSpace(const std::string& text) {
 
 void StageSelect::Build() {
   for (auto& g : tileObjects_)
-    if (g.IsAlive()) Object::DestroyImmediate(g);
+    if (g.isAlive()) Object::DestroyImmediate(g);
   tileObjects_.clear();
   tiles_.clear();
-  if (!Grid.IsAlive()) return;
+  if (!Grid.isAlive()) return;
   const std::vector<int> stages = StageList::Numbers();
   if (stages.empty()) return;
   const Rect area = Grid->rect();

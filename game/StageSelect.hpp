@@ -23,7 +23,7 @@ public:
   // Shows the screen with fresh tiles; `onBack` runs when Back closes it (empty: nothing).
   void Open(std::function<void()> onBack = {});
   void Close();
-  bool isOpen() const { return Panel.IsAlive() && Panel->activeSelf(); }
+  bool isOpen() const { return Panel.isAlive() && Panel->activeSelf(); }
   // Chooses stage `n` as its tile would (nothing for a locked stage).
   void Choose(int stage);
 

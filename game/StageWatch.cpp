@@ -10,7 +10,7 @@ using namespace eng;
 namespace {
 template <typename T>
 Ref<T> Cached(Ref<T>& cache) {
-  if (!cache.IsAlive()) cache = FindObjectOfType<T>();
+  if (!cache.isAlive()) cache = FindObjectOfType<T>();
   return cache;
 }
 } // namespace
@@ -44,7 +44,7 @@ StageFrameEvents StageWatch::Poll() {
     int broken = 0;
     if (auto* list = g->breakableObjects())
       for (auto& b : *list)
-        if (b.IsAlive() && b->IsBreak()) ++broken;
+        if (b.isAlive() && b->IsBreak()) ++broken;
     if (broken > broken_) ev.breaks = broken - broken_;
     broken_ = broken;
     ev.state = g->StateType();

@@ -16,7 +16,7 @@ void StartDelay::OnStart() {
 void StartDelay::Subscribe() {
   if (subscribed_) return;
   Ref<WallManager> manager = FindObjectOfType<WallManager>();
-  if (manager.IsNull()) return;
+  if (manager.isNull()) return;
   subscribed_ = true;
   // The game manager subscribed when the base scene was made, so by the time this runs it has
   // already set every walker of the stage walking.
@@ -29,7 +29,7 @@ void StartDelay::Subscribe() {
 void StartDelay::OnPlayStarts() {
   // The flag may still be up from the previous stage when this subscribes: a walker that the
   // game manager has not set walking is not starting play.
-  if (mover_.IsNull() || !mover_->IsMove() || !(Delay > 0)) return;
+  if (mover_.isNull() || !mover_->IsMove() || !(Delay > 0)) return;
   mover_->SetIsMove(false);
   holding_ = true;
   releaseAt_ = Time::time() + Delay;

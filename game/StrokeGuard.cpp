@@ -12,8 +12,8 @@ using namespace eng;
 
 namespace {
 bool OnSelectable(const Ref<GameObject>& g) {
-  for (Transform* t = g.IsAlive() ? &g->transform() : nullptr; t; t = t->parent())
-    if (t->gameObject().GetComponent<Selectable>().IsAlive()) return true;
+  for (Transform* t = g.isAlive() ? &g->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject().GetComponent<Selectable>().isAlive()) return true;
   return false;
 }
 } // namespace
@@ -22,7 +22,7 @@ bool StrokeGuard::AllowsStroke(const PointerEventData& e) {
   const float now = Time::unscaledTime();
   Ref<StageChanger> changer = watch_.changer();
   // While a stage loads, or before the first one is in place, there is nothing to draw on.
-  const bool loading = changer.IsAlive() && (changer->isLoading() || changer->loadCount() == 0);
+  const bool loading = changer.isAlive() && (changer->isLoading() || changer->loadCount() == 0);
   const bool allowed = !loading && now - shownAt_ >= SettleSeconds && now >= quietUntil_ &&
                        !OnSelectable(e.pointerPressRaycast.gameObject);
   if (!allowed) {
@@ -36,7 +36,7 @@ bool StrokeGuard::AllowsStroke(const PointerEventData& e) {
 bool StrokeGuard::settled() {
   const float now = Time::unscaledTime();
   Ref<StageChanger> changer = watch_.changer();
-  return !(changer.IsAlive() && (changer->isLoading() || changer->loadCount() == 0)) &&
+  return !(changer.isAlive() && (changer->isLoading() || changer->loadCount() == 0)) &&
          now - shownAt_ >= SettleSeconds && now >= quietUntil_;
 }
 
@@ -68,7 +68,7 @@ void StrokeGuard::OnLateFrame() {
 void NextStageSync::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
   if (ev.state == GameManager::State::Win) return;
-  if (!show_.IsAlive()) show_ = FindObjectOfType<ShowNextStage>();
-  if (show_.IsAlive() && show_->ButtonNextStage.IsAlive() && show_->ButtonNextStage->gameObject().activeSelf())
+  if (!show_.isAlive()) show_ = FindObjectOfType<ShowNextStage>();
+  if (show_.isAlive() && show_->ButtonNextStage.isAlive() && show_->ButtonNextStage->gameObject().activeSelf())
     show_->ButtonNextStage->gameObject().SetActive(false);
 }

@@ -15,7 +15,7 @@ namespace Quorvel {
 // Decryption failed: wrong password, salt or iteration count, or damaged data.
 struct CryptographicError : eng::EngineError {
   using eng::EngineError::EngineError;
-  const char* Kind() const override { return "CryptographicError"; }
+  const char* kind() const override { return "CryptographicError"; }
 };
 
 class AES_Encription {

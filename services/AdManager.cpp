@@ -19,10 +19,10 @@ void AdManager::InitializePlugins() {
   eng::Ref<AdManager> self(this);
   FB::Init(
       [self] {
-        if (self.IsAlive()) self->InitCallback();
+        if (self.isAlive()) self->InitCallback();
       },
       [self](bool shown) {
-        if (self.IsAlive()) self->OnHideGame(shown);
+        if (self.isAlive()) self->OnHideGame(shown);
       },
       {});
   Log::Info("FB!!");

@@ -26,7 +26,7 @@ public:
   eng::Observable<eng::Unit> OnEndLoadingAsObservable() const override { return SubjectEndLoading.AsObservable(); }
   // The current count on subscription, then every change.
   eng::Observable<int> OnChangeLoadingCountAsObservable() const override { return Count.AsObservable(); }
-  bool IsLoading() const override { return Count.Value() > 0; }
+  bool IsLoading() const override { return Count.value() > 0; }
 
   eng::IntReactiveProperty Count{0};
   eng::Subject<eng::Unit> SubjectStartLoading;

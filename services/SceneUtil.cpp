@@ -8,7 +8,7 @@ namespace Quorvel {
 
 bool SceneManagerUtil::IsLoadedScene(const std::string& name) {
   eng::Scene s = eng::SceneManager::GetSceneByName(name);
-  return s.IsValid() && s.isLoaded();
+  return s.isValid() && s.isLoaded();
 }
 
 eng::Task<> SceneManagerUtilAsync::AddScene(std::string name) {

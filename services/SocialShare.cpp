@@ -46,7 +46,7 @@ void SocialShare::_Share(CallbackShare, CallbackComplete callbackComplete, eng::
     // No share sheet covers the game here, so no resume may ever come: the next frame stands in.
     eng::Engine::Get().ScheduleCall(
         [callback] {
-          if (callback.IsAlive()) callback->Fire();
+          if (callback.isAlive()) callback->Fire();
         },
         1);
     return;

@@ -37,7 +37,7 @@ private:
 
 class VibrateManager {
 public:
-  static bool Mute() { return _Mute.Value(); }
+  static bool Mute() { return _Mute.value(); }
   static void SetMute(bool value) { _Mute.SetValue(value); }
   static eng::Observable<bool> MuteAsObservable() { return _Mute.AsObservable(); }
   // A pulse unless muted.

@@ -8,7 +8,7 @@ namespace Quorvel {
 
 void ButtonMultiGraphic::OnCreate() {
   // The companion comes with the button.
-  if (GetComponent<MultiTargetGraphics>().IsNull()) gameObject().AddComponent<MultiTargetGraphics>();
+  if (GetComponent<MultiTargetGraphics>().isNull()) gameObject().AddComponent<MultiTargetGraphics>();
   eng::Button::OnCreate();
 }
 

@@ -9,9 +9,9 @@ class ComponentExtension {
 public:
   // Switches the component's scene object on or off; an empty reference does nothing.
   static void SetActive(const eng::Ref<eng::Component>& component, bool value) {
-    if (component.IsNull()) return;
+    if (component.isNull()) return;
     eng::Ref<eng::GameObject> go = component->gameObjectRef();
-    if (go.IsNull()) return;
+    if (go.isNull()) return;
     go->SetActive(value);
   }
 
@@ -19,7 +19,7 @@ public:
   // up on the component's scene object and caches the result, even when nothing was found.
   template <typename T>
   static eng::Ref<T> GetComponentInstance(const eng::Ref<eng::Component>& component, eng::Ref<T>& instance) {
-    if (!instance.IsNull()) return instance;
+    if (!instance.isNull()) return instance;
     instance = component->GetComponent<T>();
     return instance;
   }
@@ -29,9 +29,9 @@ public:
   // (and left empty in the slot) when no canvas lies above.
   static eng::Ref<eng::Canvas> GetRootCanvas(const eng::Ref<eng::Component>& component,
                                              eng::Ref<eng::Canvas>& instance) {
-    if (instance.IsAlive() && instance->isRootCanvas()) return instance;
+    if (instance.isAlive() && instance->isRootCanvas()) return instance;
     instance = component->gameObject().GetComponentInParent<eng::Canvas>();
-    if (instance.IsAlive() && !instance->isRootCanvas()) instance = instance->rootCanvas();
+    if (instance.isAlive() && !instance->isRootCanvas()) instance = instance->rootCanvas();
     return instance;
   }
 
@@ -41,7 +41,7 @@ public:
     eng::Ref<T> found;
     eng::VisitActiveComponents([&](eng::Component& c) {
       if (T* t = dynamic_cast<T*>(&c)) {
-        found = eng::Ref<T>::FromParts(c.ControlBlockOf(), t);
+        found = eng::Ref<T>::FromParts(c.controlBlock(), t);
         return false;
       }
       return true;

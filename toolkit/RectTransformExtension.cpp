@@ -124,9 +124,9 @@ Vector3 RectTransformExtension::ScreenPositionToPosition(const RectTransform& rt
 }
 
 eng::Ref<eng::Canvas> RectTransformExtension::GetRootCanvas(const RectTransform& rt, eng::Ref<eng::Canvas>& instance) {
-  if (instance.IsAlive() && instance->isRootCanvas()) return instance;
+  if (instance.isAlive() && instance->isRootCanvas()) return instance;
   instance = rt.gameObject().GetComponentInParent<eng::Canvas>();
-  if (instance.IsAlive() && !instance->isRootCanvas()) instance = instance->rootCanvas();
+  if (instance.isAlive() && !instance->isRootCanvas()) instance = instance->rootCanvas();
   return instance;
 }
 

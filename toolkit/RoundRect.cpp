@@ -14,7 +14,7 @@ using eng::UIVertex;
 using eng::Vector2;
 
 eng::Ref<eng::Texture2D> RoundRect::mainTexture() const {
-  return _mainTexture.IsAlive() ? _mainTexture : WhiteTexture();
+  return _mainTexture.isAlive() ? _mainTexture : WhiteTexture();
 }
 
 void RoundRect::SetMainTexture(const eng::Ref<eng::Texture2D>& texture) {

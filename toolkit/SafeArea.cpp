@@ -13,7 +13,7 @@ using eng::RectTransform;
 using eng::Ref;
 
 void SafeAreaView::ApplySafeArea() {
-  if (!_RectTransform.IsAlive()) _RectTransform = GetComponent<RectTransform>();
+  if (!_RectTransform.isAlive()) _RectTransform = GetComponent<RectTransform>();
   RectTransform* rt = _RectTransform.TryGet();
   if (!rt) {
     eng::Log::Error("SafeAreaView on '" + name() + "': the object has no RectTransform; nothing fitted");
@@ -42,11 +42,11 @@ namespace {
 // cached reference is gone. Null (reported once per component) when no canvas lies above.
 RectTransform* ResolveCanvas(eng::Component& self, Ref<RectTransform>& rect, Ref<eng::Canvas>& canvas,
                              Ref<RectTransform>& canvasRect, bool& reported) {
-  if (canvas.IsAlive() && canvasRect.IsAlive()) return canvasRect.TryGet();
+  if (canvas.isAlive() && canvasRect.isAlive()) return canvasRect.TryGet();
   Ref<eng::Component> me(&self);
   ComponentExtension::GetComponentInstance<RectTransform>(me, rect);
-  if (!rect.IsAlive()) rect = self.GetComponent<RectTransform>();
-  if (!rect.IsAlive()) {
+  if (!rect.isAlive()) rect = self.GetComponent<RectTransform>();
+  if (!rect.isAlive()) {
     if (!reported)
       eng::Log::Error(self.TypeName() + " on '" + self.name() +
                       "': the object has no RectTransform; the safe area is not applied");
@@ -54,7 +54,7 @@ RectTransform* ResolveCanvas(eng::Component& self, Ref<RectTransform>& rect, Ref
     return nullptr;
   }
   RectTransformExtension::GetRootCanvas(*rect, canvas);
-  if (!canvas.IsAlive()) {
+  if (!canvas.isAlive()) {
     if (!reported)
       eng::Log::Error(self.TypeName() + " on '" + self.name() +
                       "': no canvas above the element; the safe area is not applied");
@@ -63,7 +63,7 @@ RectTransform* ResolveCanvas(eng::Component& self, Ref<RectTransform>& rect, Ref
   }
   canvasRect = {};
   ComponentExtension::GetComponentInstance<RectTransform>(Ref<eng::Component>(canvas), canvasRect);
-  if (!canvasRect.IsAlive()) canvasRect = Ref<RectTransform>(&canvas->rectTransform()); // not yet laid out
+  if (!canvasRect.isAlive()) canvasRect = Ref<RectTransform>(&canvas->rectTransform()); // not yet laid out
   reported = false;
   return canvasRect.TryGet();
 }
@@ -164,7 +164,7 @@ void SafeAreaAdd::ApplySafeArea() {
 void SafeAreaAddPadding::ApplySafeArea() {
   RectTransform* canvasRect = ResolveCanvas(*this, _RectTransform, _Canvas, _CanvasRectTransform, reported_);
   if (!canvasRect) return;
-  if (!_LayoutGroup.IsAlive()) {
+  if (!_LayoutGroup.isAlive()) {
     _LayoutGroup = {};
     ComponentExtension::GetComponentInstance<eng::LayoutGroup>(Ref<eng::Component>(this), _LayoutGroup);
   }

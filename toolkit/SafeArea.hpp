@@ -117,7 +117,7 @@ namespace eng {
 template <typename E>
 struct SafeAreaElementCodec {
   static void Read(const Json& j, E& v, LoadContext& ctx) {
-    if (!j.is_object()) detail::FieldTypeError(ctx, "{\"Position\", \"Operate\", \"Area\"}", j);
+    if (!j.isObject()) detail::FieldTypeError(ctx, "{\"Position\", \"Operate\", \"Area\"}", j);
     std::string base = ctx.where;
     for (auto& [k, x] : j.items()) {
       ctx.where = base + "." + k;

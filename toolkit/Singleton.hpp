@@ -23,9 +23,9 @@ public:
   // The registered instance; found in the loaded scenes when none is registered yet. Absent (and
   // an error line logged) when no active component of the type is loaded.
   static eng::Ref<T> Instance() {
-    if (instance.IsAlive()) return instance;
+    if (instance.isAlive()) return instance;
     instance = eng::FindObjectOfType<T>();
-    if (!instance.IsAlive()) eng::Log::Error(eng::detail::TypeNameOf(typeid(T)) + " " + detail::kNoSingletonObject);
+    if (!instance.isAlive()) eng::Log::Error(eng::detail::TypeNameOf(typeid(T)) + " " + detail::kNoSingletonObject);
     return instance;
   }
 
@@ -37,7 +37,7 @@ protected:
   }
 
   bool CheckInstance() {
-    if (!instance.IsAlive()) {
+    if (!instance.isAlive()) {
       instance = eng::Ref<T>(static_cast<T*>(this));
       return true;
     }
@@ -46,7 +46,7 @@ protected:
     return false;
   }
 
-  bool isRegisteredInstance() const { return instance.IsAlive() && instance.Is(this); }
+  bool isRegisteredInstance() const { return instance.isAlive() && instance.Is(this); }
 
 private:
   static inline eng::Ref<T> instance;
@@ -64,9 +64,9 @@ class Singleton : public SingletonBase {
 public:
   // The one instance: found among the loaded data objects, or created, then initialised.
   static eng::Ref<T> Instance() {
-    if (_instance.IsAlive()) return _instance;
+    if (_instance.isAlive()) return _instance;
     _instance = eng::DataObject::Find<T>();
-    if (!_instance.IsAlive()) _instance = eng::DataObject::Create<T>();
+    if (!_instance.isAlive()) _instance = eng::DataObject::Create<T>();
     _instance->Initialize();
     return _instance;
   }

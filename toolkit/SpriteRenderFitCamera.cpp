@@ -37,13 +37,13 @@ void SpriteRenderFitCamera::OnFrame() {
 void ParticleDestroy::OnCreate() {
   // The effect is meaningless without its particle system; give the object one, as adding this
   // component in the editor would.
-  if (!GetComponent<eng::ParticleSystem>().IsAlive()) gameObject().AddComponent<eng::ParticleSystem>();
+  if (!GetComponent<eng::ParticleSystem>().isAlive()) gameObject().AddComponent<eng::ParticleSystem>();
 }
 
 void ParticleDestroy::OnFrame() {
   eng::Ref<eng::ParticleSystem> ps =
       ComponentExtension::GetComponentInstance<eng::ParticleSystem>(eng::Ref<eng::Component>(this), _ParticleSystem);
-  if (ps.IsAlive() && ps->isStopped()) SceneObjectExtension::Destroy(gameObjectRef());
+  if (ps.isAlive() && ps->isStopped()) SceneObjectExtension::Destroy(gameObjectRef());
 }
 
 void RegisterRenderToolkitTypes() {

@@ -121,11 +121,11 @@ namespace eng {
 template <>
 struct FieldCodec<Quorvel::RangeFloat> {
   static void Read(const Json& j, Quorvel::RangeFloat& v, LoadContext& ctx) {
-    if (j.is_array() && j.size() == 2) {
+    if (j.isArray() && j.size() == 2) {
       v = {detail::ReadFloat(j[0], ctx), detail::ReadFloat(j[1], ctx)};
       return;
     }
-    if (!j.is_object()) detail::FieldTypeError(ctx, "{\"Min\": ..., \"Max\": ...} or [min, max]", j);
+    if (!j.isObject()) detail::FieldTypeError(ctx, "{\"Min\": ..., \"Max\": ...} or [min, max]", j);
     for (auto& [k, x] : j.items()) {
       if (k == "Min")
         v.Min = detail::ReadFloat(x, ctx);

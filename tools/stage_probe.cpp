@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   // scene loaded at once here gets its mesh built explicitly.
   if (!NavMesh::SceneHasMesh(scene) && !NavMesh::Rebuild(scene)) {
     std::fprintf(stderr, "stage%d: no navigation mesh\n", stage);
-    for (auto& l : capture.ErrorLines()) std::fprintf(stderr, "  %s\n", l.c_str());
+    for (auto& l : capture.errorLines()) std::fprintf(stderr, "  %s\n", l.c_str());
   }
 
   Ref<GameObject> sys = GameObject::Create("WallSystem");
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
         Ref<NavMeshAgent> a = m->GetComponent<NavMeshAgent>();
         Vector3 p = m->transform().position(), v = a->velocity();
         std::printf("  f%d %s (%.2f, %.2f) v (%.2f, %.2f) mesh %d on %d path %d move %d\n", f,
-                    m->gameObject().name().c_str(), p.x, p.z, v.x, v.z, NavMesh::Exists() ? 1 : 0,
+                    m->gameObject().name().c_str(), p.x, p.z, v.x, v.z, NavMesh::exists() ? 1 : 0,
                     a->isOnNavMesh() ? 1 : 0, a->hasPath() ? 1 : 0, m->IsMove() ? 1 : 0);
       }
   }

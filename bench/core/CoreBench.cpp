@@ -28,7 +28,7 @@ class Idle : public Component {}; // overrides no per-frame step
 // A component of a type known to take no per-step calls (as a wall's capsules are).
 class Still : public Component {
 protected:
-  bool DeclaresNoPerStepCalls() const override { return typeid(*this) == typeid(Still); }
+  bool declaresNoPerStepCalls() const override { return typeid(*this) == typeid(Still); }
 };
 
 EngineConfig QuietConfig() {

@@ -230,7 +230,7 @@ void BM_Paired(benchmark::State& state) {
   const Config cfg{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                    static_cast<int>(state.range(2))};
   Stage stage(cfg);
-  Bare bare(cfg, NavMesh::DetourMesh(SceneManager::GetActiveScene()));
+  Bare bare(cfg, NavMesh::DetourMesh(SceneManager::activeScene()));
   for (int i = 0; i < 5; ++i) { // both settle: statics into their static trees
     bare.Frame();
     stage.Frame();

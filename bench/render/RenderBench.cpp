@@ -56,7 +56,7 @@ Stage& Busiest() {
     auto ready = [] {
       auto ch = FindObjectOfType<StageChanger>();
       auto g = FindObjectOfType<GameManager>();
-      return ch && g && !ch->isLoading() && ch->loadedStage().IsValid() && g->StateType() == GameManager::State::Init;
+      return ch && g && !ch->isLoading() && ch->loadedStage().isValid() && g->StateType() == GameManager::State::Init;
     };
     st.engine->RunUntil(ready, 600);
     for (int i = 1; i < kStage; ++i) {

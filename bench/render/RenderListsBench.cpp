@@ -81,7 +81,7 @@ void BM_StrokeFrameBookkeeping(benchmark::State& state) {
       [] {
         auto ch = FindObjectOfType<StageChanger>();
         auto g = FindObjectOfType<GameManager>();
-        return ch && g && !ch->isLoading() && ch->loadedStage().IsValid() &&
+        return ch && g && !ch->isLoading() && ch->loadedStage().isValid() &&
                g->StateType() == GameManager::State::Init && app::StrokesAccepted();
       },
       600);

@@ -174,7 +174,7 @@ void ParticleSystem::Simulate(float dt) {
 template <>
 struct FieldCodec<ParticleBurst> {
   static void Read(const Json& j, ParticleBurst& v, LoadContext& ctx) {
-    if (!j.is_object() || !j.contains("time") || !j.contains("count") || !j["count"].is_number_integer())
+    if (!j.isObject() || !j.contains("time") || !j.contains("count") || !j["count"].isNumberInteger())
       detail::FieldTypeError(ctx, "{\"time\": seconds, \"count\": integer}", j);
     v.time = detail::ReadFloat(j["time"], ctx);
     v.count = j["count"].get<int>();

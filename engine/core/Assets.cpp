@@ -66,18 +66,18 @@ Object* DataObject::FindFirst(const std::function<bool(Object*)>& match) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
   for (auto& o : EngineInternal::LooseObjects(*e))
-    if (!o->IsDestroyPending() && match(o.get())) return o.get();
+    if (!o->isDestroyPending() && match(o.get())) return o.get();
   return nullptr;
 }
 
-const std::string& Assets::Dir() {
+const std::string& Assets::dir() {
   static std::string fallback;
   if (Engine* e = Engine::Current(); e && !e->config().assetsDir.empty()) return e->config().assetsDir;
   if (fallback.empty()) fallback = FindDir(std::getenv("QUORVEL_ASSETS"), ProgramDir());
   return fallback;
 }
 
-std::string Assets::PathOf(std::string_view relative) { return Dir() + "/" + std::string(relative); }
+std::string Assets::PathOf(std::string_view relative) { return dir() + "/" + std::string(relative); }
 
 void Assets::RegisterLoader(const std::string& endingOrScheme, Loader loader) {
   Loaders()[endingOrScheme] = std::move(loader);
@@ -90,7 +90,7 @@ void Assets::AdoptObject(std::unique_ptr<Object> obj) {
 Ref<Object> Assets::LoadAny(const std::string& path, const std::type_info& /*type*/) {
   Engine& e = Engine::Get();
   auto& cache = EngineInternal::AssetCache(e);
-  if (auto it = cache.find(path); it != cache.end() && it->second.IsAlive()) return it->second;
+  if (auto it = cache.find(path); it != cache.end() && it->second.isAlive()) return it->second;
 
   const Loader* loader = nullptr;
   if (size_t colon = path.find(':'); colon != std::string::npos) {
@@ -121,7 +121,7 @@ Ref<Template> Assets::LoadTemplate(const std::string& name) {
   Engine& e = Engine::Get();
   std::string key = "template:" + name;
   auto& cache = EngineInternal::AssetCache(e);
-  if (auto it = cache.find(key); it != cache.end() && it->second.IsAlive()) return it->second.As<Template>();
+  if (auto it = cache.find(key); it != cache.end() && it->second.isAlive()) return it->second.As<Template>();
   std::string file = "templates/" + name + ".json";
   const Json* inlineDoc = e.InlineTemplate(name);
   Json doc = inlineDoc ? *inlineDoc : SceneBuilder::ReadFile(file);

@@ -47,7 +47,7 @@ class Assets {
 public:
   // The assets directory (scene files, templates, meshes, textures): the engine's configured
   // one, else FindDir(getenv("QUORVEL_ASSETS"), the running program's folder), found once.
-  static const std::string& Dir();
+  static const std::string& dir();
   // The first of: `environment` when set; the installed assets beside `programDir`
   // (<program dir>/../share/games/wallbreak/assets for a program in <prefix>/games); the source
   // tree's assets of the build; the assets under the install prefix of the build. A folder counts

@@ -31,8 +31,8 @@ void Guarded(Component& c, const char* step, F&& f) {
   try {
     f();
   } catch (const EngineError& e) {
-    Log::Error(std::string(e.Kind()) + ": " + e.what() + "\n  in " + c.TypeName() + "." + step + " of '" +
-               (c.ControlBlockOf() ? c.name() : std::string()) + "'");
+    Log::Error(std::string(e.kind()) + ": " + e.what() + "\n  in " + c.TypeName() + "." + step + " of '" +
+               (c.controlBlock() ? c.name() : std::string()) + "'");
   } catch (const std::exception& e) {
     Log::Error(std::string("Error: ") + e.what() + "\n  in " + c.TypeName() + "." + step + " of '" + c.name() + "'");
   }
@@ -40,7 +40,7 @@ void Guarded(Component& c, const char* step, F&& f) {
 } // namespace
 
 void Component::SetEnabled(bool on) {
-  if (!HasEnableSwitch() || enabled_ == on) return;
+  if (!hasEnableSwitch() || enabled_ == on) return;
   enabled_ = on;
   // The frame loop's lists hold disabled components too (the walk skips them), so they stay as
   // they are; the tree's version moves as it always has for components that take steps.

@@ -74,11 +74,11 @@ protected:
   virtual void OnCanvasHierarchyChanged() {}
   virtual void OnDestroyed() {}
   // False for components that have no enable switch of their own.
-  virtual bool HasEnableSwitch() const { return true; }
+  virtual bool hasEnableSwitch() const { return true; }
   // True for a type known to leave all three per-step calls alone; it is then never offered them
   // and adding, moving or removing it leaves the frame loop's lists as they are. Answer for the
   // exact type only (typeid(*this) == typeid(Self)): a subclass may override the calls.
-  virtual bool DeclaresNoPerStepCalls() const { return false; }
+  virtual bool declaresNoPerStepCalls() const { return false; }
 
 private:
   friend class GameObject;
@@ -128,7 +128,7 @@ public:
   static bool Started(const Component& c) { return c.started_; }
   // Marks the per-step calls a type declares it leaves alone as skipped from the start.
   static void PresetSkips(Component& c) {
-    if (c.DeclaresNoPerStepCalls()) c.skip_ = Component::kSkipFixed | Component::kSkipFrame | Component::kSkipLate;
+    if (c.declaresNoPerStepCalls()) c.skip_ = Component::kSkipFixed | Component::kSkipFrame | Component::kSkipLate;
   }
   // Whether the frame loop may still offer it a per-step call (it is in, or may enter, its lists).
   static bool TakesSteps(const Component& c) { return !(SkipsFixed(c) && SkipsFrame(c) && SkipsLate(c)); }

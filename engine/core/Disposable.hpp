@@ -20,7 +20,7 @@ public:
   void Dispose() override {
     if (auto f = std::exchange(fn_, nullptr)) f();
   }
-  bool IsDisposed() const { return !fn_; }
+  bool isDisposed() const { return !fn_; }
 
 private:
   std::function<void()> fn_;
@@ -51,8 +51,8 @@ public:
     items_.clear();
     for (auto& d : items) d->Dispose();
   }
-  size_t Count() const { return items_.size(); }
-  bool IsDisposed() const { return disposed_; }
+  size_t count() const { return items_.size(); }
+  bool isDisposed() const { return disposed_; }
 
 private:
   std::vector<DisposablePtr> items_;

@@ -39,7 +39,7 @@ void RunSystem(EngineSystem& s, const char* phase, F&& f) {
   try {
     f();
   } catch (const EngineError& e) {
-    Log::Error(std::string(e.Kind()) + ": " + e.what() + "\n  in " + detail::TypeNameOf(typeid(s)) + "." + phase);
+    Log::Error(std::string(e.kind()) + ": " + e.what() + "\n  in " + detail::TypeNameOf(typeid(s)) + "." + phase);
   } catch (const std::exception& e) {
     Log::Error(std::string("Error: ") + e.what() + "\n  in " + detail::TypeNameOf(typeid(s)) + "." + phase);
   }
@@ -47,7 +47,7 @@ void RunSystem(EngineSystem& s, const char* phase, F&& f) {
 
 void LogError(const std::string& what, const std::exception& e) {
   if (auto* ee = dynamic_cast<const EngineError*>(&e))
-    Log::Error(std::string(ee->Kind()) + ": " + e.what() + "\n  in " + what);
+    Log::Error(std::string(ee->kind()) + ": " + e.what() + "\n  in " + what);
   else
     Log::Error(std::string("Error: ") + e.what() + "\n  in " + what);
 }
@@ -64,7 +64,7 @@ ServiceSet& ServiceSet::Process() {
   return *set;
 }
 ServiceSet& ServiceSet::Current() { return g_engine ? g_engine->services() : Process(); }
-bool ServiceSet::EngineRunning() { return g_engine != nullptr; }
+bool ServiceSet::engineRunning() { return g_engine != nullptr; }
 ServiceSet::~ServiceSet() {
   while (!made_.empty()) made_.pop_back();
 }
@@ -145,7 +145,7 @@ void Engine::Shutdown() {
 void Engine::AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s) {
   systemsByType_[t] = s.get();
   systems_.push_back(std::move(s));
-  std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->Order() < b->Order(); });
+  std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->order() < b->order(); });
 }
 
 void Engine::AddStartupHook(std::function<void()> hook) { StartupHooks().push_back(std::move(hook)); }
@@ -170,7 +170,7 @@ void Engine::ScheduleCall(std::function<void()> fn, int frames) {
   resumes_.push_back({clock_.frame + frames, {}, std::move(fn)});
 }
 
-SceneData* Engine::ActiveSceneData() const { return active_; }
+SceneData* Engine::activeSceneData() const { return active_; }
 
 namespace {
 Json ParseInline(const std::string& what, const std::string& json) {
@@ -238,9 +238,9 @@ void Engine::QueueStart(Component& c) {
 namespace {
 // A component whose object (or an ancestor) is about to be destroyed does not start.
 bool DestroyPendingWithObject(Component& c) {
-  if (c.IsDestroyPending()) return true;
+  if (c.isDestroyPending()) return true;
   for (Transform* t = &c.transform(); t; t = t->parent())
-    if (t->gameObject().IsDestroyPending()) return true;
+    if (t->gameObject().isDestroyPending()) return true;
   return false;
 }
 } // namespace
@@ -663,7 +663,7 @@ void Engine::EndOfFrame() {
     auto batch = std::move(pendingDestroy_);
     pendingDestroy_.clear();
     for (auto& r : batch)
-      if (Object* o = r.GetObject()) DestroyNow(*o);
+      if (Object* o = r.object()) DestroyNow(*o);
   }
 }
 
@@ -696,7 +696,7 @@ void Engine::DestroyTree(GameObject& g, bool detach) {
   delete &g; // its components leave the frame loop's lists as they go
   TreeChanged();
   for (auto& a : assets)
-    if (Object* o = a.GetObject()) DestroyNow(*o);
+    if (Object* o = a.object()) DestroyNow(*o);
 }
 
 void Engine::DestroyNow(Object& o) {
@@ -704,7 +704,7 @@ void Engine::DestroyNow(Object& o) {
     if (walking_)
       throw InvalidOperationError(
           "scene objects cannot be destroyed at once while the frame loop walks them; use Destroy");
-    if (g->IsPrototype()) return; // owned by its template
+    if (g->isPrototype()) return; // owned by its template
     DestroyTree(*g, true);
     return;
   }
@@ -714,7 +714,7 @@ void Engine::DestroyNow(Object& o) {
       throw InvalidOperationError(
           "components cannot be destroyed at once while the frame loop walks them; use Destroy");
     GameObject* owner = c->owner_;
-    if (!owner || owner->IsPrototype()) return;
+    if (!owner || owner->isPrototype()) return;
     LifecycleDisable(*c);
     LifecycleDestroyed(*c);
     owner->RemoveComponent(c);
@@ -750,7 +750,7 @@ namespace {
 Ref<GameObject> PlaceCopy(GameObject* copy, Vector3 position, Quaternion rotation) {
   Engine& e = Engine::Get();
   SceneData* s =
-      EngineInternal::ActiveSceneData(e) ? EngineInternal::ActiveSceneData(e) : EngineInternal::PersistentScene(e);
+      EngineInternal::activeSceneData(e) ? EngineInternal::activeSceneData(e) : EngineInternal::persistentScene(e);
   copy->transform().SetLocalPosition(position);
   copy->transform().SetLocalRotation(rotation);
   if (s) EngineInternal::AddRoot(*s, *copy);
@@ -764,8 +764,8 @@ Ref<GameObject> PlaceCopy(GameObject* copy, Vector3 position, Quaternion rotatio
 Ref<GameObject> Instantiate(const Ref<GameObject>& original, Vector3 position, Quaternion rotation) {
   GameObject& src = *original;
   Engine& e = Engine::Get();
-  GameObject* copy = SceneBuilder::Clone(src, EngineInternal::ActiveSceneData(e) ? EngineInternal::ActiveSceneData(e)
-                                                                                 : EngineInternal::PersistentScene(e));
+  GameObject* copy = SceneBuilder::Clone(src, EngineInternal::activeSceneData(e) ? EngineInternal::activeSceneData(e)
+                                                                                 : EngineInternal::persistentScene(e));
   copy->SetName(src.name() + "(Clone)");
   return PlaceCopy(copy, position, rotation);
 }

@@ -130,7 +130,7 @@ public:
   std::vector<Ref<T>> FindObjectsOfType() {
     std::vector<Ref<T>> out;
     ForEachActiveComponent([&](Component& c) {
-      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(Ref<T>::FromParts(c.ControlBlockOf(), t));
+      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(Ref<T>::FromParts(c.controlBlock(), t));
       return true;
     });
     return out;
@@ -140,7 +140,7 @@ public:
     Ref<T> out;
     ForEachActiveComponent([&](Component& c) {
       if (auto* t = dynamic_cast<T*>(&c)) {
-        out = Ref<T>::FromParts(c.ControlBlockOf(), t);
+        out = Ref<T>::FromParts(c.controlBlock(), t);
         return false;
       }
       return true;
@@ -173,8 +173,8 @@ private:
   // EngineInternal (engine/core/EngineInternal.hpp).
   friend struct EngineInternal;
 
-  SceneData* ActiveSceneData() const;
-  SceneData* PersistentScene() const { return persistent_.get(); }
+  SceneData* activeSceneData() const;
+  SceneData* persistentScene() const { return persistent_.get(); }
   SceneData* SceneByHandle(int handle) const;
   // Objects or components were added, removed, moved or switched on or off: grows with every such
   // change, for systems that keep lists of components found in the tree.

@@ -14,8 +14,8 @@ namespace eng {
 
 struct EngineInternal {
   // Scenes.
-  static SceneData* ActiveSceneData(const Engine& e) { return e.ActiveSceneData(); }
-  static SceneData* PersistentScene(const Engine& e) { return e.PersistentScene(); }               // also the renderer
+  static SceneData* activeSceneData(const Engine& e) { return e.activeSceneData(); }
+  static SceneData* persistentScene(const Engine& e) { return e.persistentScene(); }               // also the renderer
   static SceneData* SceneByHandle(const Engine& e, int handle) { return e.SceneByHandle(handle); } // also navigation
   static const std::vector<std::unique_ptr<SceneData>>& LoadedScenes(const Engine& e) {
     return e.scenes_;

@@ -22,7 +22,7 @@ public:
   // The engine is shutting down: finish or fail whatever is pending.
   virtual void Shutdown() {}
   // Lower runs first within a phase.
-  virtual int Order() const { return 0; }
+  virtual int order() const { return 0; }
 };
 
 } // namespace eng

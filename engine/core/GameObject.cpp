@@ -36,7 +36,7 @@ Ref<GameObject> GameObject::Create(std::string name) {
   // With no scene loaded yet, the object lives with the objects kept across loads, so that it
   // is still found and receives its calls.
   SceneData* s =
-      EngineInternal::ActiveSceneData(e) ? EngineInternal::ActiveSceneData(e) : EngineInternal::PersistentScene(e);
+      EngineInternal::activeSceneData(e) ? EngineInternal::activeSceneData(e) : EngineInternal::persistentScene(e);
   auto* g = new GameObject(std::move(name), s);
   if (s) {
     g->siblingSeq_ = ++s->lastRootSeq;
@@ -175,7 +175,7 @@ void GameObject::RunActivationCalls(const std::vector<GameObject*>& woke, const 
       if (!g->activeInHierarchy_) break; // a creation step switched it off again
       Component* c = g->components_[i].get();
       LifecycleCreate(*c);
-      if (!h.IsAlive() || !g->activeInHierarchy_) break;
+      if (!h.isAlive() || !g->activeInHierarchy_) break;
       LifecycleEnable(*c);
     }
   }
@@ -197,7 +197,7 @@ void GameObject::MarkActive(bool parentActive, std::vector<GameObject*>& woke, s
 void GameObject::DontDestroyOnLoad(GameObject& obj) {
   Engine& e = Engine::Get();
   GameObject& root = obj.transform().root().gameObject();
-  SceneData* target = EngineInternal::PersistentScene(e);
+  SceneData* target = EngineInternal::persistentScene(e);
   if (root.scene_ == target || root.scene_ == nullptr) return;
   root.scene_->RemoveRoot(&root);
   root.siblingSeq_ = ++target->lastRootSeq;

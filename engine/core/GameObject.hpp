@@ -39,7 +39,7 @@ public:
 
   // The scene the object belongs to (invalid for template prototypes).
   Scene scene() const;
-  bool IsPrototype() const { return scene_ == nullptr; }
+  bool isPrototype() const { return scene_ == nullptr; }
 
   template <typename T, typename... A>
   Ref<T> AddComponent(A&&... args) {
@@ -53,14 +53,14 @@ public:
   template <typename T>
   Ref<T> GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>::FromParts(c->ControlBlockOf(), t);
+      if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>::FromParts(c->controlBlock(), t);
     return {};
   }
   template <typename T>
   std::vector<Ref<T>> GetComponents() const {
     std::vector<Ref<T>> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(Ref<T>::FromParts(c->ControlBlockOf(), t));
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(Ref<T>::FromParts(c->controlBlock(), t));
     return out;
   }
   // This object, then its children depth first.
@@ -133,9 +133,9 @@ template <typename T>
 std::vector<Ref<T>> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<Ref<T>> out;
   std::function<void(const GameObject&)> visit = [&](const GameObject& g) {
-    if (!includeInactive && !g.activeInHierarchy() && !g.IsPrototype()) return;
+    if (!includeInactive && !g.activeInHierarchy() && !g.isPrototype()) return;
     for (auto& c : g.components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(Ref<T>::FromParts(c->ControlBlockOf(), t));
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(Ref<T>::FromParts(c->controlBlock(), t));
     for (Transform* ch : g.transform().children()) visit(ch->gameObject());
   };
   visit(*this);
@@ -145,7 +145,7 @@ std::vector<Ref<T>> GameObject::GetComponentsInChildren(bool includeInactive) co
 template <typename T>
 Ref<T> GameObject::GetComponentInParent() const {
   for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto r = t->gameObject().GetComponent<T>(); !r.IsNull()) return r;
+    if (auto r = t->gameObject().GetComponent<T>(); !r.isNull()) return r;
   return {};
 }
 

@@ -16,7 +16,7 @@ bool Guarded(std::string_view context, F&& f) {
     f();
     return true;
   } catch (const EngineError& e) {
-    Log::Error(std::string(e.Kind()) + ": " + e.what() + "\n  in " + std::string(context));
+    Log::Error(std::string(e.kind()) + ": " + e.what() + "\n  in " + std::string(context));
   } catch (const std::exception& e) {
     Log::Error(std::string("Error: ") + e.what() + "\n  in " + std::string(context));
   }

@@ -90,7 +90,7 @@ void Emit(LogLevel level, std::string_view channel, std::string_view message) {
   }
   // Sinks of the running engine and of the process. A sink may add or remove sinks: walk a copy
   // of the ids.
-  LogState* process = ServiceSet::EngineRunning() ? &ServiceSet::Process().Get<LogState>() : nullptr;
+  LogState* process = ServiceSet::engineRunning() ? &ServiceSet::Process().Get<LogState>() : nullptr;
   if (s.sinks.empty() && (!process || process->sinks.empty())) return;
   std::vector<int> ids;
   for (auto& [id, _] : s.sinks) ids.push_back(id);

@@ -89,10 +89,10 @@ public:
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  const std::vector<LogEntry>& Entries() const { return entries_; }
+  const std::vector<LogEntry>& entries() const { return entries_; }
   std::vector<std::string> Lines(LogLevel level) const;
-  std::vector<std::string> InfoLines() const { return Lines(LogLevel::Info); }
-  std::vector<std::string> ErrorLines() const { return Lines(LogLevel::Error); }
+  std::vector<std::string> infoLines() const { return Lines(LogLevel::Info); }
+  std::vector<std::string> errorLines() const { return Lines(LogLevel::Error); }
   std::vector<std::string> ChannelLines(std::string_view channel) const;
   bool Contains(std::string_view text) const;
   int Count(std::string_view text) const;

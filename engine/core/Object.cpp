@@ -50,7 +50,7 @@ Object::~Object() {
 }
 
 void Object::Destroy(const Ref<Object>& obj) {
-  Object* o = obj.GetObject();
+  Object* o = obj.object();
   if (!o || o->destroyPending_) return;
   Engine* e = Engine::Current();
   if (!e) return;
@@ -58,7 +58,7 @@ void Object::Destroy(const Ref<Object>& obj) {
 }
 
 void Object::DestroyImmediate(const Ref<Object>& obj) {
-  Object* o = obj.GetObject();
+  Object* o = obj.object();
   if (!o) return;
   Engine* e = Engine::Current();
   if (!e) return;

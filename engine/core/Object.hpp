@@ -5,8 +5,8 @@
 // block. A Ref<T> holds the control block, never the object's memory: when the engine destroys the
 // object, the block's pointer is cleared, so a Ref can never dangle. A Ref answers the two
 // questions game code asks:
-//   IsNull()  - the plain reference test: only an empty handle is absent;
-//   IsAlive() - the aliveness test: a destroyed object counts as absent too (operator bool).
+//   isNull()  - the plain reference test: only an empty handle is absent;
+//   isAlive() - the aliveness test: a destroyed object counts as absent too (operator bool).
 // Using a Ref whose object is gone raises MissingReferenceError; an empty one, NullReferenceError.
 #include <cstdint>
 #include <string>
@@ -74,7 +74,7 @@ public:
   void SetName(std::string n) { name_ = std::move(n); }
   HideFlags hideFlags() const { return hideFlags_; }
   void SetHideFlags(HideFlags f) { hideFlags_ = f; }
-  uint64_t InstanceId() const { return id_; }
+  uint64_t instanceId() const { return id_; }
   // Readable class name of the most derived type ("GameManager").
   std::string TypeName() const { return detail::TypeNameOf(typeid(*this)); }
 
@@ -84,9 +84,9 @@ public:
   // Destroys at once. Not allowed for scene objects while the frame loop is walking them.
   static void DestroyImmediate(const Ref<Object>& obj);
 
-  bool IsDestroyPending() const { return destroyPending_; }
+  bool isDestroyPending() const { return destroyPending_; }
 
-  detail::ControlBlock* ControlBlockOf() const { return cb_; }
+  detail::ControlBlock* controlBlock() const { return cb_; }
 
 protected:
   // Called by the engine when the object is carried out of existence, before its memory goes.
@@ -112,7 +112,7 @@ public:
   // From a live object; T must be the object's class or one of its bases.
   template <typename U>
   requires std::is_convertible_v<U*, T*> && std::is_base_of_v<Object, U> Ref(U* p)
-      : cb_(p ? p->ControlBlockOf() : nullptr), ptr_(p) {
+      : cb_(p ? p->controlBlock() : nullptr), ptr_(p) {
     detail::Retain(cb_);
   }
   // Any object with an interface pointer into it.
@@ -139,10 +139,10 @@ public:
   ~Ref() { detail::Release(cb_); }
 
   // Plain reference test: true only for an empty handle.
-  bool IsNull() const { return cb_ == nullptr; }
+  bool isNull() const { return cb_ == nullptr; }
   // Aliveness test: false for an empty handle and for a destroyed object.
-  bool IsAlive() const { return cb_ && cb_->obj; }
-  explicit operator bool() const { return IsAlive(); }
+  bool isAlive() const { return cb_ && cb_->obj; }
+  explicit operator bool() const { return isAlive(); }
 
   // The object; raises NullReferenceError or MissingReferenceError when it is not there.
   T* Get() const {
@@ -152,16 +152,16 @@ public:
                                   "' has been destroyed but you are still trying to access it.");
     return ptr_;
   }
-  T* TryGet() const { return IsAlive() ? ptr_ : nullptr; }
+  T* TryGet() const { return isAlive() ? ptr_ : nullptr; }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
 
   // The engine object behind the handle (null when empty or destroyed).
-  Object* GetObject() const { return cb_ ? cb_->obj : nullptr; }
+  Object* object() const { return cb_ ? cb_->obj : nullptr; }
 
   template <typename U>
   Ref<U> As() const {
-    Object* o = GetObject();
+    Object* o = object();
     if (!o) return {};
     U* u = dynamic_cast<U*>(o);
     return Ref<U>::FromParts(cb_, u);
@@ -172,8 +172,8 @@ public:
   bool operator==(const Ref<U>& o) const {
     return cb_ == o.cb_;
   }
-  bool operator==(std::nullptr_t) const = delete; // say IsNull() or IsAlive()
-  bool Is(const Object* o) const { return o && cb_ == o->ControlBlockOf(); }
+  bool operator==(std::nullptr_t) const = delete; // say isNull() or isAlive()
+  bool Is(const Object* o) const { return o && cb_ == o->controlBlock(); }
 
 private:
   template <typename U>
@@ -192,7 +192,7 @@ Ref<T> MakeRef(T* p) {
 template <typename I>
 Ref<I> InterfaceRef(Object* o) {
   if (!o) return {};
-  return Ref<I>::FromParts(o->ControlBlockOf(), dynamic_cast<I*>(o));
+  return Ref<I>::FromParts(o->controlBlock(), dynamic_cast<I*>(o));
 }
 
 } // namespace eng

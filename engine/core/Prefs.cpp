@@ -71,7 +71,7 @@ float ReadFloat(const nlohmann::json& v, const std::string& key) {
 
 void EnsureLoaded() {
   PrefsState& s = S();
-  std::string path = Prefs::FilePath();
+  std::string path = Prefs::filePath();
   if (s.loaded && s.path == path) return;
   s.loaded = true;
   s.path = path;
@@ -129,7 +129,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 } // namespace
 
-std::string Prefs::FilePath() { return DataDir() + "/prefs.json"; }
+std::string Prefs::filePath() { return DataDir() + "/prefs.json"; }
 
 void Prefs::SetInt(const std::string& key, int value) {
   EnsureLoaded();
@@ -176,7 +176,7 @@ bool Prefs::Save() {
       j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
   }
   std::string bytes = j.dump(1);
-  std::string path = FilePath();
+  std::string path = filePath();
   std::string dir = std::filesystem::path(path).parent_path().string();
   std::string tmp = path + ".tmp";
   std::error_code ec;

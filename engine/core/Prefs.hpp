@@ -23,7 +23,7 @@ public:
   static bool Save();
 
   // The file: <data dir>/prefs.json.
-  static std::string FilePath();
+  static std::string filePath();
   // Forgets what was read so the next access reads the file again (tests, after a crash).
   static void Reload();
 

@@ -127,7 +127,7 @@ public:
   ReactiveProperty(const ReactiveProperty&) = delete;
   ReactiveProperty& operator=(const ReactiveProperty&) = delete;
 
-  const T& Value() const { return s_->value; }
+  const T& value() const { return s_->value; }
   // Notifies the subscribers only when the value changes.
   void SetValue(T v) {
     if (v == s_->value) return;
@@ -147,7 +147,7 @@ public:
     auto state = s_;
     return Observable<T>([state](std::function<void(const T&)> fn) { return SubscribeTo(state, std::move(fn)); });
   }
-  size_t SubscriberCount() const { return s_->Count(); }
+  size_t subscriberCount() const { return s_->Count(); }
 
 private:
   static DisposablePtr SubscribeTo(const std::shared_ptr<State>& state, std::function<void(const T&)> fn) {
@@ -177,7 +177,7 @@ public:
     auto alive = list_;
     return Observable<T>([alive](std::function<void(const T&)> fn) { return alive->Add(std::move(fn), alive); });
   }
-  bool HasObservers() const { return list_->Count() > 0; }
+  bool hasObservers() const { return list_->Count() > 0; }
 
 private:
   std::shared_ptr<detail::ObserverList<T>> list_;
@@ -201,17 +201,17 @@ public:
   // A kept instance, or a new one; OnBeforeRent runs first.
   Ref<T> Rent() {
     Ref<T> inst;
-    while (!kept_.empty() && !inst.IsAlive()) {
+    while (!kept_.empty() && !inst.isAlive()) {
       inst = kept_.back();
       kept_.pop_back();
     }
-    if (!inst.IsAlive()) inst = CreateInstance();
+    if (!inst.isAlive()) inst = CreateInstance();
     OnBeforeRent(inst);
     return inst;
   }
   // Hands an instance back: OnBeforeReturn, then the pool keeps it.
   void Return(const Ref<T>& instance) {
-    if (instance.IsNull()) throw ArgumentNullError("instance");
+    if (instance.isNull()) throw ArgumentNullError("instance");
     OnBeforeReturn(instance);
     kept_.push_back(instance);
   }
@@ -224,19 +224,19 @@ public:
       OnClear(i);
     }
   }
-  int Count() const { return static_cast<int>(kept_.size()); }
+  int count() const { return static_cast<int>(kept_.size()); }
   void Dispose() override { Clear(false); }
 
 protected:
   virtual Ref<T> CreateInstance() = 0;
   virtual void OnBeforeRent(const Ref<T>& instance) {
-    if (instance.IsAlive()) instance->gameObject().SetActive(true);
+    if (instance.isAlive()) instance->gameObject().SetActive(true);
   }
   virtual void OnBeforeReturn(const Ref<T>& instance) {
-    if (instance.IsAlive()) instance->gameObject().SetActive(false);
+    if (instance.isAlive()) instance->gameObject().SetActive(false);
   }
   virtual void OnClear(const Ref<T>& instance) {
-    if (instance.IsAlive()) Object::Destroy(instance->gameObjectRef());
+    if (instance.isAlive()) Object::Destroy(instance->gameObjectRef());
   }
 
 private:

@@ -75,19 +75,19 @@ namespace detail {
 }
 
 float ReadFloat(const Json& j, const LoadContext& ctx) {
-  if (!j.is_number()) FieldTypeError(ctx, "number", j);
+  if (!j.isNumber()) FieldTypeError(ctx, "number", j);
   return j.get<float>();
 }
 
 Vector3 ReadVec3(const Json& j, const LoadContext& ctx) {
-  if (!j.is_array() || j.size() != 3) FieldTypeError(ctx, "[x, y, z]", j);
+  if (!j.isArray() || j.size() != 3) FieldTypeError(ctx, "[x, y, z]", j);
   return {ReadFloat(j[0], ctx), ReadFloat(j[1], ctx), ReadFloat(j[2], ctx)};
 }
 
 // Euler angles in degrees [x, y, z], or {"quat": [x, y, z, w]}.
 Quaternion ReadRotation(const Json& j, const LoadContext& ctx) {
-  if (j.is_array()) return math::Euler(ReadVec3(j, ctx));
-  if (j.is_object() && j.contains("quat") && j["quat"].is_array() && j["quat"].size() == 4) {
+  if (j.isArray()) return math::Euler(ReadVec3(j, ctx));
+  if (j.isObject() && j.contains("quat") && j["quat"].isArray() && j["quat"].size() == 4) {
     auto& q = j["quat"];
     return glm::normalize(
         Quaternion(ReadFloat(q[3], ctx), ReadFloat(q[0], ctx), ReadFloat(q[1], ctx), ReadFloat(q[2], ctx)));
@@ -97,10 +97,10 @@ Quaternion ReadRotation(const Json& j, const LoadContext& ctx) {
 
 // [r, g, b] or [r, g, b, a] from 0 to 1, or "#rrggbb" / "#rrggbbaa".
 Color ReadColor(const Json& j, const LoadContext& ctx) {
-  if (j.is_array() && (j.size() == 3 || j.size() == 4))
+  if (j.isArray() && (j.size() == 3 || j.size() == 4))
     return {ReadFloat(j[0], ctx), ReadFloat(j[1], ctx), ReadFloat(j[2], ctx),
             j.size() == 4 ? ReadFloat(j[3], ctx) : 1.0f};
-  if (j.is_string()) {
+  if (j.isString()) {
     std::string s = j.get<std::string>();
     // Hex digits only: std::stoi alone would also take signs and spaces ("#-1-1-1").
     const bool digits = s.size() > 1 && std::all_of(s.begin() + 1, s.end(), [](char ch) {
@@ -119,11 +119,11 @@ Color ReadColor(const Json& j, const LoadContext& ctx) {
 
 Object* ResolveRef(const Json& j, LoadContext& ctx, const std::type_info& type,
                    const std::function<Object*(GameObject&)>& pick, const std::function<Object*(Object*)>& cast) {
-  if (j.is_null()) return nullptr;
-  if (!j.is_object()) FieldTypeError(ctx, "{\"ref\": ...}, {\"template\": ...}, {\"asset\": ...} or null", j);
+  if (j.isNull()) return nullptr;
+  if (!j.isObject()) FieldTypeError(ctx, "{\"ref\": ...}, {\"template\": ...}, {\"asset\": ...} or null", j);
   std::string tname = TypeNameOf(type);
   if (j.contains("ref")) {
-    if (!j["ref"].is_string()) FieldTypeError(ctx, "object path", j["ref"]);
+    if (!j["ref"].isString()) FieldTypeError(ctx, "object path", j["ref"]);
     std::string ref = j["ref"].get<std::string>();
     GameObject* g = ctx.FindObject(ref);
     if (!g) throw DataError(ctx.where + ": dangling reference '" + ref + "' (no such object in this file)");
@@ -132,19 +132,19 @@ Object* ResolveRef(const Json& j, LoadContext& ctx, const std::type_info& type,
     return o;
   }
   if (j.contains("template")) {
-    if (!j["template"].is_string()) FieldTypeError(ctx, "template name", j["template"]);
+    if (!j["template"].isString()) FieldTypeError(ctx, "template name", j["template"]);
     std::string name = j["template"].get<std::string>();
     Ref<Template> t = ctx.LoadTemplate(name);
-    if (type == typeid(Template)) return t.GetObject();
+    if (type == typeid(Template)) return t.object();
     Object* o = pick(t->root());
     if (!o) throw DataError(ctx.where + ": template '" + name + "' has no " + tname);
     return o;
   }
   if (j.contains("asset")) {
-    if (!j["asset"].is_string()) FieldTypeError(ctx, "asset path", j["asset"]);
+    if (!j["asset"].isString()) FieldTypeError(ctx, "asset path", j["asset"]);
     std::string path = j["asset"].get<std::string>();
     Ref<Object> a = ctx.LoadAsset(path, type);
-    Object* o = cast(a.GetObject());
+    Object* o = cast(a.object());
     if (!o) throw DataError(ctx.where + ": asset '" + path + "' is not a " + tname);
     return o;
   }

@@ -104,7 +104,7 @@ Object* ResolveRef(const Json& j, LoadContext& ctx, const std::type_info& type,
 template <>
 struct FieldCodec<bool> {
   static void Read(const Json& j, bool& v, LoadContext& ctx) {
-    if (!j.is_boolean()) detail::FieldTypeError(ctx, "boolean", j);
+    if (!j.isBoolean()) detail::FieldTypeError(ctx, "boolean", j);
     v = j.get<bool>();
   }
   static void Copy(const bool& s, bool& d, const CloneMap&) { d = s; }
@@ -112,7 +112,7 @@ struct FieldCodec<bool> {
 template <typename M>
 struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M, bool>>> {
   static void Read(const Json& j, M& v, LoadContext& ctx) {
-    if (!j.is_number_integer()) detail::FieldTypeError(ctx, "integer", j);
+    if (!j.isNumberInteger()) detail::FieldTypeError(ctx, "integer", j);
     v = j.get<M>();
   }
   static void Copy(const M& s, M& d, const CloneMap&) { d = s; }
@@ -125,11 +125,11 @@ struct FieldCodec<M, std::enable_if_t<std::is_floating_point_v<M>>> {
 template <typename M>
 struct FieldCodec<M, std::enable_if_t<std::is_enum_v<M>>> {
   static void Read(const Json& j, M& v, LoadContext& ctx) {
-    if (j.is_number_integer()) {
+    if (j.isNumberInteger()) {
       v = static_cast<M>(j.get<int>());
       return;
     }
-    if (j.is_string())
+    if (j.isString())
       if (auto* names = EnumNames::Find(typeid(M)))
         for (auto& [n, val] : *names)
           if (n == j.get<std::string>()) {
@@ -143,7 +143,7 @@ struct FieldCodec<M, std::enable_if_t<std::is_enum_v<M>>> {
 template <>
 struct FieldCodec<std::string> {
   static void Read(const Json& j, std::string& v, LoadContext& ctx) {
-    if (!j.is_string()) detail::FieldTypeError(ctx, "string", j);
+    if (!j.isString()) detail::FieldTypeError(ctx, "string", j);
     v = j.get<std::string>();
   }
   static void Copy(const std::string& s, std::string& d, const CloneMap&) { d = s; }
@@ -151,7 +151,7 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vector2> {
   static void Read(const Json& j, Vector2& v, LoadContext& ctx) {
-    if (!j.is_array() || j.size() != 2) detail::FieldTypeError(ctx, "[x, y]", j);
+    if (!j.isArray() || j.size() != 2) detail::FieldTypeError(ctx, "[x, y]", j);
     v = {detail::ReadFloat(j[0], ctx), detail::ReadFloat(j[1], ctx)};
   }
   static void Copy(const Vector2& s, Vector2& d, const CloneMap&) { d = s; }
@@ -159,7 +159,7 @@ struct FieldCodec<Vector2> {
 template <>
 struct FieldCodec<Vector2Int> {
   static void Read(const Json& j, Vector2Int& v, LoadContext& ctx) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
+    if (!j.isArray() || j.size() != 2 || !j[0].isNumberInteger() || !j[1].isNumberInteger())
       detail::FieldTypeError(ctx, "[x, y] integers", j);
     v = {j[0].get<int>(), j[1].get<int>()};
   }
@@ -173,7 +173,7 @@ struct FieldCodec<Vector3> {
 template <>
 struct FieldCodec<Vector4> {
   static void Read(const Json& j, Vector4& v, LoadContext& ctx) {
-    if (!j.is_array() || j.size() != 4) detail::FieldTypeError(ctx, "[x, y, z, w]", j);
+    if (!j.isArray() || j.size() != 4) detail::FieldTypeError(ctx, "[x, y, z, w]", j);
     v = {detail::ReadFloat(j[0], ctx), detail::ReadFloat(j[1], ctx), detail::ReadFloat(j[2], ctx),
          detail::ReadFloat(j[3], ctx)};
   }
@@ -192,7 +192,7 @@ struct FieldCodec<Color> {
 template <>
 struct FieldCodec<Rect> {
   static void Read(const Json& j, Rect& v, LoadContext& ctx) {
-    if (!j.is_array() || j.size() != 4) detail::FieldTypeError(ctx, "[x, y, width, height]", j);
+    if (!j.isArray() || j.size() != 4) detail::FieldTypeError(ctx, "[x, y, width, height]", j);
     v = {detail::ReadFloat(j[0], ctx), detail::ReadFloat(j[1], ctx), detail::ReadFloat(j[2], ctx),
          detail::ReadFloat(j[3], ctx)};
   }
@@ -209,12 +209,12 @@ struct FieldCodec<Ref<T>> {
     Object* o = detail::ResolveRef(
         j, ctx, typeid(T), [](GameObject& g) -> Object* { return Pick(g); },
         [](Object* o) -> Object* { return dynamic_cast<T*>(o) ? o : nullptr; });
-    v = o ? Ref<T>::FromParts(o->ControlBlockOf(), dynamic_cast<T*>(o)) : Ref<T>();
+    v = o ? Ref<T>::FromParts(o->controlBlock(), dynamic_cast<T*>(o)) : Ref<T>();
   }
   static void Copy(const Ref<T>& s, Ref<T>& d, const CloneMap& map) {
-    Object* o = s.GetObject();
+    Object* o = s.object();
     if (Object* c = map.Find(o))
-      d = Ref<T>::FromParts(c->ControlBlockOf(), dynamic_cast<T*>(c));
+      d = Ref<T>::FromParts(c->controlBlock(), dynamic_cast<T*>(c));
     else
       d = s;
   }
@@ -224,7 +224,7 @@ struct FieldCodec<Ref<T>> {
 template <typename E>
 struct FieldCodec<std::vector<E>> {
   static void Read(const Json& j, std::vector<E>& v, LoadContext& ctx) {
-    if (!j.is_array()) detail::FieldTypeError(ctx, "list", j);
+    if (!j.isArray()) detail::FieldTypeError(ctx, "list", j);
     v.clear();
     v.resize(j.size());
     std::string base = ctx.where;

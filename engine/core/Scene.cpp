@@ -15,7 +15,7 @@ void SceneData::RemoveRoot(GameObject* g) {
   if (it != roots.rend()) roots.erase(std::next(it).base());
 }
 
-bool Scene::IsValid() const {
+bool Scene::isValid() const {
   Engine* e = Engine::Current();
   return e && handle != 0 && EngineInternal::SceneByHandle(*e, handle) != nullptr;
 }
@@ -39,7 +39,7 @@ int Scene::buildIndex() const {
   SceneData* s = e ? EngineInternal::SceneByHandle(*e, handle) : nullptr;
   return s ? s->buildIndex : -1;
 }
-std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
+std::vector<Ref<GameObject>> Scene::rootGameObjects() const {
   std::vector<Ref<GameObject>> out;
   Engine* e = Engine::Current();
   if (SceneData* s = e ? EngineInternal::SceneByHandle(*e, handle) : nullptr)
@@ -79,8 +79,8 @@ Scene SceneManager::GetSceneByName(std::string_view name) {
   return {};
 }
 
-Scene SceneManager::GetActiveScene() {
-  SceneData* s = EngineInternal::ActiveSceneData(Engine::Get());
+Scene SceneManager::activeScene() {
+  SceneData* s = EngineInternal::activeSceneData(Engine::Get());
   return s ? s->handleValue() : Scene{};
 }
 

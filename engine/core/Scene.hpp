@@ -17,12 +17,12 @@ class SceneData;
 struct Scene {
   int handle = 0;
 
-  bool IsValid() const;
+  bool isValid() const;
   bool isLoaded() const;
   std::string name() const;
   std::string path() const;
   int buildIndex() const;
-  std::vector<Ref<GameObject>> GetRootGameObjects() const;
+  std::vector<Ref<GameObject>> rootGameObjects() const;
   friend bool operator==(const Scene&, const Scene&) = default;
 };
 
@@ -60,7 +60,7 @@ public:
   static Scene GetSceneAt(int index);
   // The first loaded scene of that name; an invalid handle when there is none.
   static Scene GetSceneByName(std::string_view name);
-  static Scene GetActiveScene();
+  static Scene activeScene();
   static bool SetActiveScene(Scene scene);
 
   // Starts an asynchronous load; null when the name is not in the build list.

@@ -43,7 +43,7 @@ public:
 };
 
 std::string ObjName(const Value& j) {
-  return j.is_object() && j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string("?");
+  return j.isObject() && j.contains("name") && j["name"].isString() ? j["name"].get<std::string>() : std::string("?");
 }
 
 // One object of the file and its children, checked in the order the file is read: keys, name,
@@ -55,24 +55,24 @@ ObjectDescription DescribeObject(const Value& j, const std::string& file, Descri
   d.where = parentWhere + "object '" + ObjName(j) + "'";
   const std::string& where = d.where;
   ctx.where = file + ": " + where;
-  if (!j.is_object()) detail::FieldTypeError(ctx, "object", j);
+  if (!j.isObject()) detail::FieldTypeError(ctx, "object", j);
   for (auto& [k, _] : j.items()) {
     bool known = false;
     for (const char* key : kObjectKeys) known |= k == key;
     if (!known) throw DataError(ctx.where + ": unknown key '" + k + "'");
   }
-  if (!j.contains("name") || !j["name"].is_string()) throw DataError(ctx.where + ": missing \"name\"");
+  if (!j.contains("name") || !j["name"].isString()) throw DataError(ctx.where + ": missing \"name\"");
   d.name = j["name"].get<std::string>();
 
   if (j.contains("id")) {
-    if (!j["id"].is_string()) detail::FieldTypeError(ctx, "string id", j["id"]);
+    if (!j["id"].isString()) detail::FieldTypeError(ctx, "string id", j["id"]);
     std::string id = j["id"].get<std::string>();
     if (!ids.emplace(id, true).second) throw DataError(ctx.where + ": id '" + id + "' is used twice");
     d.id = id;
   }
   if (j.contains("tag")) {
     ctx.where = file + ": " + where + " tag";
-    if (!j["tag"].is_string()) detail::FieldTypeError(ctx, "tag name", j["tag"]);
+    if (!j["tag"].isString()) detail::FieldTypeError(ctx, "tag name", j["tag"]);
     std::string tag = j["tag"].get<std::string>();
     if (!settings.KnowsTag(tag)) throw DataError(ctx.where + ": unknown tag '" + tag + "'");
     d.tag = tag;
@@ -81,9 +81,9 @@ ObjectDescription DescribeObject(const Value& j, const std::string& file, Descri
     ctx.where = file + ": " + where + " layer";
     const Value& l = j["layer"];
     int layer = -1;
-    if (l.is_number_integer())
+    if (l.isNumberInteger())
       layer = l.get<int>();
-    else if (l.is_string())
+    else if (l.isString())
       layer = settings.LayerByName(l.get<std::string>());
     if (layer < 0 || layer > 31) throw DataError(ctx.where + ": unknown layer " + l.dump());
     d.layer = layer;
@@ -109,10 +109,10 @@ ObjectDescription DescribeObject(const Value& j, const std::string& file, Descri
   if (j.contains("components")) {
     const Value& comps = j["components"];
     ctx.where = file + ": " + where + " components";
-    if (!comps.is_array()) detail::FieldTypeError(ctx, "list of components", comps);
+    if (!comps.isArray()) detail::FieldTypeError(ctx, "list of components", comps);
     for (const Value& cj : comps) {
       ctx.where = file + ": " + where;
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+      if (!cj.isObject() || !cj.contains("type") || !cj["type"].isString())
         throw DataError(ctx.where + ": a component needs a \"type\"");
       std::string tname = cj["type"].get<std::string>();
       const TypeInfo* info = TypeRegistry::Get().Find(tname);
@@ -129,7 +129,7 @@ ObjectDescription DescribeObject(const Value& j, const std::string& file, Descri
   if (j.contains("children")) {
     const Value& kids = j["children"];
     ctx.where = file + ": " + where + " children";
-    if (!kids.is_array()) detail::FieldTypeError(ctx, "list of objects", kids);
+    if (!kids.isArray()) detail::FieldTypeError(ctx, "list of objects", kids);
     for (const Value& k : kids) d.children.push_back(DescribeObject(k, file, ctx, ids, settings, where + " / "));
   }
   return d;
@@ -223,7 +223,7 @@ SceneDescription SceneBuilder::Describe(const Value& doc, const std::string& fil
   DescribeContext ctx;
   ctx.where = file;
   try {
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+    if (!doc.isObject() || !doc.contains("objects") || !doc["objects"].isArray())
       throw DataError(file + ": expected {\"objects\": [...]}");
     const ProjectSettings& settings = Engine::Get().settings();
     std::map<std::string, bool> ids;

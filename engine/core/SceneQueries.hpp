@@ -43,7 +43,7 @@ template <typename T>
 std::vector<Ref<T>> FindObjectsOfType() {
   std::vector<Ref<T>> out;
   VisitActiveComponents([&](Component& c) {
-    if (auto* t = dynamic_cast<T*>(&c)) out.push_back(Ref<T>::FromParts(c.ControlBlockOf(), t));
+    if (auto* t = dynamic_cast<T*>(&c)) out.push_back(Ref<T>::FromParts(c.controlBlock(), t));
     return true;
   });
   return out;
@@ -53,7 +53,7 @@ Ref<T> FindObjectOfType() {
   Ref<T> out;
   VisitActiveComponents([&](Component& c) {
     if (auto* t = dynamic_cast<T*>(&c)) {
-      out = Ref<T>::FromParts(c.ControlBlockOf(), t);
+      out = Ref<T>::FromParts(c.controlBlock(), t);
       return false;
     }
     return true;

@@ -45,7 +45,7 @@ public:
   // The process's set (what outlives engines; see above).
   static ServiceSet& Process();
   // Whether `Current()` is the set of an engine.
-  static bool EngineRunning();
+  static bool engineRunning();
 
 private:
   struct HolderBase {
@@ -70,7 +70,7 @@ T& CurrentService() {
 // make nothing where nobody set the service up.
 template <typename T>
 T* FindEngineService() {
-  return ServiceSet::EngineRunning() ? ServiceSet::Current().Find<T>() : nullptr;
+  return ServiceSet::engineRunning() ? ServiceSet::Current().Find<T>() : nullptr;
 }
 
 // Like CurrentService, but an engine's service starts as a copy of the process's: for what a

@@ -47,9 +47,9 @@ ProjectSettings ProjectSettings::Load(const std::string& file) {
   auto strings = [&](const char* key) {
     std::vector<std::string> out;
     if (!j.contains(key)) return out;
-    if (!j[key].is_array()) throw DataError(file + ": \"" + key + "\" must be a list of names");
+    if (!j[key].isArray()) throw DataError(file + ": \"" + key + "\" must be a list of names");
     for (auto& v : j[key]) {
-      if (!v.is_string()) throw DataError(file + ": \"" + key + "\" must be a list of names");
+      if (!v.isString()) throw DataError(file + ": \"" + key + "\" must be a list of names");
       out.push_back(v.get<std::string>());
     }
     return out;
@@ -58,21 +58,21 @@ ProjectSettings ProjectSettings::Load(const std::string& file) {
   for (auto& t : strings("tags"))
     if (!s.KnowsTag(t)) s.tags.push_back(t);
   if (j.contains("layers")) {
-    if (!j["layers"].is_object()) throw DataError(file + ": \"layers\" must map numbers to names");
+    if (!j["layers"].isObject()) throw DataError(file + ": \"layers\" must map numbers to names");
     for (auto& [k, v] : j["layers"].items()) {
       int idx = -1;
       try {
         idx = std::stoi(k);
       } catch (const std::exception&) {
       }
-      if (idx < 0 || idx > 31 || !v.is_string())
+      if (idx < 0 || idx > 31 || !v.isString())
         throw DataError(file + ": layer '" + k + "' must be 0 to 31 with a name");
       s.layers[static_cast<size_t>(idx)] = v.get<std::string>();
     }
   }
   if (j.contains("ignoreCollisions")) {
     for (auto& pair : j["ignoreCollisions"]) {
-      if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+      if (!pair.isArray() || pair.size() != 2 || !pair[0].isString() || !pair[1].isString())
         throw DataError(file + ": \"ignoreCollisions\" holds pairs of layer names");
       int a = s.LayerByName(pair[0].get<std::string>()), b = s.LayerByName(pair[1].get<std::string>());
       if (a < 0 || b < 0) throw DataError(file + ": unknown layer in ignoreCollisions " + pair.dump());

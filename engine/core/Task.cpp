@@ -11,7 +11,7 @@ void ReportUnhandled(std::exception_ptr e) {
   } catch (const OperationCanceledError&) {
     // Cancellation ends a task quietly.
   } catch (const EngineError& err) {
-    Log::Error(std::string("Unhandled error in an asynchronous task: ") + err.Kind() + ": " + err.what());
+    Log::Error(std::string("Unhandled error in an asynchronous task: ") + err.kind() + ": " + err.what());
   } catch (const std::exception& err) {
     Log::Error(std::string("Unhandled error in an asynchronous task: ") + err.what());
   } catch (...) {

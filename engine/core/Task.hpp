@@ -86,20 +86,20 @@ public:
   }
   ~Task() { Drop(); }
 
-  bool IsDone() const { return !h_ || h_.promise().done; }
-  bool IsFaulted() const { return h_ && h_.promise().done && h_.promise().error; }
+  bool isDone() const { return !h_ || h_.promise().done; }
+  bool isFaulted() const { return h_ && h_.promise().done && h_.promise().error; }
 
   // Lets the task run on by itself; an error it ends with is logged as unhandled.
   void Forget() { Drop(); }
 
   // The result of a finished task (raises its error).
   T Result() {
-    if (!IsDone()) throw InvalidOperationError("the task has not finished");
+    if (!isDone()) throw InvalidOperationError("the task has not finished");
     if (h_.promise().error) std::rethrow_exception(std::exchange(h_.promise().error, nullptr));
     if constexpr (!std::is_void_v<T>) return std::move(*h_.promise().value);
   }
 
-  bool await_ready() const noexcept { return IsDone(); }
+  bool await_ready() const noexcept { return isDone(); }
   void await_suspend(std::coroutine_handle<> awaiting) noexcept { h_.promise().continuation = awaiting; }
   T await_resume() { return Result(); }
 
@@ -148,10 +148,10 @@ struct NextFrame {
 class CancellationToken {
 public:
   CancellationToken() = default;
-  bool IsCancellationRequested() const { return state_ && *state_; }
-  bool CanBeCanceled() const { return state_ != nullptr; }
+  bool isCancellationRequested() const { return state_ && *state_; }
+  bool canBeCanceled() const { return state_ != nullptr; }
   void ThrowIfCancellationRequested() const {
-    if (IsCancellationRequested()) throw OperationCanceledError();
+    if (isCancellationRequested()) throw OperationCanceledError();
   }
   static CancellationToken None() { return {}; }
 
@@ -164,9 +164,9 @@ private:
 class CancellationTokenSource {
 public:
   CancellationTokenSource() : state_(std::make_shared<bool>(false)) {}
-  CancellationToken Token() const { return CancellationToken(state_); }
+  CancellationToken token() const { return CancellationToken(state_); }
   void Cancel() { *state_ = true; }
-  bool IsCancellationRequested() const { return *state_; }
+  bool isCancellationRequested() const { return *state_; }
 
 private:
   std::shared_ptr<bool> state_;

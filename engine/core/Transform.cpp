@@ -9,7 +9,7 @@
 
 namespace eng {
 
-bool Transform::DeclaresNoPerStepCalls() const { return typeid(*this) == typeid(Transform); }
+bool Transform::declaresNoPerStepCalls() const { return typeid(*this) == typeid(Transform); }
 
 void Transform::Changed() {
   hasChanged_ = true;
@@ -114,7 +114,7 @@ Transform* Transform::Find(std::string_view path) const {
   return const_cast<Transform*>(cur);
 }
 
-int Transform::GetSiblingIndex() const {
+int Transform::siblingIndex() const {
   if (parent_) {
     auto& v = parent_->children_;
     return static_cast<int>(std::find(v.begin(), v.end(), this) - v.begin());

@@ -57,7 +57,7 @@ public:
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform& GetChild(int i) const { return *children_.at(static_cast<size_t>(i)); }
   Transform* Find(std::string_view path) const; // child path "a/b/c"
-  int GetSiblingIndex() const;
+  int siblingIndex() const;
   bool IsChildOf(const Transform& other) const;
 
   // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
@@ -74,8 +74,8 @@ public:
   TransformWatcher* watcher() const { return watcher_; }
 
 protected:
-  bool HasEnableSwitch() const override { return false; }
-  bool DeclaresNoPerStepCalls() const override;
+  bool hasEnableSwitch() const override { return false; }
+  bool declaresNoPerStepCalls() const override;
 
 private:
   friend class GameObject;

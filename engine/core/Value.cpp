@@ -102,7 +102,7 @@ const Value& Value::operator[](std::string_view key) const {
 
 const Value& Value::at(size_t i) const {
   if (kind_ != Kind::Array)
-    throw exception(std::string("[json.exception.type_error.304] cannot use at() with ") + type_name());
+    throw exception(std::string("[json.exception.type_error.304] cannot use at() with ") + typeName());
   if (i >= array_.size())
     throw exception("[json.exception.out_of_range.401] array index " + std::to_string(i) + " is out of range");
   return array_[i];
@@ -110,7 +110,7 @@ const Value& Value::at(size_t i) const {
 
 const Value& Value::at(std::string_view key) const {
   if (kind_ != Kind::Object)
-    throw exception(std::string("[json.exception.type_error.304] cannot use at() with ") + type_name());
+    throw exception(std::string("[json.exception.type_error.304] cannot use at() with ") + typeName());
   auto it = object_.find(key);
   if (it == object_.end())
     throw exception("[json.exception.out_of_range.403] key '" + std::string(key) + "' not found");
@@ -135,7 +135,7 @@ Value::ArrayType::const_iterator Value::end() const { return kind_ == Kind::Arra
 
 std::string Value::dump() const { return ToJson(*this).dump(); }
 
-const char* Value::type_name() const {
+const char* Value::typeName() const {
   switch (kind_) {
   case Kind::Null:
     return "null";
@@ -156,7 +156,7 @@ const char* Value::type_name() const {
 }
 
 void Value::TypeMismatch(const char* wanted) const {
-  throw exception(std::string("[json.exception.type_error.302] type must be ") + wanted + ", but is " + type_name());
+  throw exception(std::string("[json.exception.type_error.302] type must be ") + wanted + ", but is " + typeName());
 }
 
 } // namespace eng

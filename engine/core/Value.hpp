@@ -55,15 +55,15 @@ public:
   static Value parse(std::string_view text);
 
   Kind kind() const { return kind_; }
-  bool is_null() const { return kind_ == Kind::Null; }
-  bool is_boolean() const { return kind_ == Kind::Boolean; }
-  bool is_number() const { return kind_ == Kind::Integer || kind_ == Kind::Unsigned || kind_ == Kind::Float; }
-  bool is_number_integer() const { return kind_ == Kind::Integer || kind_ == Kind::Unsigned; }
-  bool is_number_unsigned() const { return kind_ == Kind::Unsigned; }
-  bool is_number_float() const { return kind_ == Kind::Float; }
-  bool is_string() const { return kind_ == Kind::String; }
-  bool is_array() const { return kind_ == Kind::Array; }
-  bool is_object() const { return kind_ == Kind::Object; }
+  bool isNull() const { return kind_ == Kind::Null; }
+  bool isBoolean() const { return kind_ == Kind::Boolean; }
+  bool isNumber() const { return kind_ == Kind::Integer || kind_ == Kind::Unsigned || kind_ == Kind::Float; }
+  bool isNumberInteger() const { return kind_ == Kind::Integer || kind_ == Kind::Unsigned; }
+  bool isNumberUnsigned() const { return kind_ == Kind::Unsigned; }
+  bool isNumberFloat() const { return kind_ == Kind::Float; }
+  bool isString() const { return kind_ == Kind::String; }
+  bool isArray() const { return kind_ == Kind::Array; }
+  bool isObject() const { return kind_ == Kind::Object; }
 
   // Elements of a list, entries of a map; 0 for null, 1 for any other single value.
   size_t size() const;
@@ -118,7 +118,7 @@ public:
 
   // Compact JSON text of the value.
   std::string dump() const;
-  const char* type_name() const;
+  const char* typeName() const;
 
   // Mutable access for those that build values (readers, tests).
   ArrayType& array() { return array_; }

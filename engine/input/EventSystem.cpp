@@ -13,7 +13,7 @@ namespace eng {
 // ---- PhysicsRaycaster
 
 Camera* PhysicsRaycaster::eventCamera() const {
-  if (Ref<Camera> own = GetComponent<Camera>(); own.IsAlive() && own->isActiveAndEnabled()) return own.Get();
+  if (Ref<Camera> own = GetComponent<Camera>(); own.isAlive() && own->isActiveAndEnabled()) return own.Get();
   return Camera::main();
 }
 
@@ -171,11 +171,11 @@ void EventSystem::Process(const PointerSample& s) {
 
 void EventSystem::UpdateEnter(Pointer& p, const Ref<GameObject>& now) {
   PointerEventData& e = p.data;
-  if (now == e.pointerEnter && (now.IsAlive() || e.pointerEnter.IsNull())) return;
+  if (now == e.pointerEnter && (now.isAlive() || e.pointerEnter.isNull())) return;
   Ref<GameObject> old = e.pointerEnter;
   e.pointerEnter = now;
-  if (old.IsAlive()) ExecuteHierarchy<IPointerExitHandler>(old, e, &IPointerExitHandler::OnPointerExit);
-  if (now.IsAlive()) ExecuteHierarchy<IPointerEnterHandler>(now, e, &IPointerEnterHandler::OnPointerEnter);
+  if (old.isAlive()) ExecuteHierarchy<IPointerExitHandler>(old, e, &IPointerExitHandler::OnPointerExit);
+  if (now.isAlive()) ExecuteHierarchy<IPointerEnterHandler>(now, e, &IPointerEnterHandler::OnPointerEnter);
 }
 
 void EventSystem::Down(Pointer& p) {
@@ -189,22 +189,22 @@ void EventSystem::Down(Pointer& p) {
   const Ref<GameObject> hit = e.pointerCurrentRaycast.gameObject;
   e.rawPointerPress = hit;
   Ref<GameObject> press = ExecuteHierarchy<IPointerDownHandler>(hit, e, &IPointerDownHandler::OnPointerDown);
-  if (press.IsNull()) press = GetEventHandler<IPointerClickHandler>(hit);
+  if (press.isNull()) press = GetEventHandler<IPointerClickHandler>(hit);
   const float now = Time::unscaledTime();
-  if (press.IsAlive() && press == e.pointerPress && now - e.clickTime < doubleClickTime)
+  if (press.isAlive() && press == e.pointerPress && now - e.clickTime < doubleClickTime)
     ++e.clickCount;
   else
     e.clickCount = 1;
   e.clickTime = now;
   e.pointerPress = press;
   e.pointerDrag = GetEventHandler<IDragHandler>(hit);
-  if (onPress.HasObservers())
+  if (onPress.hasObservers())
     onPress.OnNext({PointerPressEvent::Kind::Down, e.pointerId, e.position, hit, press, false, now});
 }
 
 void EventSystem::Move(Pointer& p) {
   PointerEventData& e = p.data;
-  if (!e.pointerDrag.IsAlive()) return;
+  if (!e.pointerDrag.isAlive()) return;
   if (!e.dragging) {
     const Vector2 moved = e.position - e.pressPosition;
     if (glm::dot(moved, moved) < pixelDragThreshold * pixelDragThreshold) return;
@@ -214,31 +214,31 @@ void EventSystem::Move(Pointer& p) {
   if (e.delta == Vector2(0)) return;
   // Dragging something other than what was pressed releases the press without a click.
   if (!(e.pointerPress == e.pointerDrag)) {
-    if (e.pointerPress.IsAlive())
+    if (e.pointerPress.isAlive())
       ExecuteHierarchy<IPointerUpHandler>(e.pointerPress, e, &IPointerUpHandler::OnPointerUp);
     e.eligibleForClick = false;
     e.pointerPress = {};
     e.rawPointerPress = {};
   }
-  if (e.pointerDrag.IsAlive()) ExecuteHierarchy<IDragHandler>(e.pointerDrag, e, &IDragHandler::OnDrag);
+  if (e.pointerDrag.isAlive()) ExecuteHierarchy<IDragHandler>(e.pointerDrag, e, &IDragHandler::OnDrag);
 }
 
 void EventSystem::Up(Pointer& p, bool cancelled) {
   PointerEventData& e = p.data;
   p.down = false;
-  if (e.pointerPress.IsAlive()) ExecuteHierarchy<IPointerUpHandler>(e.pointerPress, e, &IPointerUpHandler::OnPointerUp);
+  if (e.pointerPress.isAlive()) ExecuteHierarchy<IPointerUpHandler>(e.pointerPress, e, &IPointerUpHandler::OnPointerUp);
   const Ref<GameObject> clickHandler = GetEventHandler<IPointerClickHandler>(e.pointerCurrentRaycast.gameObject);
   const Ref<GameObject> pressed = e.pointerPress, hit = e.pointerPressRaycast.gameObject;
-  const bool click = !cancelled && e.eligibleForClick && e.pointerPress.IsAlive() && e.pointerPress == clickHandler;
+  const bool click = !cancelled && e.eligibleForClick && e.pointerPress.isAlive() && e.pointerPress == clickHandler;
   if (click) ExecuteHierarchy<IPointerClickHandler>(e.pointerPress, e, &IPointerClickHandler::OnPointerClick);
-  if (e.dragging && e.pointerDrag.IsAlive())
+  if (e.dragging && e.pointerDrag.isAlive())
     ExecuteHierarchy<IEndDragHandler>(e.pointerDrag, e, &IEndDragHandler::OnEndDrag);
   e.eligibleForClick = false;
   e.dragging = false;
   e.pointerPress = {};
   e.rawPointerPress = {};
   e.pointerDrag = {};
-  if (onPress.HasObservers())
+  if (onPress.hasObservers())
     onPress.OnNext({PointerPressEvent::Kind::Up, e.pointerId, e.position, hit, pressed, click, Time::unscaledTime()});
 }
 
@@ -292,7 +292,7 @@ void ScriptedPointerInput::Input() {
   for (; used < pending_.size() && pending_[used].frame <= now; ++used) {
     Pending& p = pending_[used];
     if (p.world) {
-      Camera* cam = p.camera.IsNull() ? Camera::main() : p.camera.TryGet();
+      Camera* cam = p.camera.isNull() ? Camera::main() : p.camera.TryGet();
       if (!cam) {
         Log::Error("scripted pointer input: no camera to project a world point through; sample dropped");
         continue;

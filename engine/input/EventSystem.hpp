@@ -78,7 +78,7 @@ public:
 
   void Input() override;
   void Shutdown() override;
-  int Order() const override { return -40; } // after the window (-100) and the UI layout (-50)
+  int order() const override { return -40; } // after the window (-100) and the UI layout (-50)
 
   // Queues one pointer sample for the next input phase (or the current one, while it runs).
   void Feed(const PointerSample& s);
@@ -155,7 +155,7 @@ public:
   bool idle() const { return pending_.empty(); }
 
   void Input() override;
-  int Order() const override { return -60; } // feeds the event system before it runs
+  int order() const override { return -60; } // feeds the event system before it runs
 
 private:
   struct Pending {

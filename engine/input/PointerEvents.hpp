@@ -23,7 +23,7 @@ struct RaycastResult {
   Vector2 screenPosition{0};
   int sortOrder = 0; // of the raycaster: higher is in front
   int depth = 0;     // within a raycaster: higher is in front (user interface)
-  bool isValid() const { return gameObject.IsAlive(); }
+  bool isValid() const { return gameObject.isAlive(); }
 };
 
 enum class PointerButton : int32_t { Left = 0, Right = 1, Middle = 2 };

@@ -88,7 +88,7 @@ void Mesh::SetColors(std::span<const Color> c) {
   Touch();
 }
 
-const std::vector<Vector2>& Mesh::uv(int channel) const {
+const std::vector<Vector2>& Mesh::UV(int channel) const {
   if (channel < 0 || channel >= kUVChannels)
     throw ArgumentOutOfRangeError("Mesh '" + name() + "': texture channel " + std::to_string(channel) +
                                   " (channels are 0 to 7)");
@@ -96,14 +96,14 @@ const std::vector<Vector2>& Mesh::uv(int channel) const {
 }
 
 void Mesh::SetUVs(int channel, std::span<const Vector2> uvs) {
-  (void)uv(channel);
+  (void)UV(channel);
   CheckPerVertex(uvs.size(), "the texture-coordinate list");
   uvs_[static_cast<size_t>(channel)].assign(uvs.begin(), uvs.end());
   Touch();
 }
 
 void Mesh::SetUVs(int channel, std::vector<Vector2>&& uvs) {
-  (void)uv(channel);
+  (void)UV(channel);
   CheckPerVertex(uvs.size(), "the texture-coordinate list");
   uvs_[static_cast<size_t>(channel)] = std::move(uvs);
   Touch();

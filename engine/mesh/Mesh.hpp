@@ -44,7 +44,7 @@ public:
   const std::vector<Color>& colors() const { return colors_; }
   void SetColors(std::span<const Color> c);
   // Texture-coordinate channel 0..7 (channel 0 is `uv`).
-  const std::vector<Vector2>& uv(int channel = 0) const;
+  const std::vector<Vector2>& UV(int channel = 0) const;
   void SetUVs(int channel, std::span<const Vector2> uvs);
   void SetUVs(int channel, std::vector<Vector2>&& uvs);
 

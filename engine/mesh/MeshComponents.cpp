@@ -18,7 +18,7 @@ void MeshRenderer::SetSharedMaterial(Ref<Material> m) {
 }
 
 Ref<Material> MeshRenderer::material() {
-  if (own_ && shared_.IsAlive()) return shared_;
+  if (own_ && shared_.isAlive()) return shared_;
   Material* src = shared_.TryGet();
   if (!src) return {};
   SetMaterial(Material::CreateCopy(*src));
@@ -26,7 +26,7 @@ Ref<Material> MeshRenderer::material() {
 }
 
 void MeshRenderer::SetMaterial(Ref<Material> m) {
-  if (m.IsAlive()) gameObject().AdoptAsset(m);
+  if (m.isAlive()) gameObject().AdoptAsset(m);
   shared_ = std::move(m);
   own_ = true;
 }

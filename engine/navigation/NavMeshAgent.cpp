@@ -27,7 +27,7 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
   destination_ = target;
   hasDestination_ = true;
   // The path is planned at the next update, from the mesh point nearest the target.
-  return NavMesh::Exists();
+  return NavMesh::exists();
 }
 
 bool NavMeshAgent::hasPath() const {

@@ -12,11 +12,11 @@ NavMeshBuildSettings NavMeshBuildSettings::FromProject() {
   Engine* e = Engine::Current();
   if (!e) return s;
   const Json& extra = e->settings().extra;
-  if (!extra.is_object() || !extra.contains("navigation")) return s;
+  if (!extra.isObject() || !extra.contains("navigation")) return s;
   const Json& n = extra["navigation"];
   auto read = [&](const char* key, float& v) {
     if (!n.contains(key)) return;
-    if (!n[key].is_number() || !(n[key].get<float>() > 0)) {
+    if (!n[key].isNumber() || !(n[key].get<float>() > 0)) {
       Log::Error(std::string("project.json: navigation.") + key + " must be a positive number; keeping " +
                  std::to_string(v));
       return;

@@ -79,9 +79,9 @@ bool NavMesh::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance,
   return s->Sample(source, maxDistance, areaMask, hit);
 }
 
-bool NavMesh::Exists() {
+bool NavMesh::exists() {
   auto* s = NavigationSystem::Find();
-  return s && s->Any();
+  return s && s->any();
 }
 
 bool NavMesh::SceneHasMesh(Scene scene) {

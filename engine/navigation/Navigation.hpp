@@ -67,7 +67,7 @@ public:
   // areas of `areaMask`. Any distance works, up to the largest finite float (nearest anywhere).
   static bool SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance, int areaMask);
   // Whether any loaded scene has a navigation mesh; whether `scene` has one.
-  static bool Exists();
+  static bool exists();
   static bool SceneHasMesh(Scene scene);
   // Rebuilds `scene`'s mesh from its current sources and obstacles (tools, tests). Returns
   // whether the scene has walkable geometry.

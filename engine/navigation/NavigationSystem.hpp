@@ -33,7 +33,7 @@ public:
       if (m->scene == scene) return m.get();
     return nullptr;
   }
-  bool Any() const { return !meshes_.empty(); }
+  bool any() const { return !meshes_.empty(); }
   NavCrowd& crowd() { return crowd_; }
 
 private:

@@ -13,7 +13,7 @@ Collider::~Collider() {
     if (auto* w = PhysicsWorld::Find()) w->RemoveCollider(*this);
 }
 
-bool Collider::DeclaresNoPerStepCalls() const {
+bool Collider::declaresNoPerStepCalls() const {
   const std::type_info& t = typeid(*this);
   return t == typeid(BoxCollider) || t == typeid(SphereCollider) || t == typeid(CapsuleCollider) ||
          t == typeid(PlaneCollider) || t == typeid(MeshCollider);

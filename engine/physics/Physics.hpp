@@ -57,7 +57,6 @@ public:
   float Friction = 0.6f;   // 0..1
   float Bounciness = 0.0f; // 0..1
 
-  bool IsTrigger() const { return isTrigger; }
   void SetTrigger(bool on);
   int layer() const;
   // The body this collider moves with (on its object or the nearest ancestor); empty when static.
@@ -71,7 +70,7 @@ public:
   void MarkShapeDirty();
 
 protected:
-  bool DeclaresNoPerStepCalls() const override; // the shapes below, as they are
+  bool declaresNoPerStepCalls() const override; // the shapes below, as they are
   Collider() = default;                         // only its shapes are placed on objects
   void OnEnable() override;
   void OnDisable() override;

@@ -78,11 +78,11 @@ void PhysicsWorld::ApplySettings() {
       if (s.LayersCollide(i, j)) m |= 1u << j;
     layerMasks_[static_cast<size_t>(i)] = m;
   }
-  if (s.extra.is_object() && s.extra.contains("physics")) {
+  if (s.extra.isObject() && s.extra.contains("physics")) {
     const Json& p = s.extra["physics"];
     if (p.contains("gravity")) {
       const Json& g = p["gravity"];
-      if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number())
+      if (g.isArray() && g.size() == 3 && g[0].isNumber() && g[1].isNumber() && g[2].isNumber())
         gravity_ = {g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
       else
         Log::Error("project.json: physics.gravity must be [x, y, z]; keeping " + std::to_string(gravity_.y));

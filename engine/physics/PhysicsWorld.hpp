@@ -36,7 +36,7 @@ public:
   void FixedStep(float dt) override;
   void TransformMoved(Transform& t) { sync_->TransformMoved(t); }
   void SceneUnloading(Scene) override {}
-  int Order() const override { return -100; }
+  int order() const override { return -100; }
 
   void AddCollider(Collider& c);
   void RemoveCollider(Collider& c);

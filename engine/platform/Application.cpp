@@ -33,13 +33,13 @@ std::string Application::temporaryCachePath() {
 }
 
 std::string Application::screenshotsPath() {
-  const std::filesystem::path dir = std::filesystem::path(Prefs::FilePath()).parent_path() / "screenshots";
+  const std::filesystem::path dir = std::filesystem::path(Prefs::filePath()).parent_path() / "screenshots";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw IOError("screenshots directory " + dir.string() + ": " + ec.message());
   return dir.string();
 }
 
-std::string Application::streamingAssetsPath() { return Assets::Dir(); }
+std::string Application::streamingAssetsPath() { return Assets::dir(); }
 
 } // namespace eng

@@ -5,7 +5,7 @@
 
 namespace eng::java {
 
-Arg::Arg(const JavaObject& v) : kind(v.IsNull() ? Kind::Null : Kind::Object), object(v.raw()) {}
+Arg::Arg(const JavaObject& v) : kind(v.isNull() ? Kind::Null : Kind::Object), object(v.raw()) {}
 
 JavaObject::JavaObject(JavaObject&& o) noexcept : ref_(std::exchange(o.ref_, nullptr)), generation_(o.generation_) {}
 JavaObject& JavaObject::operator=(JavaObject&& o) noexcept {

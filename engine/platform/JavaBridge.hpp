@@ -26,7 +26,7 @@ namespace eng::java {
 
 struct JavaError : EngineError {
   using EngineError::EngineError;
-  const char* Kind() const override { return "JavaError"; }
+  const char* kind() const override { return "JavaError"; }
 };
 
 // The engine's Android player class, whose static field "currentActivity" holds the running activity.
@@ -66,7 +66,7 @@ public:
   JavaObject& operator=(const JavaObject&) = delete;
   ~JavaObject();
 
-  bool IsNull() const { return ref_ == nullptr; }
+  bool isNull() const { return ref_ == nullptr; }
   // Releases the reference now; the handle becomes null. A second call does nothing.
   void Dispose() noexcept;
 
@@ -104,7 +104,7 @@ public:
   JavaClass& operator=(const JavaClass&) = delete;
   ~JavaClass();
 
-  bool IsNull() const { return ref_ == nullptr; }
+  bool isNull() const { return ref_ == nullptr; }
   void Dispose() noexcept;
   const std::string& name() const { return name_; }
 

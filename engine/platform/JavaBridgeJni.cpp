@@ -125,7 +125,7 @@ std::string JavaObject::ClassName() const {
 namespace {
 std::string ObjectWhat(const JavaObject& o, std::string_view method) {
   std::string owner = "a null Java object";
-  if (!o.IsNull()) {
+  if (!o.isNull()) {
     try {
       owner = o.ClassName();
     } catch (const std::exception&) {

@@ -102,12 +102,12 @@ bool RenderTexture::BindFramebuffer() {
 }
 
 Ref<RenderTexture> RenderTexture::active() {
-  if (!Active().IsAlive()) Active() = Ref<RenderTexture>();
+  if (!Active().isAlive()) Active() = Ref<RenderTexture>();
   return Active();
 }
 
 void RenderTexture::SetActive(const Ref<RenderTexture>& target) {
-  Active() = target.IsAlive() ? target : Ref<RenderTexture>();
+  Active() = target.isAlive() ? target : Ref<RenderTexture>();
   GlDevice* d = GlDevice::Current();
   if (!d) return;
   if (RenderTexture* rt = Active().TryGet()) {

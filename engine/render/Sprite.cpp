@@ -12,7 +12,7 @@ namespace eng {
 Sprite::Sprite(const Ref<Texture2D>& texture, Rect rect, Vector2 pivot, float pixelsPerUnit, uint32_t extrude,
                SpriteMeshType meshType)
     : texture_(texture), rect_(rect), pivot_(pivot), ppu_(pixelsPerUnit), extrude_(extrude), meshType_(meshType) {
-  if (!texture.IsAlive()) throw ArgumentError("Sprite: the texture is missing");
+  if (!texture.isAlive()) throw ArgumentError("Sprite: the texture is missing");
   if (!(pixelsPerUnit > 0)) throw ArgumentError("Sprite: pixels per unit must be positive");
   if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
       rect.x + rect.width > static_cast<float>(texture->width()) ||
@@ -34,13 +34,13 @@ Bounds Sprite::bounds() const {
 }
 
 Vector2 SpriteRenderer::size() const {
-  if (!sprite.IsAlive()) return {0, 0};
+  if (!sprite.isAlive()) return {0, 0};
   Vector3 s = sprite->bounds().size();
   return {s.x, s.y};
 }
 
 Bounds SpriteRenderer::bounds() const {
-  if (!sprite.IsAlive()) return Bounds{transform().position(), Vector3(0)};
+  if (!sprite.isAlive()) return Bounds{transform().position(), Vector3(0)};
   Bounds local = sprite->bounds();
   Bounds world{transform().TransformPoint(local.center), Vector3(0)};
   for (int i = 0; i < 8; ++i) {
@@ -61,7 +61,7 @@ void RegisterSpriteTypes() {
   Assets::RegisterLoader("sprite:", [](const std::string& relative, const std::string&) -> std::unique_ptr<Object> {
     const std::string texturePath = relative.substr(relative.find(':') + 1);
     Ref<Texture2D> tex = Assets::Load<Texture2D>(texturePath);
-    if (!tex.IsAlive()) throw DataError(relative + ": '" + texturePath + "' is not a texture");
+    if (!tex.isAlive()) throw DataError(relative + ": '" + texturePath + "' is not a texture");
     auto s =
         std::make_unique<Sprite>(tex, Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
                                  Vector2(0.5f, 0.5f), 100.0f, 0, SpriteMeshType::FullRect);

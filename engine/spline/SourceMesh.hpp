@@ -27,7 +27,7 @@ public:
   SourceMesh Scale(Vector3 s) const;
 
   const Ref<Mesh>& mesh() const { return mesh_; }
-  bool hasMesh() const { return mesh_.IsAlive(); }
+  bool hasMesh() const { return mesh_.isAlive(); }
   Vector3 translation() const { return translation_; }
   Quaternion rotation() const { return rotation_; }
   Vector3 scale() const { return scale_; }

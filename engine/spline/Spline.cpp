@@ -320,13 +320,13 @@ struct NodeList {
 template <>
 struct FieldCodec<NodeList> {
   static void Read(const Json& j, NodeList& v, LoadContext& ctx) {
-    if (!j.is_array() || j.size() < 2) detail::FieldTypeError(ctx, "a list of at least two nodes", j);
+    if (!j.isArray() || j.size() < 2) detail::FieldTypeError(ctx, "a list of at least two nodes", j);
     v.nodes.clear();
     const std::string base = ctx.where;
     for (size_t i = 0; i < j.size(); ++i) {
       ctx.where = base + "[" + std::to_string(i) + "]";
       const Json& n = j[i];
-      if (!n.is_object() || !n.contains("position"))
+      if (!n.isObject() || !n.contains("position"))
         detail::FieldTypeError(ctx, "{\"position\": [x, y, z], \"direction\": [x, y, z], ...}", n);
       NodeData d;
       bool hasDirection = false;

@@ -77,7 +77,7 @@ void Canvas::UpdatePlacement() {
   RectTransform& rt = rectTransform();
   Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
   float factor = 1;
-  if (auto scaler = GetComponent<CanvasScaler>(); scaler.IsAlive() && scaler->enabled())
+  if (auto scaler = GetComponent<CanvasScaler>(); scaler.isAlive() && scaler->enabled())
     factor = scaler->FactorFor(screen);
   if (!(factor > 0) || !std::isfinite(factor)) factor = 1;
   scaleFactor_ = factor;
@@ -110,7 +110,7 @@ float CanvasScaler::FactorFor(Vector2 screen) const {
 }
 
 void CanvasScaler::OnCreate() {
-  if (auto c = GetComponent<Canvas>(); c.IsAlive()) c->UpdatePlacement();
+  if (auto c = GetComponent<Canvas>(); c.isAlive()) c->UpdatePlacement();
 }
 
 } // namespace eng

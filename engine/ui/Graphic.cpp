@@ -27,7 +27,7 @@ Ref<Texture2D> Graphic::WhiteTexture() {
     Ref<Texture2D> texture;
   };
   Ref<Texture2D>& white = CurrentService<WhiteCache>().texture;
-  if (!white.IsAlive()) white = Texture2D::CreateSolid(1, 1, Color32{255, 255, 255, 255});
+  if (!white.isAlive()) white = Texture2D::CreateSolid(1, 1, Color32{255, 255, 255, 255});
   return white;
 }
 
@@ -179,7 +179,7 @@ bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera) const {
   return l.x >= clip.xMin() && l.x <= clip.xMax() && l.y >= clip.yMin() && l.y <= clip.yMax();
 }
 
-Ref<Texture2D> Image::mainTexture() const { return texture_.IsAlive() ? texture_ : WhiteTexture(); }
+Ref<Texture2D> Image::mainTexture() const { return texture_.isAlive() ? texture_ : WhiteTexture(); }
 
 void Image::SetTexture(const Ref<Texture2D>& t) {
   texture_ = t;

@@ -65,14 +65,14 @@ template <>
 struct FieldCodec<RectOffset> {
   static void Read(const Json& j, RectOffset& v, LoadContext& ctx) {
     auto edge = [&](const Json& e) {
-      if (!e.is_number_integer()) detail::FieldTypeError(ctx, "integer padding", e);
+      if (!e.isNumberInteger()) detail::FieldTypeError(ctx, "integer padding", e);
       return e.get<int32_t>();
     };
-    if (j.is_array() && j.size() == 4) {
+    if (j.isArray() && j.size() == 4) {
       v = {edge(j[0]), edge(j[1]), edge(j[2]), edge(j[3])};
       return;
     }
-    if (!j.is_object()) detail::FieldTypeError(ctx, "{\"left\", \"right\", \"top\", \"bottom\"} or [l, r, t, b]", j);
+    if (!j.isObject()) detail::FieldTypeError(ctx, "{\"left\", \"right\", \"top\", \"bottom\"} or [l, r, t, b]", j);
     v = {};
     for (auto& [k, e] : j.items()) {
       if (k == "left")

@@ -14,7 +14,7 @@ struct Selection {
 Ref<Selectable>& Selected() { return CurrentService<Selection>().selected; }
 } // namespace
 
-Ref<Selectable> Selectable::currentSelected() { return Selected().IsAlive() ? Selected() : Ref<Selectable>(); }
+Ref<Selectable> Selectable::currentSelected() { return Selected().isAlive() ? Selected() : Ref<Selectable>(); }
 
 void Selectable::SetInteractable(bool on) {
   if (on == interactable_) return;
@@ -69,7 +69,7 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
 
 void Selectable::OnCreate() {
   // The usual set-up: the graphic on the same object is the one tinted.
-  if (targetGraphic.IsNull()) targetGraphic = GetComponent<Graphic>();
+  if (targetGraphic.isNull()) targetGraphic = GetComponent<Graphic>();
 }
 void Selectable::OnEnable() { Evaluate(true); }
 void Selectable::OnDisable() {

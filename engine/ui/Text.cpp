@@ -107,7 +107,7 @@ void Text::EnsureTexture() {
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   if (w <= 0 || h <= 0) return;
-  if (!texture_.IsAlive()) {
+  if (!texture_.isAlive()) {
     texture_ = Assets::Create<Texture2D>(w, h, TextureFormat::RGBA32, false);
     texture_->SetName("Text " + name());
     texture_->wrapMode = TextureWrapMode::Clamp;
@@ -126,7 +126,7 @@ Vector2 Text::preferredSize() {
 
 Ref<Texture2D> Text::mainTexture() const {
   const_cast<Text*>(this)->EnsureTexture();
-  return texture_.IsAlive() ? texture_ : WhiteTexture();
+  return texture_.isAlive() ? texture_ : WhiteTexture();
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
@@ -152,7 +152,7 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
 }
 
 void Text::OnDestroyed() {
-  if (texture_.IsAlive()) Object::Destroy(texture_);
+  if (texture_.isAlive()) Object::Destroy(texture_);
 }
 
 } // namespace eng

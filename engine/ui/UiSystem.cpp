@@ -84,7 +84,7 @@ void UiSystem::AfterFrame() {
   auto list = fading_;
   for (auto& f : list)
     if (Graphic* g = f.TryGet()) g->TickFade(dt, udt);
-  std::erase_if(fading_, [](const Ref<Graphic>& f) { return !f.IsAlive() || !f->fading(); });
+  std::erase_if(fading_, [](const Ref<Graphic>& f) { return !f.isAlive() || !f->fading(); });
 }
 
 void UiSystem::AfterLateFrame() { UpdateLayout(); }

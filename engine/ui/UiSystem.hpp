@@ -38,7 +38,7 @@ public:
   void Input() override;
   void AfterFrame() override;
   void AfterLateFrame() override;
-  int Order() const override { return -50; }
+  int order() const override { return -50; }
 
   void Add(Canvas& c);
   void Remove(Canvas& c);

@@ -15,7 +15,7 @@ namespace eng {
 template <>
 struct FieldCodec<ColorBlock> {
   static void Read(const Json& j, ColorBlock& v, LoadContext& ctx) {
-    if (!j.is_object()) detail::FieldTypeError(ctx, "colour block {\"NormalColor\", ...}", j);
+    if (!j.isObject()) detail::FieldTypeError(ctx, "colour block {\"NormalColor\", ...}", j);
     std::string base = ctx.where;
     for (auto& [k, x] : j.items()) {
       ctx.where = base + "." + k;

@@ -16,8 +16,8 @@ namespace eng {
 Matrix4x4 WalkPose(GameObject& go) {
   static const int kWalk = Animator::StringToHash("Walk");
   Ref<Animator> anim = go.GetComponent<Animator>();
-  if (!anim.IsAlive()) anim = go.GetComponentInParent<Animator>();
-  if (!anim.IsAlive() || !anim->enabled() || !anim->GetBool(kWalk)) return Matrix4x4(1);
+  if (!anim.isAlive()) anim = go.GetComponentInParent<Animator>();
+  if (!anim.isAlive() || !anim->enabled() || !anim->GetBool(kWalk)) return Matrix4x4(1);
   // Two steps a second: up on each step, leaning to the stepping side.
   const float phase = anim->stateTime() * anim->speed * 2.0f * 3.14159265f * 2.0f;
   const float bob = std::fabs(std::sin(phase)) * 0.12f;
@@ -39,9 +39,9 @@ void DrawParticles(GlRenderer& gl, Camera& cam, const std::vector<Ref<ParticleSy
     GameObject& go = ps->gameObject();
     if (!(cam.cullingMask & (1 << go.layer()))) continue;
     Ref<ParticleRenderer> look = go.GetComponent<ParticleRenderer>();
-    Texture2D* tex = look.IsAlive() ? look->texture.TryGet() : nullptr;
+    Texture2D* tex = look.isAlive() ? look->texture.TryGet() : nullptr;
     if (!tex) {
-      if (!puff.IsAlive()) puff = Assets::Load<Texture2D>("gen:puff");
+      if (!puff.isAlive()) puff = Assets::Load<Texture2D>("gen:puff");
       tex = puff.TryGet();
     }
     verts.clear();
@@ -59,7 +59,7 @@ void DrawParticles(GlRenderer& gl, Camera& cam, const std::vector<Ref<ParticleSy
       verts.push_back({p.position - r + u, {0, 1}, c32});
       for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
     }
-    gl.DrawTriangles(verts, idx, gl.TextureId(tex), false, {}, look.IsAlive() && look->additive);
+    gl.DrawTriangles(verts, idx, gl.TextureId(tex), false, {}, look.isAlive() && look->additive);
   }
 }
 

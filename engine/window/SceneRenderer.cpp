@@ -40,7 +40,7 @@ SceneRenderer::SceneRenderer() : engine_(Engine::Get()), events_(engine_.service
     if (auto* p = dynamic_cast<ParticleSystem*>(&c)) lists_.particles.emplace_back(p);
     return true;
   });
-  keptRoots_ = EngineInternal::PersistentScene(engine_)->roots.size();
+  keptRoots_ = EngineInternal::persistentScene(engine_)->roots.size();
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -59,7 +59,7 @@ void AddOnce(std::vector<Ref<T>>& list, T& c) {
 template <typename T>
 void RemoveFrom(std::vector<Ref<T>>& list, const Component& c) {
   // Order kept; entries that went dead without a word go too.
-  std::erase_if(list, [&](const Ref<T>& r) { return !r.IsAlive() || static_cast<const Component*>(r.Get()) == &c; });
+  std::erase_if(list, [&](const Ref<T>& r) { return !r.isAlive() || static_cast<const Component*>(r.Get()) == &c; });
 }
 
 // The tree walk's order as a key: scene (in load order, the kept-across-loads scene last), the
@@ -75,7 +75,7 @@ void OrderKey(const Component& c, const std::unordered_map<const GameObject*, st
   key.push_back(ci);
   key.push_back(-1);
   const Transform* t = &go.transform();
-  for (; t->parent(); t = t->parent()) key.push_back(t->GetSiblingIndex());
+  for (; t->parent(); t = t->parent()) key.push_back(t->siblingIndex());
   auto it = roots.find(&t->gameObject());
   key.push_back(it == roots.end() ? INT32_MAX : it->second.second);
   key.push_back(it == roots.end() ? INT32_MAX : it->second.first);
@@ -95,15 +95,15 @@ void SortByKey(std::vector<Ref<T>>& list, const std::unordered_map<const GameObj
 }
 } // namespace
 
-bool SceneRenderer::Listening() const { return !engine_.shuttingDown(); }
+bool SceneRenderer::listening() const { return !engine_.shuttingDown(); }
 void SceneRenderer::DrawableJoined(Component& c, DrawableKind kind) {
-  if (Listening()) Join(c, kind);
+  if (listening()) Join(c, kind);
 }
 void SceneRenderer::DrawableLeft(Component& c, DrawableKind kind) {
-  if (Listening()) Leave(c, kind);
+  if (listening()) Leave(c, kind);
 }
 void SceneRenderer::DrawableMoved(Component& c, DrawableKind) {
-  if (Listening() && c.isActiveAndEnabled()) unordered_ = true;
+  if (listening() && c.isActiveAndEnabled()) unordered_ = true;
 }
 
 void SceneRenderer::Join(Component& c, DrawableKind kind) {
@@ -150,7 +150,7 @@ void SceneRenderer::Leave(Component& c, DrawableKind kind) {
 void SceneRenderer::SortListsIfNeeded() {
   // An object kept across loads moves its tree to the end of the order without a word to its
   // components: the kept scene's root count tells.
-  const size_t kept = EngineInternal::PersistentScene(Engine::Get())->roots.size();
+  const size_t kept = EngineInternal::persistentScene(Engine::Get())->roots.size();
   if (!unordered_ && kept == keptRoots_) return;
   keptRoots_ = kept;
   unordered_ = false;
@@ -176,7 +176,7 @@ void SceneRenderer::SortLists() {
       if (auto it = roots.find(s.roots[i]); it != roots.end()) it->second = {index, static_cast<int>(i)};
   };
   for (size_t s = 0; s < scenes.size(); ++s) place(*scenes[s], static_cast<int>(s));
-  place(*EngineInternal::PersistentScene(e), static_cast<int>(scenes.size()));
+  place(*EngineInternal::persistentScene(e), static_cast<int>(scenes.size()));
   SortByKey(lists_.cameras, roots);
   SortByKey(lists_.lights, roots);
   SortByKey(lists_.meshes, roots);
@@ -303,13 +303,13 @@ void SceneRenderer::DrawSky(Camera& cam) {
 }
 
 GlMeshBuffers* SceneRenderer::BuffersFor(Mesh& mesh) {
-  MeshEntry& e = meshes_[mesh.InstanceId()];
-  if (e.mesh.IsNull()) e.mesh = Ref<Mesh>(&mesh);
+  MeshEntry& e = meshes_[mesh.instanceId()];
+  if (e.mesh.isNull()) e.mesh = Ref<Mesh>(&mesh);
   if (e.buffers.vao && e.buffers.version == mesh.version() && e.buffers.generation == gl_->device().generation())
     return &e.buffers;
   const auto& v = mesh.vertices();
   const auto& n = mesh.normals();
-  const auto& uv = mesh.uv(0);
+  const auto& uv = mesh.UV(0);
   scratchVerts_.resize(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
     scratchVerts_[i].position = v[i];
@@ -326,7 +326,7 @@ GlMeshBuffers* SceneRenderer::BuffersFor(Mesh& mesh) {
 void SceneRenderer::CollectMeshes() {
   // GPU copies of meshes that are gone: freed once per frame, after drawing.
   for (auto it = meshes_.begin(); it != meshes_.end();) {
-    if (!it->second.mesh.IsAlive()) {
+    if (!it->second.mesh.isAlive()) {
       gl_->FreeMesh(it->second.buffers);
       it = meshes_.erase(it);
     } else {
@@ -349,7 +349,7 @@ void SceneRenderer::DrawMeshes(Camera& cam) {
     GameObject& go = r->gameObject();
     if (!(cam.cullingMask & (1 << go.layer()))) continue;
     Ref<MeshFilter> filter = go.GetComponent<MeshFilter>();
-    if (!filter.IsAlive()) continue;
+    if (!filter.isAlive()) continue;
     Mesh* mesh = filter->sharedMesh().TryGet();
     if (!mesh || mesh->triangles().empty()) continue;
     Item item;
@@ -378,7 +378,7 @@ void SceneRenderer::DrawBillboards(Camera& cam) {
   // Sprites lie in their transform's plane; sorted by order, then far to near.
   std::vector<SpriteRenderer*> sprites;
   for (const Ref<SpriteRenderer>& s : lists_.sprites)
-    if (s->enabled() && s->sprite.IsAlive() && (cam.cullingMask & (1 << s->gameObject().layer())))
+    if (s->enabled() && s->sprite.isAlive() && (cam.cullingMask & (1 << s->gameObject().layer())))
       sprites.push_back(s.Get());
   const Vector3 camPos = cam.transform().position();
   std::stable_sort(sprites.begin(), sprites.end(), [&](SpriteRenderer* a, SpriteRenderer* b) {

@@ -31,7 +31,7 @@ public:
 
   void Draw() override;
   void Shutdown() override;
-  int Order() const override { return 100; }
+  int order() const override { return 100; }
 
   // Draws one frame into the screen now (Draw does this when a device exists).
   void DrawFrame();
@@ -80,7 +80,7 @@ private:
   void DrawableJoined(Component& c, DrawableKind kind) override;
   void DrawableLeft(Component& c, DrawableKind kind) override;
   void DrawableMoved(Component& c, DrawableKind kind) override;
-  bool Listening() const;
+  bool listening() const;
   void Join(Component& c, DrawableKind kind);
   void Leave(Component& c, DrawableKind kind);
   void SortListsIfNeeded();

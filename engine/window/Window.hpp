@@ -60,7 +60,7 @@ public:
   const std::vector<WindowPointer>& framePointers() const { return framePointers_; }
 
   void Input() override;
-  int Order() const override { return -100; } // before the systems that read pointers
+  int order() const override { return -100; } // before the systems that read pointers
 
 private:
   void Emit(const WindowPointer& p);

@@ -10,12 +10,12 @@
 using eng::HideFlags;
 
 eng::Ref<eng::MeshRenderer> AutoTiling::renderer() {
-  if (!_renderer.IsAlive()) _renderer = GetComponent<eng::MeshRenderer>();
+  if (!_renderer.isAlive()) _renderer = GetComponent<eng::MeshRenderer>();
   return _renderer;
 }
 
 eng::Ref<eng::MeshFilter> AutoTiling::meshHolder() {
-  if (!_meshHolder.IsAlive()) _meshHolder = GetComponent<eng::MeshFilter>();
+  if (!_meshHolder.isAlive()) _meshHolder = GetComponent<eng::MeshFilter>();
   return _meshHolder;
 }
 
@@ -30,7 +30,7 @@ void AutoTiling::OnFrame() {
     return;
   }
   eng::Ref<eng::MeshRenderer> r = renderer();
-  if (r.IsAlive() && (r->hideFlags() == HideFlags::None || eng::HasAll(r->hideFlags(), HideFlags::DontSaveInEditor)))
+  if (r.isAlive() && (r->hideFlags() == HideFlags::None || eng::HasAll(r->hideFlags(), HideFlags::DontSaveInEditor)))
     Initialize();
 }
 
@@ -39,14 +39,14 @@ void AutoTiling::OnDestroyed() {
 }
 
 void AutoTiling::UpdateMaterial(const eng::Ref<eng::Material>& material) {
-  if (eng::Ref<eng::MeshRenderer> r = renderer(); r.IsAlive()) r->SetSharedMaterial(material);
+  if (eng::Ref<eng::MeshRenderer> r = renderer(); r.isAlive()) r->SetSharedMaterial(material);
   TileTexture();
 }
 
 void AutoTiling::Initialize() {
-  if (_isInitialized || _isTemplateMode || _material.IsAlive()) return;
+  if (_isInitialized || _isTemplateMode || _material.isAlive()) return;
   eng::Ref<eng::MeshRenderer> r = renderer();
-  if (!r.IsAlive() || !r->sharedMaterial().IsAlive()) return;
+  if (!r.isAlive() || !r->sharedMaterial().isAlive()) return;
   _originalMaterial = r->sharedMaterial();
   _material = eng::Material::CreateCopy(*_originalMaterial);
   _material->SetName(_originalMaterial->name() + "_clone");
@@ -56,10 +56,10 @@ void AutoTiling::Initialize() {
 }
 
 void AutoTiling::TileTexture() {
-  if (!_isInitialized || !_material.IsAlive()) return;
+  if (!_isInitialized || !_material.isAlive()) return;
   eng::Ref<eng::MeshFilter> holder = meshHolder();
-  if (!holder.IsAlive() || !holder->sharedMesh().IsAlive()) return;
-  if (eng::Ref<eng::MeshRenderer> r = renderer(); r.IsAlive() && !(r->sharedMaterial() == _material)) {
+  if (!holder.isAlive() || !holder->sharedMesh().isAlive()) return;
+  if (eng::Ref<eng::MeshRenderer> r = renderer(); r.isAlive() && !(r->sharedMaterial() == _material)) {
     DeleteCreatedMaterial();
     _isInitialized = false;
     return;
@@ -101,7 +101,7 @@ void AutoTiling::TileTexture() {
 }
 
 void AutoTiling::DeleteCreatedMaterial() {
-  if (!_material.IsAlive()) return;
+  if (!_material.isAlive()) return;
   if (eng::HasAll(_material->hideFlags(), HideFlags::DontSave)) {
     eng::Object::DestroyImmediate(_material);
   } else {

@@ -45,7 +45,7 @@ void MeshBenderCustom::SetInterval(const CurvePtr& c) {
 
 void MeshBenderCustom::SetInterval(const Ref<Spline>& s, float start, float end) {
   if (s == spline && start == intervalStart && end == intervalEnd) return;
-  if (!s.IsAlive()) throw ArgumentNullError("spline");
+  if (!s.isAlive()) throw ArgumentNullError("spline");
   const float length = s->length();
   if (start < 0 || start >= length)
     throw ArgumentOutOfRangeError("interval start must be 0 or greater and lesser than spline length (was " +
@@ -72,8 +72,8 @@ void MeshBenderCustom::ComputeIfNeeded() {
 
 void MeshBenderCustom::OnEnable() {
   Ref<MeshFilter> filter = GetComponent<MeshFilter>();
-  if (filter.IsNull()) filter = gameObject().AddComponent<MeshFilter>();
-  if (filter->sharedMesh().IsAlive()) {
+  if (filter.isNull()) filter = gameObject().AddComponent<MeshFilter>();
+  if (filter->sharedMesh().isAlive()) {
     result = filter->sharedMesh();
     return;
   }
@@ -98,7 +98,7 @@ static void RequireSomethingFollowed(bool useSpline, const CurvePtr& curve, cons
 
 void MeshBenderCustom::Compute() {
   isDirty = false;
-  if (!useSpline && !curve && result.IsAlive()) result->Clear(); // draws nothing
+  if (!useSpline && !curve && result.isAlive()) result->Clear(); // draws nothing
   RequireSomethingFollowed(useSpline, curve, gameObject());
   ++computeCount_;
   switch (mode) {
@@ -351,7 +351,7 @@ void MeshBenderCustom::Rewrite(const std::vector<int>& triangles, const std::vec
   out.SetIndexFormat(positions_.size() > Mesh::kMaxUInt16Vertices ? IndexFormat::UInt32 : src.indexFormat());
   out.SetVertices(std::span<const Vector3>(positions_));
   out.SetNormals(std::span<const Vector3>(normals_));
-  for (int c = 0; c < Mesh::kUVChannels; ++c) out.SetUVs(c, std::span<const Vector2>(uvs ? uvs[c] : src.uv(c)));
+  for (int c = 0; c < Mesh::kUVChannels; ++c) out.SetUVs(c, std::span<const Vector2>(uvs ? uvs[c] : src.UV(c)));
   out.SetTriangles(std::span<const int>(triangles), false);
   out.RecalculateBounds();
   out.RecalculateTangents();
@@ -375,7 +375,7 @@ void MeshBenderCustom::FillRepeat() {
     for (size_t k = 0; k < tris.size(); ++k) dst[k] = tris[k] + base;
   }
   for (int c = 0; c < Mesh::kUVChannels; ++c) {
-    const auto& uv = src.uv(c);
+    const auto& uv = src.UV(c);
     auto& list = uvs_[c];
     list.resize(tiles * uv.size());
     for (size_t i = 0; i < tiles; ++i)

@@ -33,12 +33,12 @@ float WallBudget::left() const { return MaxLength > 0 ? std::max(0.0f, MaxLength
 
 Ref<WallBudget> WallBudget::Current() {
   Ref<WallBudget> b = EnabledList<WallBudget>::First();
-  return b.IsAlive() && b->MaxLength > 0 ? b : Ref<WallBudget>();
+  return b.isAlive() && b->MaxLength > 0 ? b : Ref<WallBudget>();
 }
 
 bool WallBudget::Allows(const std::vector<SplineNodePtr>& path, Vector3 point) {
   Ref<WallBudget> b = Current();
-  return b.IsNull() || b->Accepts(path, point);
+  return b.isNull() || b->Accepts(path, point);
 }
 
 std::string WallBudgetMeter::LabelFor(float left) {
@@ -49,13 +49,13 @@ std::string WallBudgetMeter::LabelFor(float left) {
 
 void WallBudgetMeter::OnFrame() {
   Ref<WallBudget> budget = WallBudget::Current();
-  if (!walls_.IsAlive()) walls_ = FindObjectOfType<WallManager>();
+  if (!walls_.isAlive()) walls_ = FindObjectOfType<WallManager>();
   // Shown while the wall can be drawn: once the finger has lifted the budget no longer matters,
   // and the result display takes the room.
-  const bool drawing = !walls_.IsAlive() || !walls_->EndDraw();
-  if (Bar.IsAlive()) Bar->SetActive(budget.IsAlive() && drawing);
-  if (budget.IsNull()) return;
+  const bool drawing = !walls_.isAlive() || !walls_->EndDraw();
+  if (Bar.isAlive()) Bar->SetActive(budget.isAlive() && drawing);
+  if (budget.isNull()) return;
   const float left = budget->left();
-  if (Fill.IsAlive()) Fill->SetAnchorMax(Vector2(left / budget->MaxLength, Fill->anchorMax().y));
-  if (Label.IsAlive() && Label->text() != LabelFor(left)) Label->SetText(LabelFor(left));
+  if (Fill.isAlive()) Fill->SetAnchorMax(Vector2(left / budget->MaxLength, Fill->anchorMax().y));
+  if (Label.isAlive() && Label->text() != LabelFor(left)) Label->SetText(LabelFor(left));
 }

@@ -12,7 +12,7 @@
 using namespace eng;
 
 void WallManager::ClearStage() {
-  if (WallMesh.IsAlive()) Object::Destroy(WallMesh->gameObjectRef());
+  if (WallMesh.isAlive()) Object::Destroy(WallMesh->gameObjectRef());
   WallMesh = {};
   PointerPathes.clear();
   StartDraw = false;

@@ -23,7 +23,7 @@ public:
   std::vector<eng::SplineNodePtr> PointerPathes;
   bool StartDraw = false;
 
-  bool EndDraw() const { return _EndDraw.Value(); }
+  bool EndDraw() const { return _EndDraw.value(); }
   void SetEndDraw(bool value) { _EndDraw.SetValue(value); }
   eng::Observable<bool> OnEndDrawAsObservable() const { return _EndDraw.AsObservable(); }
 

@@ -11,7 +11,7 @@ using namespace eng;
 
 void WallMesh::OnStart() {
   Ref<MeshRenderer> renderer = GetComponent<MeshRenderer>();
-  if (renderer.IsNull()) throw InvalidOperationError("WallMesh on '" + gameObject().name() + "': no MeshRenderer");
+  if (renderer.isNull()) throw InvalidOperationError("WallMesh on '" + gameObject().name() + "': no MeshRenderer");
   renderer->SetMaterial(eng::Material::CreateCopy(*Material));
   MeshBender->SetSource(eng::SourceMesh::Build(SourceMesh).Scale(Vector3(1, 1, 1)));
   MeshBender->SetMode(MeshBenderCustom::FillingMode::Repeat);

@@ -52,7 +52,7 @@ protected:
         60);
   }
   bool ErrorMentions(const std::string& what) {
-    for (auto& e : log->ErrorLines())
+    for (auto& e : log->errorLines())
       if (e.find(what) != std::string::npos) return true;
     return false;
   }
@@ -76,7 +76,7 @@ TEST_F(Faults, BrokenStageFilesFailNamingTheFileAndTheGameGoesOn) {
   changer()->OnNextStage();
   ASSERT_TRUE(Settled(2));
   Step(5);
-  EXPECT_TRUE(ErrorMentions("scenes/stage2.json: not valid JSON")) << log->ErrorLines().front();
+  EXPECT_TRUE(ErrorMentions("scenes/stage2.json: not valid JSON")) << log->errorLines().front();
   EXPECT_EQ(changer()->loadedStage().name(), "stage1");
 
   // Mended on disk, the restart button loads it.
@@ -139,25 +139,25 @@ TEST_F(Faults, AWebRequestToAClosedPortGivesNothingAndOneErrorLine) {
   std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x.png";
   LoadScene("empty", R"({"objects": []})");
   auto task = Quorvel::Texture2DUtilAsync::WebRequest(url, false, CancellationToken::None());
-  RunUntil([&] { return task.IsDone(); }, 600);
-  ASSERT_TRUE(task.IsDone());
-  EXPECT_TRUE(task.Result().IsNull());
-  ASSERT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_EQ(log->ErrorLines()[0].rfind("LoadTexture:" + url + "  is Error: ", 0), 0u) << log->ErrorLines()[0];
+  RunUntil([&] { return task.isDone(); }, 600);
+  ASSERT_TRUE(task.isDone());
+  EXPECT_TRUE(task.Result().isNull());
+  ASSERT_EQ(log->errorLines().size(), 1u);
+  EXPECT_EQ(log->errorLines()[0].rfind("LoadTexture:" + url + "  is Error: ", 0), 0u) << log->errorLines()[0];
 }
 
 TEST_F(Faults, AFullDiskLeavesTheOldPreferencesAndSaysSo) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   Prefs::SetInt("level", 1);
   ASSERT_TRUE(Prefs::Save());
-  std::string before = Read(Prefs::FilePath());
+  std::string before = Read(Prefs::filePath());
   // The file written aside lands on a device that is always full.
-  fs::create_symlink("/dev/full", Prefs::FilePath() + ".tmp");
+  fs::create_symlink("/dev/full", Prefs::filePath() + ".tmp");
   Prefs::SetInt("level", 2);
   EXPECT_FALSE(Prefs::Save());
-  EXPECT_EQ(Read(Prefs::FilePath()), before);
-  ASSERT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_NE(log->ErrorLines()[0].find("No space left on device"), std::string::npos) << log->ErrorLines()[0];
+  EXPECT_EQ(Read(Prefs::filePath()), before);
+  ASSERT_EQ(log->errorLines().size(), 1u);
+  EXPECT_NE(log->errorLines()[0].find("No space left on device"), std::string::npos) << log->errorLines()[0];
   Prefs::Reload();
   EXPECT_EQ(Prefs::GetInt("level"), 1);
 }

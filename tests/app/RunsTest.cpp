@@ -58,7 +58,7 @@ TEST_P(OneStageRun, SolutionWinsAndTapLoses) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].stage, c.stage);
   EXPECT_EQ(out[0].result, c.tap ? "Lose" : "Win");
-  EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{});
+  EXPECT_EQ(log.errorLines(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, OneStageRun, ::testing::ValuesIn(EveryStageOfTheBuild()),

@@ -29,11 +29,11 @@ TEST(WindowRun, StageOpensThatStage) {
     ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
   else
     ::unsetenv("XDG_DATA_HOME");
-  for (auto& e : log.ErrorLines())
+  for (auto& e : log.errorLines())
     if (e.rfind("cannot open the game window", 0) == 0) GTEST_SKIP() << e;
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{});
-  const std::vector<std::string> lines = log.InfoLines();
+  EXPECT_EQ(log.errorLines(), std::vector<std::string>{});
+  const std::vector<std::string> lines = log.infoLines();
   auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
   EXPECT_EQ(at("loaded:stage3 Valid:True Loaded:True"), at("CheckLoadedStage") + 1);
   EXPECT_LT(at("CheckLoadedStage"), at("Loaded stage"));

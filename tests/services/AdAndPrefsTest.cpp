@@ -22,14 +22,14 @@ TEST_F(AdAndPrefsTest, AdRequestsSkipAndCompleteBeforeReturning) {
   auto ads = AdManager::Instance();
   EXPECT_TRUE(AdManager::Instance() == ads) << "one asset for the process";
   std::vector<std::string> seen;
-  ads->ShowRewardedVideo([&] { seen.push_back("rewarded after: " + log->InfoLines().back()); });
+  ads->ShowRewardedVideo([&] { seen.push_back("rewarded after: " + log->infoLines().back()); });
   ads->ShowInterstitial(eng::Ref<eng::Component>(),
-                        [&] { seen.push_back("interstitial after: " + log->InfoLines().back()); });
+                        [&] { seen.push_back("interstitial after: " + log->infoLines().back()); });
   ads->ShowRewardedVideo({});
   ads->InitInterstitial(eng::Ref<eng::Component>());
   EXPECT_EQ(seen, (std::vector<std::string>{"rewarded after: ShowRewardedVideo: skip showing rewarded video",
                                             "interstitial after: ShowInterstitial: skip showing interstitial"}));
-  EXPECT_EQ(log->InfoLines().back(), "InitInterstitial");
+  EXPECT_EQ(log->infoLines().back(), "InitInterstitial");
   EXPECT_EQ(log->Count("ShowRewardedVideo: skip showing rewarded video"), 2) << "an empty callback still logs";
 }
 

@@ -97,7 +97,7 @@ TEST_F(ReactiveHelpersTest, ClearingTheListedPoolForgetsRentedInstancesOnlyWhenI
   pool.Return(b);
   pool.Clear();
   EXPECT_TRUE(pool.Arives.empty());
-  EXPECT_TRUE(a.IsAlive() && b.IsAlive()) << "the listed pool destroys nothing";
+  EXPECT_TRUE(a.isAlive() && b.isAlive()) << "the listed pool destroys nothing";
   pool.AllReturn();
   EXPECT_TRUE(a->gameObject().activeSelf()) << "a forgotten instance is not returned";
 }

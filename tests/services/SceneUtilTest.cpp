@@ -19,21 +19,21 @@ TEST_F(SceneUtilTest, AddAndUnloadCompleteWhenTheEngineHasFinished) {
   EXPECT_FALSE(SceneManagerUtil::IsLoadedScene("no such scene"));
 
   auto add = SceneManagerUtilAsync::AddScene("extra");
-  EXPECT_FALSE(add.IsDone());
-  ASSERT_TRUE(RunUntil([&] { return add.IsDone(); }, 10));
+  EXPECT_FALSE(add.isDone());
+  ASSERT_TRUE(RunUntil([&] { return add.isDone(); }, 10));
   add.Result();
   EXPECT_TRUE(SceneManagerUtil::IsLoadedScene("extra"));
   EXPECT_TRUE(SceneManagerUtil::IsLoadedScene("base")) << "additive";
 
   auto unload = SceneManagerUtilAsync::UnloadScene("extra");
-  ASSERT_TRUE(RunUntil([&] { return unload.IsDone(); }, 10));
+  ASSERT_TRUE(RunUntil([&] { return unload.isDone(); }, 10));
   unload.Result();
   EXPECT_FALSE(SceneManagerUtil::IsLoadedScene("extra"));
 }
 
 TEST_F(SceneUtilTest, UnknownScenesEndTheTaskWithAnErrorNamingThem) {
   auto add = SceneManagerUtilAsync::AddScene("nowhere");
-  ASSERT_TRUE(add.IsDone());
+  ASSERT_TRUE(add.isDone());
   EXPECT_THROW(
       {
         try {
@@ -50,7 +50,7 @@ TEST_F(SceneUtilTest, UnknownScenesEndTheTaskWithAnErrorNamingThem) {
 
 TEST_F(SceneUtilTest, StreamingAssetPathKeepsTheWholeRelativePath) {
   EXPECT_EQ(Quorvel::StreamingAssetUtil::GetPath("levels/extra/one.json"),
-            eng::Assets::Dir() + "/levels/extra/one.json");
+            eng::Assets::dir() + "/levels/extra/one.json");
 }
 
 } // namespace

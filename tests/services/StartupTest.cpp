@@ -21,7 +21,7 @@ protected:
   }
   std::string Lines() const {
     std::string s;
-    for (auto& l : log->InfoLines()) s += "[" + l + "]";
+    for (auto& l : log->infoLines()) s += "[" + l + "]";
     return s;
   }
   // Registers the services (and with them the hook), runs the hooks twice and some frames.

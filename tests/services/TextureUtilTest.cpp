@@ -35,11 +35,11 @@ protected:
   // Frames in real time until the task is done (network transfers take wall-clock time).
   template <typename T>
   bool Finish(eng::Task<T>& task) {
-    for (int i = 0; i < 10000 && !task.IsDone(); ++i) {
+    for (int i = 0; i < 10000 && !task.isDone(); ++i) {
       Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return task.IsDone();
+    return task.isDone();
   }
   testing_support::TempDir dir;
 };
@@ -52,7 +52,7 @@ TEST_F(TextureUtilTest, WebRequestDecodesFileAndLoopbackImages) {
     auto task = Texture2DUtilAsync::WebRequest(url, nonReadable, eng::CancellationToken::None());
     ASSERT_TRUE(Finish(task));
     Ref<Texture2D> tex = task.Result();
-    ASSERT_TRUE(tex.IsAlive());
+    ASSERT_TRUE(tex.isAlive());
     EXPECT_EQ(tex->width(), 2);
     EXPECT_EQ(tex->height(), 3);
     EXPECT_EQ(tex->isReadable(), !nonReadable);
@@ -60,19 +60,19 @@ TEST_F(TextureUtilTest, WebRequestDecodesFileAndLoopbackImages) {
       EXPECT_EQ(tex->GetPixel32(1, 2), (eng::Color32{255, 0, 0, 255}));
     }
   }
-  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_TRUE(log->errorLines().empty());
 }
 
 TEST_F(TextureUtilTest, CancelledDuringTheDownloadGivesNothingAndSaysNothing) {
   testing_support::LoopbackServer server(dir.path());
   eng::CancellationTokenSource cts;
-  auto task = Texture2DUtilAsync::WebRequest(server.Url("image.png"), false, cts.Token());
-  ASSERT_FALSE(task.IsDone());
+  auto task = Texture2DUtilAsync::WebRequest(server.Url("image.png"), false, cts.token());
+  ASSERT_FALSE(task.isDone());
   cts.Cancel();
   ASSERT_TRUE(Finish(task));
-  EXPECT_TRUE(task.Result().IsNull());
-  EXPECT_TRUE(log->ErrorLines().empty());
-  EXPECT_TRUE(log->InfoLines().empty());
+  EXPECT_TRUE(task.Result().isNull());
+  EXPECT_TRUE(log->errorLines().empty());
+  EXPECT_TRUE(log->infoLines().empty());
 }
 
 TEST_F(TextureUtilTest, FailuresGiveNothingAndOneErrorLineNamingTheAddress) {
@@ -82,8 +82,8 @@ TEST_F(TextureUtilTest, FailuresGiveNothingAndOneErrorLineNamingTheAddress) {
     log->Clear();
     auto task = Texture2DUtilAsync::WebRequest(url, false, eng::CancellationToken::None());
     ASSERT_TRUE(Finish(task));
-    EXPECT_TRUE(task.Result().IsNull());
-    auto errors = log->ErrorLines();
+    EXPECT_TRUE(task.Result().isNull());
+    auto errors = log->errorLines();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("LoadTexture:" + url + "  is Error: ", 0), 0u) << errors[0];
   }
@@ -94,7 +94,7 @@ TEST_F(TextureUtilTest, LoadFromPathDecodesAndKeepsATextureForUndecodableBytes) 
   EXPECT_EQ(tex->width(), 2);
   EXPECT_EQ(tex->height(), 3);
   Ref<Texture2D> garbage = Texture2DUtil::LoadFromPath((dir.path() / "garbage.png").string());
-  EXPECT_TRUE(garbage.IsAlive());
+  EXPECT_TRUE(garbage.isAlive());
   EXPECT_EQ(garbage->width(), 1);
   EXPECT_THROW(Texture2DUtil::LoadFromPath((dir.path() / "absent.png").string()), eng::IOError);
 }

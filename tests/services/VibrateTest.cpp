@@ -26,7 +26,7 @@ TEST_F(VibrateTest, FirstPulseReadsTheDeviceOnceThenUsesTheOneShotEffect) {
   VibratePlatform::PlayOneShot();
   VibratePlatform::PlayOneShot();
   EXPECT_EQ(VibratePlatform::android_version, 30);
-  EXPECT_EQ(log->InfoLines(), (std::vector<std::string>{"AndroidVersion:30", "AndroidVersion:30"}));
+  EXPECT_EQ(log->infoLines(), (std::vector<std::string>{"AndroidVersion:30", "AndroidVersion:30"}));
   EXPECT_EQ(Calls(), "Context.getSystemService(String vibrator)\n"
                      "VibrationEffect.createOneShot(long 10, int 255)\n"
                      "Vibrator.vibrate(VibrationEffect OneShot(10,255))\n"
@@ -51,7 +51,7 @@ TEST_F(VibrateTest, ApiLevelChoosesTheCall) {
     log->Clear();
     VibratePlatform::PlayOneShot();
     EXPECT_EQ(Calls(), c.calls);
-    EXPECT_EQ(log->InfoLines(), std::vector<std::string>{"AndroidVersion:" + std::to_string(c.api)});
+    EXPECT_EQ(log->infoLines(), std::vector<std::string>{"AndroidVersion:" + std::to_string(c.api)});
   }
 }
 
@@ -71,10 +71,10 @@ TEST_F(VibrateTest, NonPositiveAmplitudeAndMuteBypassTheBridge) {
   VibrateManager::PlayOneShot();
   EXPECT_EQ(heard, (std::vector<bool>{false, true}));
   EXPECT_EQ(Calls(), "");
-  EXPECT_TRUE(log->InfoLines().empty());
+  EXPECT_TRUE(log->infoLines().empty());
   VibrateManager::SetMute(false);
   VibrateManager::PlayOneShot();
-  EXPECT_EQ(log->InfoLines().size(), 1u);
+  EXPECT_EQ(log->infoLines().size(), 1u);
 }
 
 TEST_F(VibrateTest, WithoutTheBridgeThePulseIsADesktopRumble) {
@@ -82,7 +82,7 @@ TEST_F(VibrateTest, WithoutTheBridgeThePulseIsADesktopRumble) {
   int before = eng::Handheld::vibrateCount();
   EXPECT_NO_THROW(VibratePlatform::PlayOneShot());
   EXPECT_EQ(eng::Handheld::vibrateCount(), before + 1);
-  EXPECT_TRUE(log->InfoLines().empty());
+  EXPECT_TRUE(log->infoLines().empty());
   eng::java::StartEmbeddedJvm(QUORVEL_STANDIN_CLASSES);
 }
 

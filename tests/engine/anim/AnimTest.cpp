@@ -30,7 +30,7 @@ TEST_F(Anim, NameHashIsCrc32AndBoolsAreKeptByHash) {
   a->SetBool("Run", true); // not declared: refused, said once
   a->SetBool("Run", true);
   EXPECT_FALSE(a->GetBool("Run"));
-  EXPECT_EQ(log->ErrorLines().size(), 1u);
+  EXPECT_EQ(log->errorLines().size(), 1u);
 }
 
 TEST_F(Anim, OneShotSystemEmitsItsBurstAndStopsAfterTheLastParticleDies) {

@@ -104,7 +104,7 @@ protected:
 class Idle : public Component {}; // offered every step once, then dropped from each list
 class NoSteps : public Component {
 protected:
-  bool DeclaresNoPerStepCalls() const override { return typeid(*this) == typeid(NoSteps); }
+  bool declaresNoPerStepCalls() const override { return typeid(*this) == typeid(NoSteps); }
 };
 
 // Changes the tree from inside the walk: what it does shows in the lists from the next walk on.
@@ -130,7 +130,7 @@ public:
 
   // The live objects, oldest first (dead ones dropped).
   std::vector<Ref<GameObject>>& Objects() {
-    std::erase_if(objects_, [](const Ref<GameObject>& g) { return !g.IsAlive(); });
+    std::erase_if(objects_, [](const Ref<GameObject>& g) { return !g.isAlive(); });
     return objects_;
   }
   GameObject* Any() {
@@ -228,7 +228,7 @@ public:
           {"name": "y", "active": false, "components": [{"type": "Recorder"}]}, {"name": "z"}]},
         {"name": "w", "components": [{"type": "Recorder"}]}]})");
       SceneManager::LoadScene(name, LoadSceneMode::Additive);
-      for (auto& r : SceneManager::GetSceneByName(name).GetRootGameObjects()) Keep(r);
+      for (auto& r : SceneManager::GetSceneByName(name).rootGameObjects()) Keep(r);
       break;
     }
     case 5:
@@ -283,7 +283,7 @@ TEST_F(DispatchChurn, KeptListsMatchAFullWalkAfterRandomChanges) {
     LoadScene("s", R"({"objects": [{"name": "a", "components": [{"type": "Recorder"}], "children": [
       {"name": "b", "components": [{"type": "Recorder"}]}]}, {"name": "c"}]})");
     Churn churn(seed);
-    for (auto& r : SceneManager::GetActiveScene().GetRootGameObjects()) churn.Keep(r);
+    for (auto& r : SceneManager::activeScene().rootGameObjects()) churn.Keep(r);
     Mutator::act = [&] {
       if (churn.Pick(3) == 0) churn.WalkSafeChange();
     };
@@ -297,7 +297,7 @@ TEST_F(DispatchChurn, KeptListsMatchAFullWalkAfterRandomChanges) {
     }
     Mutator::act = nullptr;
   }
-  EXPECT_TRUE(log->ErrorLines().empty()) << log->ErrorLines().front();
+  EXPECT_TRUE(log->errorLines().empty()) << log->errorLines().front();
 }
 
 // Loads a scene at once from inside the walk, unloading the one it is in.

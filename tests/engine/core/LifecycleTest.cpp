@@ -39,7 +39,7 @@ TEST_F(Lifecycle, CreationBeforeStartBeforeFirstFrameAndNothingForInactive) {
   Calls().clear();
   engine->FindObjectOfType<Recorder>(); // queries do not disturb the order
   Ref<GameObject> off;
-  for (auto& r : SceneManager::GetActiveScene().GetRootGameObjects())
+  for (auto& r : SceneManager::activeScene().rootGameObjects())
     if (r->name() == "Off") off = r;
   off->SetActive(true);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"off:create", "off:enable", "kid:create", "kid:enable"}));
@@ -57,7 +57,7 @@ TEST_F(Lifecycle, DisabledComponentStartsWhenEnabled) {
   Ref<Recorder> b;
   for (auto& r : recorders)
     if (r->Label == "b") b = r;
-  ASSERT_TRUE(b.IsAlive());
+  ASSERT_TRUE(b.isAlive());
   b->SetEnabled(true);
   Step();
   EXPECT_EQ(Calls(), (std::vector<std::string>{"b:enable", "b:start", "a:frame", "b:frame", "a:late", "b:late"}));
@@ -70,16 +70,16 @@ TEST_F(Lifecycle, DestructionAtEndOfFrameAndHandles) {
   Ref<GameObject> go = a->gameObjectRef();
   Calls().clear();
   Object::Destroy(go);
-  EXPECT_TRUE(a.IsAlive()) << "destruction waits for the end of the frame";
+  EXPECT_TRUE(a.isAlive()) << "destruction waits for the end of the frame";
   Step();
   // The frame in which it is destroyed still runs its steps; the calls come at the end.
   EXPECT_EQ(Calls(), (std::vector<std::string>{"a:frame", "a:late", "a:disable", "a:destroyed"}));
-  EXPECT_FALSE(a.IsAlive());
-  EXPECT_FALSE(go.IsAlive());
-  EXPECT_FALSE(a.IsNull()) << "the plain reference test still sees a handle";
+  EXPECT_FALSE(a.isAlive());
+  EXPECT_FALSE(go.isAlive());
+  EXPECT_FALSE(a.isNull()) << "the plain reference test still sees a handle";
   EXPECT_THROW(a->Label, MissingReferenceError);
   Ref<Recorder> empty;
-  EXPECT_TRUE(empty.IsNull());
+  EXPECT_TRUE(empty.isNull());
   EXPECT_THROW(empty->Label, NullReferenceError);
   Calls().clear();
   Step();
@@ -95,18 +95,18 @@ TEST_F(Lifecycle, HandlesOutliveTheWholeEngineAndReadAsDestroyed) {
   Ref<Recorder> a = FindObjectOfType<Recorder>();
   Ref<GameObject> go = a->gameObjectRef();
   Ref<GameObject> off; // inactive: its components were never created
-  for (auto& r : SceneManager::GetActiveScene().GetRootGameObjects())
+  for (auto& r : SceneManager::activeScene().rootGameObjects())
     if (r->name() == "Off") off = r;
   Ref<Template> tmpl = Assets::LoadTemplate("T");
   const std::vector<Ref<Object>> handles = {a, go, off, tmpl};
-  for (auto& h : handles) ASSERT_TRUE(h.IsAlive());
+  for (auto& h : handles) ASSERT_TRUE(h.isAlive());
 
   StopEngine();
   auto expectDead = [&](const char* when) {
     SCOPED_TRACE(when);
     for (const Ref<Object>& h : handles) {
-      EXPECT_FALSE(h.IsNull());
-      EXPECT_FALSE(h.IsAlive());
+      EXPECT_FALSE(h.isNull());
+      EXPECT_FALSE(h.isAlive());
       EXPECT_EQ(h.TryGet(), nullptr);
       EXPECT_THROW(h.Get(), MissingReferenceError);
       Ref<Object> copy = h;
@@ -125,7 +125,7 @@ TEST_F(Lifecycle, HandlesOutliveTheWholeEngineAndReadAsDestroyed) {
   Ref<Recorder> fresh = FindObjectOfType<Recorder>();
   expectDead("a new engine with the same scene");
   EXPECT_FALSE(fresh == a);
-  EXPECT_TRUE(fresh.IsAlive());
+  EXPECT_TRUE(fresh.isAlive());
 }
 
 TEST_F(Lifecycle, DestroyingOneComponentKeepsItsObject) {
@@ -135,9 +135,9 @@ TEST_F(Lifecycle, DestroyingOneComponentKeepsItsObject) {
   Ref<GameObject> go = a->gameObjectRef();
   Object::Destroy(a);
   Step();
-  EXPECT_FALSE(a.IsAlive());
-  EXPECT_TRUE(go.IsAlive());
-  EXPECT_TRUE(go->GetComponent<Recorder>().IsNull());
+  EXPECT_FALSE(a.isAlive());
+  EXPECT_TRUE(go.isAlive());
+  EXPECT_TRUE(go->GetComponent<Recorder>().isNull());
 }
 
 TEST_F(Lifecycle, ErrorInAFrameStepIsLoggedAndTheGameGoesOn) {
@@ -148,7 +148,7 @@ TEST_F(Lifecycle, ErrorInAFrameStepIsLoggedAndTheGameGoesOn) {
   int goodFrames = 0;
   for (auto& c : Calls()) goodFrames += c == "good:frame";
   EXPECT_EQ(goodFrames, 2);
-  auto errors = log->ErrorLines();
+  auto errors = log->errorLines();
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("InvalidOperationError: boom"), std::string::npos);
   EXPECT_NE(errors[0].find("Recorder.OnFrame of 'Bad'"), std::string::npos);
@@ -168,7 +168,7 @@ TEST_F(Lifecycle, TemplateCopiesRepointReferencesIntoTheCopy) {
   EXPECT_TRUE(rb->Target.Is(&b->transform().GetChild(0).gameObject()));
   EXPECT_EQ(ra->Peer->Number, 7);
   EXPECT_EQ(a->transform().position(), Vector3(1, 2, 3));
-  EXPECT_EQ(a->scene(), SceneManager::GetActiveScene());
+  EXPECT_EQ(a->scene(), SceneManager::activeScene());
   EXPECT_TRUE(t->root().GetComponent<Recorder>()->Target.Is(&t->root().transform().GetChild(0).gameObject()))
       << "the template itself is untouched";
   EXPECT_EQ(Calls().size(), 8u) << "each copy is created and enabled: " << Calls().size();

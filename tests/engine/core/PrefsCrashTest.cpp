@@ -53,7 +53,7 @@ TEST_F(PrefsCrash, KilledMidSaveTheFileIsAlwaysOneWholeSave) {
     for (int k = 0; k < 20; ++k) ASSERT_EQ(Prefs::GetInt("k" + std::to_string(k)), gen * 100 + k) << "round " << round;
   }
   EXPECT_EQ(kills, 60);
-  EXPECT_TRUE(log->ErrorLines().empty()) << "no save left a file that reads as corrupt";
+  EXPECT_TRUE(log->errorLines().empty()) << "no save left a file that reads as corrupt";
 }
 
 } // namespace

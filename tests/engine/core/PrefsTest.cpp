@@ -43,17 +43,17 @@ TEST_F(PrefsTest, ValuesSurviveASaveAndAReload) {
 TEST_F(PrefsTest, ASaveInterruptedHalfWayLeavesTheOldFile) {
   Prefs::SetInt("level", 1);
   ASSERT_TRUE(Prefs::Save());
-  std::string before = ReadAll(Prefs::FilePath());
+  std::string before = ReadAll(Prefs::filePath());
   Prefs::SetInt("level", 2);
   Prefs::SetWriteHookForTests([](int fd, const std::string& bytes) {
     ASSERT_GT(::write(fd, bytes.data(), bytes.size() / 2), 0);
     throw std::runtime_error("power lost");
   });
   EXPECT_FALSE(Prefs::Save());
-  EXPECT_EQ(ReadAll(Prefs::FilePath()), before);
-  EXPECT_FALSE(std::filesystem::exists(Prefs::FilePath() + ".tmp"));
-  ASSERT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_NE(log->ErrorLines()[0].find("power lost"), std::string::npos);
+  EXPECT_EQ(ReadAll(Prefs::filePath()), before);
+  EXPECT_FALSE(std::filesystem::exists(Prefs::filePath() + ".tmp"));
+  ASSERT_EQ(log->errorLines().size(), 1u);
+  EXPECT_NE(log->errorLines()[0].find("power lost"), std::string::npos);
   Prefs::SetWriteHookForTests(nullptr);
   Prefs::Reload();
   EXPECT_EQ(Prefs::GetInt("level"), 1);
@@ -72,24 +72,24 @@ TEST_F(PrefsTest, ACorruptFileIsKeptAsideAndThePreferencesStartEmpty) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::create_directories(std::filesystem::path(Prefs::FilePath()).parent_path());
-    std::filesystem::remove(Prefs::FilePath() + ".corrupt");
-    { std::ofstream(Prefs::FilePath()) << c.text; }
+    std::filesystem::create_directories(std::filesystem::path(Prefs::filePath()).parent_path());
+    std::filesystem::remove(Prefs::filePath() + ".corrupt");
+    { std::ofstream(Prefs::filePath()) << c.text; }
     log->Clear();
     Prefs::Reload();
     EXPECT_FALSE(Prefs::HasKey("level"));
-    ASSERT_EQ(log->ErrorLines().size(), 1u);
-    EXPECT_NE(log->ErrorLines()[0].find("corrupt"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(Prefs::FilePath() + ".corrupt"));
+    ASSERT_EQ(log->errorLines().size(), 1u);
+    EXPECT_NE(log->errorLines()[0].find("corrupt"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(Prefs::filePath() + ".corrupt"));
     Prefs::SetInt("level", 5);
     EXPECT_TRUE(Prefs::Save());
   }
 }
 
 TEST_F(PrefsTest, StoredNumbersWithinTheirTypeReadBack) {
-  std::filesystem::create_directories(std::filesystem::path(Prefs::FilePath()).parent_path());
+  std::filesystem::create_directories(std::filesystem::path(Prefs::filePath()).parent_path());
   {
-    std::ofstream(Prefs::FilePath()) << R"({"min": {"t": "i", "v": -2147483648}, "max": {"t": "i", "v": 2147483647},)"
+    std::ofstream(Prefs::filePath()) << R"({"min": {"t": "i", "v": -2147483648}, "max": {"t": "i", "v": 2147483647},)"
                                         R"( "whole": {"t": "i", "v": 3.0}, "big": {"t": "f", "v": 3.4e38}})";
   }
   Prefs::Reload();
@@ -97,7 +97,7 @@ TEST_F(PrefsTest, StoredNumbersWithinTheirTypeReadBack) {
   EXPECT_EQ(Prefs::GetInt("max"), std::numeric_limits<int>::max());
   EXPECT_EQ(Prefs::GetInt("whole"), 3);
   EXPECT_FLOAT_EQ(Prefs::GetFloat("big"), 3.4e38f);
-  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_TRUE(log->errorLines().empty());
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST_F(ReactiveOnObjects, ASubscriptionMadeByAComponentEndsWithItsObject) {
   LoadScene("s", R"({"objects": [{"name": "Owner"}]})");
   ReactiveProperty<int> p(0);
   int heard = 0;
-  Ref<GameObject> owner = SceneManager::GetActiveScene().GetRootGameObjects().at(0);
+  Ref<GameObject> owner = SceneManager::activeScene().rootGameObjects().at(0);
   AddTo(p.Subscribe([&](const int&) { ++heard; }), owner->transform());
   p.SetValue(1);
   Object::Destroy(owner);
@@ -91,7 +91,7 @@ TEST_F(ReactiveOnObjects, ASubscriptionMadeByAComponentEndsWithItsObject) {
   Step();
   p.SetValue(3);
   EXPECT_EQ(heard, 3);
-  EXPECT_EQ(p.SubscriberCount(), 0u);
+  EXPECT_EQ(p.subscriberCount(), 0u);
 }
 
 } // namespace

@@ -21,16 +21,16 @@ namespace {
 
 TEST(Values, ParseKeepsKindsAndDumpsAsTheParserWrote) {
   Value v = Value::parse(R"({"b": [1, -2, 2.5, true, null, "x"], "a": {"k": 1e300}})");
-  ASSERT_TRUE(v.is_object());
+  ASSERT_TRUE(v.isObject());
   EXPECT_EQ(v.dump(), R"({"a":{"k":1e+300},"b":[1,-2,2.5,true,null,"x"]})"); // keys sorted
   const Value& b = v["b"];
-  EXPECT_TRUE(b[0].is_number_integer() && b[0].is_number_unsigned());
-  EXPECT_TRUE(b[1].is_number_integer() && !b[1].is_number_unsigned());
-  EXPECT_TRUE(b[2].is_number_float());
+  EXPECT_TRUE(b[0].isNumberInteger() && b[0].isNumberUnsigned());
+  EXPECT_TRUE(b[1].isNumberInteger() && !b[1].isNumberUnsigned());
+  EXPECT_TRUE(b[2].isNumberFloat());
   EXPECT_EQ(b[1].get<float>(), -2.0f);
   EXPECT_EQ(b[2].get<int>(), 2);
-  EXPECT_TRUE(v["missing"].is_null());
-  EXPECT_TRUE(b[99].is_null());
+  EXPECT_TRUE(v["missing"].isNull());
+  EXPECT_TRUE(b[99].isNull());
   EXPECT_EQ(b.size(), 6u);
   EXPECT_EQ(Value().size(), 0u);
   EXPECT_EQ(Value(3).size(), 1u);

@@ -45,15 +45,15 @@ TEST_F(Scenes, AdditiveLoadCompletesInALaterFrameAndCopiesHaveDistinctHandles) {
   EXPECT_NE(one.handle, two.handle);
   EXPECT_EQ(two.name(), "Stage");
   EXPECT_EQ(SceneManager::GetSceneByName("Stage"), one) << "lookup by name takes the first match";
-  EXPECT_EQ(SceneManager::GetActiveScene().name(), "Base") << "additive loads leave the active scene";
+  EXPECT_EQ(SceneManager::activeScene().name(), "Base") << "additive loads leave the active scene";
 
   core_tests::Calls().clear();
   AsyncOperationPtr unload = SceneManager::UnloadSceneAsync(one);
-  EXPECT_TRUE(one.IsValid());
+  EXPECT_TRUE(one.isValid());
   Step();
   EXPECT_TRUE(unload->isDone());
-  EXPECT_FALSE(one.IsValid());
-  EXPECT_TRUE(two.IsValid());
+  EXPECT_FALSE(one.isValid());
+  EXPECT_TRUE(two.isValid());
   EXPECT_EQ(SceneManager::sceneCount(), 2);
   // The unloaded copy's objects got their destruction calls; the other copy lives on.
   EXPECT_EQ(std::count(core_tests::Calls().begin(), core_tests::Calls().end(), "thing:destroyed"), 1);
@@ -62,19 +62,19 @@ TEST_F(Scenes, AdditiveLoadCompletesInALaterFrameAndCopiesHaveDistinctHandles) {
 
 TEST_F(Scenes, NameOutsideTheBuildListYieldsNoOperation) {
   EXPECT_EQ(SceneManager::LoadSceneAsync("stage99"), nullptr);
-  EXPECT_FALSE(SceneManager::GetSceneByName("stage99").IsValid());
+  EXPECT_FALSE(SceneManager::GetSceneByName("stage99").isValid());
 }
 
 TEST_F(Scenes, KeptObjectsSurviveTheUnloadOfTheirScene) {
   AsyncOperationPtr op = SceneManager::LoadSceneAsync("Stage");
   Step();
   Scene stage = SceneManager::GetSceneByName("Stage");
-  Ref<GameObject> thing = stage.GetRootGameObjects().at(0);
+  Ref<GameObject> thing = stage.rootGameObjects().at(0);
   GameObject::DontDestroyOnLoad(*thing);
-  EXPECT_FALSE(thing->scene().IsValid()) << "kept objects leave their scene";
+  EXPECT_FALSE(thing->scene().isValid()) << "kept objects leave their scene";
   SceneManager::UnloadSceneAsync(stage);
   Step(2);
-  EXPECT_TRUE(thing.IsAlive());
+  EXPECT_TRUE(thing.isAlive());
   EXPECT_EQ(SceneManager::sceneCount(), 1);
   ASSERT_EQ(FindObjectsOfType<Recorder>().size(), 2u);
   EXPECT_EQ(FindObjectsOfType<Recorder>().back()->Label, "thing") << "kept objects come after the loaded scenes";

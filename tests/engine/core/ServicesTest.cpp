@@ -56,7 +56,7 @@ TEST(Services, TwoEnginesOneAfterAnotherShareNothing) {
     EXPECT_EQ(TypeRegistry::Get().Find("OnlyInTheFirst"), nullptr);
     EXPECT_EQ(EnumNames::Find(typeid(Shade)), nullptr);
   }
-  EXPECT_EQ(outside.InfoLines(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(outside.infoLines(), (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(Services, AnEngineStartsFromWhatTheProgramSetUpBeforeIt) {

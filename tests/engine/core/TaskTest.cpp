@@ -46,7 +46,7 @@ Task<int> Already() {
 
 TEST_F(Tasks, CompleteOperationDoesNotYield) {
   Task<int> t = Already();
-  ASSERT_TRUE(t.IsDone());
+  ASSERT_TRUE(t.isDone());
   EXPECT_EQ(t.Result(), 1);
 }
 
@@ -58,7 +58,7 @@ Task<> Fails() {
 TEST_F(Tasks, AnErrorEndsTheSequenceAndIsLoggedAsUnhandled) {
   Fails().Forget();
   Step();
-  auto errors = log->ErrorLines();
+  auto errors = log->errorLines();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("Unhandled"), std::string::npos);
   EXPECT_NE(errors[0].find("sequence broke"), std::string::npos);
@@ -68,8 +68,8 @@ Task<> AwaitsNothing() { co_await AsyncOperationPtr{}; }
 
 TEST_F(Tasks, AwaitingAMissingOperationFails) {
   AwaitsNothing().Forget();
-  ASSERT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_NE(log->ErrorLines()[0].find("NullReferenceError"), std::string::npos);
+  ASSERT_EQ(log->errorLines().size(), 1u);
+  EXPECT_NE(log->errorLines()[0].find("NullReferenceError"), std::string::npos);
 }
 
 Task<int> Inner() {
@@ -90,7 +90,7 @@ TEST_F(Tasks, AwaitingTaskReceivesTheError) {
   Outer(caught).Forget();
   Step(2);
   EXPECT_EQ(caught, "inner");
-  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_TRUE(log->errorLines().empty());
 }
 
 Task<> WaitsForever(bool& unwound) {
@@ -111,12 +111,12 @@ TEST_F(Tasks, PendingTasksUnwindQuietlyAtShutdown) {
 
 TEST(Cancellation, TokensSeeTheirSource) {
   CancellationTokenSource cts;
-  CancellationToken t = cts.Token();
-  EXPECT_FALSE(t.IsCancellationRequested());
+  CancellationToken t = cts.token();
+  EXPECT_FALSE(t.isCancellationRequested());
   cts.Cancel();
-  EXPECT_TRUE(t.IsCancellationRequested());
+  EXPECT_TRUE(t.isCancellationRequested());
   EXPECT_THROW(t.ThrowIfCancellationRequested(), OperationCanceledError);
-  EXPECT_FALSE(CancellationToken::None().IsCancellationRequested());
+  EXPECT_FALSE(CancellationToken::None().isCancellationRequested());
 }
 
 } // namespace

@@ -127,6 +127,6 @@ TEST_F(EventSystemTest, AHandlerThatFailsIsLoggedAndTheRestGoOn) {
   auto& input = ScriptedPointerInput::Get();
   Step(input.StrokeWorld(0, {{-3, 0.5f, 0}}) + 1);
   EXPECT_EQ(events, (std::vector<std::string>{"A:enter:0", "A:down:0", "A:up:0", "A:click:0", "A:exit:0"}));
-  ASSERT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_NE(log->ErrorLines()[0].find("boom"), std::string::npos);
+  ASSERT_EQ(log->errorLines().size(), 1u);
+  EXPECT_NE(log->errorLines()[0].find("boom"), std::string::npos);
 }

@@ -78,7 +78,7 @@ TEST_F(MeshTest, ObjIsMirroredIntoOurHandednessWithItsFacesStillFacingOut) {
   ASSERT_EQ(m->vertexCount(), 4);
   ASSERT_EQ(m->triangles().size(), 6u);
   EXPECT_EQ(m->vertices()[1], Vector3(-1, 0, 0));
-  EXPECT_EQ(m->uv(0)[2], Vector2(1, 1));
+  EXPECT_EQ(m->UV(0)[2], Vector2(1, 1));
   const auto& v = m->vertices();
   const auto& t = m->triangles();
   for (size_t i = 0; i < t.size(); i += 3) {
@@ -103,13 +103,13 @@ TEST_F(MeshTest, BuiltInShapesFaceOutward) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     Ref<Mesh> m = Assets::Load<Mesh>(std::string("builtin:") + c.kind);
-    ASSERT_TRUE(m.IsAlive());
+    ASSERT_TRUE(m.isAlive());
     const auto& v = m->vertices();
     const auto& n = m->normals();
     const auto& t = m->triangles();
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(m->bounds().size()[k], c.size[k], 1e-4f);
     ASSERT_EQ(n.size(), v.size());
-    ASSERT_EQ(m->uv(0).size(), v.size());
+    ASSERT_EQ(m->UV(0).size(), v.size());
     int bad = 0;
     for (size_t i = 0; i < t.size(); i += 3) {
       Vector3 f = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
@@ -142,7 +142,7 @@ TEST_F(MeshTest, MaterialFilesAndCopies) {
   auto renderer = obj->AddComponent<MeshRenderer>();
   renderer->SetSharedMaterial(shared);
   Ref<Material> own = renderer->material();
-  ASSERT_TRUE(own.IsAlive());
+  ASSERT_TRUE(own.isAlive());
   EXPECT_FALSE(own == shared);
   EXPECT_TRUE(renderer->material() == own);
   own->SetColor(Color::Black());
@@ -151,14 +151,14 @@ TEST_F(MeshTest, MaterialFilesAndCopies) {
   // The copy goes with its object.
   Object::Destroy(obj);
   Step();
-  EXPECT_FALSE(own.IsAlive());
-  EXPECT_TRUE(shared.IsAlive());
+  EXPECT_FALSE(own.isAlive());
+  EXPECT_TRUE(shared.isAlive());
 }
 
 TEST_F(MeshTest, SceneFilesSetMeshAndMaterial) {
   LoadScene("s", R"({"objects": [{"name": "Box", "components": [
       {"type": "MeshFilter", "Mesh": {"asset": "builtin:cube"}}, {"type": "MeshRenderer", "Material": null}]}]})");
   auto filter = FindGameObject("Box")->GetComponent<MeshFilter>();
-  ASSERT_TRUE(filter->sharedMesh().IsAlive());
+  ASSERT_TRUE(filter->sharedMesh().isAlive());
   EXPECT_EQ(filter->sharedMesh()->vertexCount(), 24);
 }

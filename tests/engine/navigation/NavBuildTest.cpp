@@ -30,7 +30,7 @@ TEST(NavBuild, AFloorBecomesAMeshAndObstaclesCutIt) {
   LogCapture log;
   NavMeshBuildSettings s;
   BuiltNavMesh open;
-  ASSERT_TRUE(BuildNavMesh(Square(5), {}, s, "floor", open)) << ::testing::PrintToString(log.ErrorLines());
+  ASSERT_TRUE(BuildNavMesh(Square(5), {}, s, "floor", open)) << ::testing::PrintToString(log.errorLines());
   ASSERT_TRUE(open.nav);
   EXPECT_GT(open.polyCount, 0);
   EXPECT_NEAR(open.bmin[0], -5, 1e-4f) << "the mesh's grid spans the floor";
@@ -39,7 +39,7 @@ TEST(NavBuild, AFloorBecomesAMeshAndObstaclesCutIt) {
   BuiltNavMesh cut;
   ASSERT_TRUE(BuildNavMesh(Square(5), {Box(-1, -6, 1, 6)}, s, "floor", cut));
   EXPECT_GT(cut.polyCount, open.polyCount) << "a wall across the floor leaves two halves";
-  EXPECT_TRUE(log.ErrorLines().empty());
+  EXPECT_TRUE(log.errorLines().empty());
 }
 
 NavGeometry Shifted(NavGeometry g, float z) {
@@ -69,7 +69,7 @@ TEST(NavBuild, FailuresSayWhereAndWhy) {
     BuiltNavMesh out;
     EXPECT_FALSE(BuildNavMesh(c.geometry, c.obstacles, NavMeshBuildSettings{}, "stage", out));
     EXPECT_FALSE(out.nav);
-    EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{c.error});
+    EXPECT_EQ(log.errorLines(), std::vector<std::string>{c.error});
   }
 }
 

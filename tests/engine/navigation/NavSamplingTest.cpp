@@ -67,7 +67,7 @@ TEST(NavSampling, FindsTheNearestPointAtAnyDistanceOrSaysWhyNot) {
       EXPECT_EQ(hit.position, Vector3(0));
     }
   }
-  EXPECT_TRUE(log.ErrorLines().empty());
+  EXPECT_TRUE(log.errorLines().empty());
 }
 
 TEST(NavSampling, NoMeshesFindNothing) {

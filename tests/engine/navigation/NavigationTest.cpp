@@ -90,8 +90,8 @@ TEST_F(Navigation, AStaleAgentHandleAfterItsAgentIsRemovedAndAnotherAdded) {
   go->transform().SetPosition({6, 0, -6});
   Ref<NavMeshAgent> fresh = go->AddComponent<NavMeshAgent>();
   Step(20);
-  EXPECT_FALSE(old.IsAlive());
-  EXPECT_FALSE(old.IsNull());
+  EXPECT_FALSE(old.isAlive());
+  EXPECT_FALSE(old.isNull());
   EXPECT_THROW(old->SetDestination({0, 0, 0}), MissingReferenceError);
   EXPECT_FALSE(old == fresh);
   EXPECT_TRUE(fresh->isOnNavMesh());
@@ -109,7 +109,7 @@ TEST_F(Navigation, AStaleAgentHandleAfterItsAgentIsRemovedAndAnotherAdded) {
 TEST_F(Navigation, ASceneWithoutSourcesHasNoMeshAndUnloadingDropsIt) {
   LoadScene("empty", R"({"objects": [{"name": "A", "components": [{"type": "NavMeshAgent"}]}]})");
   NavMeshHit hit;
-  EXPECT_FALSE(NavMesh::Exists());
+  EXPECT_FALSE(NavMesh::exists());
   EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, kMaxFloat, -1));
   Step(3);
   EXPECT_EQ(FindGameObject("A")->GetComponent<NavMeshAgent>()->velocity(), Vector3(0));
@@ -120,7 +120,7 @@ TEST_F(Navigation, ASceneWithoutSourcesHasNoMeshAndUnloadingDropsIt) {
   EXPECT_TRUE(NavMesh::SceneHasMesh(stage));
   SceneManager::UnloadSceneAsync(stage);
   Step(2);
-  EXPECT_FALSE(NavMesh::Exists());
+  EXPECT_FALSE(NavMesh::exists());
 }
 
 } // namespace

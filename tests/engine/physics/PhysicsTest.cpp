@@ -228,7 +228,7 @@ TEST_F(PhysicsTest, AnObjectDestroyedAtOnceInsideContactDeliveryHearsNothingMore
     EXPECT_EQ(ContactLog::Lines(), c.lines);
     EXPECT_EQ(FindGameObject(c.destroyed), nullptr);
     EXPECT_NE(FindGameObject(std::string(c.destroyed) == "Box" ? "Ground" : "Box"), nullptr);
-    EXPECT_TRUE(log->ErrorLines().empty()) << log->ErrorLines().front();
+    EXPECT_TRUE(log->errorLines().empty()) << log->errorLines().front();
   }
 }
 

@@ -21,7 +21,7 @@ TEST_F(ApplicationTest, DirectoriesFollowTheEngineConfiguration) {
   std::filesystem::path cache = eng::Application::temporaryCachePath();
   EXPECT_EQ(cache, dataDir / "cache");
   EXPECT_TRUE(std::filesystem::is_directory(cache)) << "made on first use";
-  EXPECT_EQ(eng::Application::streamingAssetsPath(), eng::Assets::Dir());
+  EXPECT_EQ(eng::Application::streamingAssetsPath(), eng::Assets::dir());
 }
 
 } // namespace
@@ -78,7 +78,7 @@ TEST(ApplicationUserDirs, FollowXdgThenHomeUnderTheIdentifierTheProgramSets) {
       if (setId) config.appId = setId;
       eng::Engine engine(config); // no data directory of its own: the user's
       EXPECT_EQ(eng::Application::identifier(), id);
-      EXPECT_EQ(std::filesystem::path(eng::Prefs::FilePath()), c.prefs);
+      EXPECT_EQ(std::filesystem::path(eng::Prefs::filePath()), c.prefs);
       EXPECT_EQ(std::filesystem::path(eng::Application::temporaryCachePath()), c.cacheDir);
       EXPECT_EQ(std::filesystem::path(eng::Application::screenshotsPath()), c.prefs.parent_path() / "screenshots");
       EXPECT_TRUE(std::filesystem::is_directory(c.cacheDir) && std::filesystem::is_directory(c.prefs.parent_path()));

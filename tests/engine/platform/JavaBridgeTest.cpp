@@ -25,7 +25,7 @@ TEST_F(JavaBridgeTest, StaticFieldsReadTheirCurrentValues) {
   recorder.CallStatic("setSdkInt", {int32_t{27}});
   EXPECT_EQ(JavaClass("android.os.Build$VERSION").GetStaticInt("SDK_INT"), 27);
   JavaObject activity = JavaClass(kPlayerClass).GetStaticObject("currentActivity");
-  ASSERT_FALSE(activity.IsNull());
+  ASSERT_FALSE(activity.isNull());
   EXPECT_EQ(activity.ClassName(), "android.app.Activity");
 }
 
@@ -94,7 +94,7 @@ TEST_F(JavaBridgeTest, HandlesHoldOneGlobalReferenceUntilReleased) {
   {
     JavaObject a("android.content.Intent");
     JavaObject b = std::move(a);
-    EXPECT_TRUE(a.IsNull());
+    EXPECT_TRUE(a.isNull());
     EXPECT_EQ(JavaBridge::liveHandles(), before + 1);
     b.Dispose();
     b.Dispose();

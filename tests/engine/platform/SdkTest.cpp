@@ -31,7 +31,7 @@ TEST_F(SdkTest, DesktopInitialisationSucceedsInALaterFrameAndLogsEveryCall) {
   EXPECT_EQ(log->ChannelLines("sdk"),
             (std::vector<std::string>{"FB.Init", "FB.IsInitialized: False", "FB.Init complete",
                                       "FB.IsInitialized: True", "FB.ActivateApp", "GameAnalytics.Initialize"}));
-  EXPECT_TRUE(log->InfoLines().empty());
+  EXPECT_TRUE(log->infoLines().empty());
 }
 
 TEST_F(SdkTest, FailingDoubleReportsNotInitialisedAfterItsCallback) {

@@ -95,7 +95,7 @@ TEST_F(DrawTest, RenderTargetSwitchAndReadBackIntoTexture) {
   // A destroyed target stops being active.
   RenderTexture::SetActive(rt);
   Object::DestroyImmediate(rt);
-  EXPECT_TRUE(RenderTexture::active().IsNull());
+  EXPECT_TRUE(RenderTexture::active().isNull());
 }
 
 TEST_F(DrawTest, NullPathWithoutDeviceDrawsNothing) {

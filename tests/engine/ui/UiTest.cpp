@@ -74,7 +74,7 @@ TEST_F(UiTest, RectTransformReplacesThePlainTransformKeepingPlaceAndFamily) {
 
   auto rt = parent->AddComponent<RectTransform>();
   EXPECT_EQ(&parent->transform(), rt.Get());
-  EXPECT_FALSE(old.IsAlive());
+  EXPECT_FALSE(old.isAlive());
   EXPECT_EQ(rt->localPosition(), Vector3(5, 6, 7));
   ASSERT_EQ(rt->childCount(), 1);
   EXPECT_EQ(child->transform().parent(), rt.Get());
@@ -216,7 +216,7 @@ TEST_F(UiTest, GraphicMeshColourAndDirtyMarks) {
 
   // No texture: the shared plain white one.
   Ref<Texture2D> tex = img->mainTexture();
-  ASSERT_TRUE(tex.IsAlive());
+  ASSERT_TRUE(tex.isAlive());
   EXPECT_EQ(tex->GetPixel32(0, 0), (Color32{255, 255, 255, 255}));
   auto own = Texture2D::CreateSolid(2, 2, Color32{1, 2, 3, 255});
   img->ClearMaterialDirty();

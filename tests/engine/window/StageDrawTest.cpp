@@ -37,7 +37,7 @@ protected:
         [] {
           Ref<StageChanger> c = FindObjectOfType<StageChanger>();
           Ref<GameManager> g = FindObjectOfType<GameManager>();
-          return c && g && !c->isLoading() && c->loadedStage().IsValid() &&
+          return c && g && !c->isLoading() && c->loadedStage().isValid() &&
                  g->StateType() == GameManager::State::Init && app::StrokesAccepted();
         },
         600);

@@ -28,20 +28,20 @@ protected:
   void SetUp() override {
     EngineFixture::SetUp();
     RegisterCoreTypes();
-    x_ = std::make_unique<testing_support::XvfbServer>(90, 7, "800x600x24");
-    serverUp_ = x_->up();
+    xvfb = std::make_unique<testing_support::XvfbServer>(90, 7, "800x600x24");
+    serverUp = xvfb->up();
   }
   void TearDown() override {
     engine.reset();
-    x_.reset(); // the server goes after the window that uses it
+    xvfb.reset(); // the server goes after the window that uses it
     EngineFixture::TearDown();
   }
-  std::unique_ptr<testing_support::XvfbServer> x_;
-  bool serverUp_ = false;
+  std::unique_ptr<testing_support::XvfbServer> xvfb;
+  bool serverUp = false;
 };
 
 TEST_F(XvfbWindow, ResizeFromTheServerReachesTheScreenAndFramesAreDrawn) {
-  if (!serverUp_) GTEST_SKIP() << "no Xvfb to start here";
+  if (!serverUp) GTEST_SKIP() << "no Xvfb to start here";
   WindowSystem& w = engine->System<WindowSystem>();
   GlDeviceOptions o;
   o.width = 180;
@@ -74,7 +74,7 @@ TEST_F(XvfbWindow, ResizeFromTheServerReachesTheScreenAndFramesAreDrawn) {
 // Where vsync does not hold the loop (Xvfb has no display to wait for), the frame cap does: 60
 // frames a second on average, counted over three seconds.
 TEST_F(XvfbWindow, PresentHoldsSixtyFramesASecond) {
-  if (!serverUp_) GTEST_SKIP() << "no Xvfb to start here";
+  if (!serverUp) GTEST_SKIP() << "no Xvfb to start here";
   WindowSystem& w = engine->System<WindowSystem>();
   GlDeviceOptions o;
   o.width = 64;

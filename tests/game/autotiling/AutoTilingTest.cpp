@@ -98,12 +98,12 @@ TEST_F(AutoTilingTest, ReplacedMaterialIsClonedAgainAndOldCloneDeleted) {
   box->GetComponent<MeshRenderer>()->SetSharedMaterial(other);
   box->transform().SetLocalScale({4, 1, 2.5f}); // the next tiling notices the replacement
   Step(1);
-  EXPECT_FALSE(firstClone.IsAlive()) << "its own copy is deleted";
+  EXPECT_FALSE(firstClone.isAlive()) << "its own copy is deleted";
   EXPECT_FALSE(t->isInitialized());
   Step(1);
   ASSERT_TRUE(t->isInitialized());
   EXPECT_EQ(rendered()->name(), "stone_clone");
-  EXPECT_TRUE(other.IsAlive());
+  EXPECT_TRUE(other.isAlive());
   // Tiling follows at the next transform change: X = 4, Z = 2, 128 x 256 texel ratio.
   box->transform().SetLocalScale({4, 1, 2});
   Step(1);
@@ -120,8 +120,8 @@ TEST_F(AutoTilingTest, DestroyDeletesTheCloneAndUpdateMaterialRetiles) {
   EXPECT_EQ(clone->mainTextureScale(), Vector2(2, 1));
   Object::Destroy(Ref<Object>(t.Get()));
   Step(1);
-  EXPECT_FALSE(clone.IsAlive());
-  EXPECT_TRUE(original.IsAlive());
+  EXPECT_FALSE(clone.isAlive());
+  EXPECT_TRUE(original.isAlive());
 }
 
 TEST_F(AutoTilingTest, CloneWithoutDontSaveFlagsIsKeptAndLogged) {
@@ -131,7 +131,7 @@ TEST_F(AutoTilingTest, CloneWithoutDontSaveFlagsIsKeptAndLogged) {
   clone->SetHideFlags(HideFlags::None);
   Object::Destroy(Ref<Object>(t.Get()));
   Step(1);
-  EXPECT_TRUE(clone.IsAlive());
+  EXPECT_TRUE(clone.isAlive());
   EXPECT_TRUE(log->Contains("flag of brick_clone isn't DontSave"));
 }
 

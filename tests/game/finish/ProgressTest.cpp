@@ -32,7 +32,7 @@ namespace {
 class ProgressTest : public GameFixture {
 protected:
   std::string PrefsOnDisk() {
-    std::ifstream in(Prefs::FilePath());
+    std::ifstream in(Prefs::filePath());
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -79,7 +79,7 @@ TEST_F(ProgressTest, AStartWithEveryStageClearedOpensTheEndingOverTheLastStage) 
   StartGame();
   ASSERT_TRUE(WaitStage(last));
   Step(2);
-  ASSERT_TRUE(TheEnding().IsAlive());
+  ASSERT_TRUE(TheEnding().isAlive());
   EXPECT_TRUE(TheEnding()->isOpen());
 }
 
@@ -165,10 +165,10 @@ TEST_F(ProgressTest, StageNamesComeFromInfoFilesWithStageNAsTheFallback) {
   EXPECT_EQ(StageList::Name(2), "Two Vases");
   EXPECT_EQ(StageList::Title(2), "Stage 2 \xC2\xB7 Two Vases");
   EXPECT_EQ(StageList::Title(1), "Stage 1");
-  EXPECT_EQ(log->ErrorLines().size(), 0u);
+  EXPECT_EQ(log->errorLines().size(), 0u);
   EXPECT_EQ(StageList::Name(3), "Stage 3");
-  ASSERT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_NE(log->ErrorLines()[0].find("scenes/stage3.info.json"), std::string::npos) << log->ErrorLines()[0];
+  ASSERT_EQ(log->errorLines().size(), 1u);
+  EXPECT_NE(log->errorLines()[0].find("scenes/stage3.info.json"), std::string::npos) << log->errorLines()[0];
   // Progress follows the build's numbers: after stage 3 the next open stage is 12.
   Prefs::SetInt(Progress::kHighestClearedKey, 3);
   EXPECT_EQ(Progress::StateOf(12), Progress::StageState::Open);
@@ -231,7 +231,7 @@ TEST_F(SoundTest, MuteButtonSilencesAndIsKeptAcrossARestart) {
   ASSERT_TRUE(WaitStage(1));
   Settle();
   Ref<SoundToggle> toggle = FindObjectOfType<SoundToggle>();
-  ASSERT_TRUE(toggle.IsAlive());
+  ASSERT_TRUE(toggle.isAlive());
   AudioSystem::Get().ClearRequests();
   Click(toggle->gameObject());
   EXPECT_TRUE(GameSound::Muted());
@@ -322,7 +322,7 @@ TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
   Ref<FirstStageHint> hint = FindObjectOfType<FirstStageHint>();
   Ref<StageTitle> title = FindObjectOfType<StageTitle>();
   Ref<ClearBanner> banner = FindObjectOfType<ClearBanner>();
-  ASSERT_TRUE(hint.IsAlive() && title.IsAlive() && banner.IsAlive());
+  ASSERT_TRUE(hint.isAlive() && title.isAlive() && banner.isAlive());
   EXPECT_EQ(title->Label->text(), TitleFromInfoFile(1));
   EXPECT_TRUE(hint->Target->activeSelf()) << "the first stage explains itself";
   EXPECT_FALSE(banner->Target->activeSelf());
@@ -342,7 +342,7 @@ TEST_F(Payoff, HintTitleBannerAndFireworksFollowThePlay) {
   EXPECT_EQ(banner->Subtitle->text(), TitleFromInfoFile(1));
   // The fireworks burn in the middle of the view, with shells around them.
   Ref<FireworksShow> show = FindObjectOfType<FireworksShow>();
-  ASSERT_TRUE(show->hanabi().IsAlive());
+  ASSERT_TRUE(show->hanabi().isAlive());
   EXPECT_TRUE(show->hanabi()->activeInHierarchy());
   const Vector3 at = cam->WorldToScreenPoint(show->hanabi()->transform().position());
   EXPECT_NEAR(at.x, Screen::width() * 0.5f, Screen::width() * 0.02f);

@@ -124,7 +124,7 @@ protected:
   void SetUp() override {
     Profiles::SetUp();
     namespace fs = std::filesystem;
-    fs::copy(eng::Assets::Dir(), assets.path(), fs::copy_options::recursive);
+    fs::copy(eng::Assets::dir(), assets.path(), fs::copy_options::recursive);
     const fs::path scenes = assets.path() / "scenes";
     nlohmann::json project = nlohmann::json::parse(std::ifstream(assets.path() / "project.json"));
     project["scenes"] = nlohmann::json::array({"MainScene"});

@@ -69,7 +69,7 @@ protected:
 TEST_F(Flow, ColdStartLogsTheScenesAndLoadsTheFirstStage) {
   StartGame();
   ASSERT_TRUE(Loaded(1));
-  auto lines = log->InfoLines();
+  auto lines = log->infoLines();
   auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
   ASSERT_LT(at("CheckLoadedStage"), static_cast<long>(lines.size()));
   EXPECT_EQ(at("loaded:MainScene Valid:True Loaded:True"), at("CheckLoadedStage") + 1);
@@ -77,7 +77,7 @@ TEST_F(Flow, ColdStartLogsTheScenesAndLoadsTheFirstStage) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Loaded stage"), 1);
   EXPECT_EQ(FindObjectOfType<StageChanger>()->stageNo(), 1);
   EXPECT_EQ(CopiesOf("stage1"), 1);
-  EXPECT_TRUE(log->ErrorLines().empty()) << log->ErrorLines().front();
+  EXPECT_TRUE(log->errorLines().empty()) << log->errorLines().front();
 }
 
 TEST_F(Flow, AStageAlreadyLoadedBesideTheBaseIsTakenOver) {
@@ -153,8 +153,8 @@ TEST_F(Flow, PastTheLastStageNextAndRestartFailQuietlyAndTheOldStageStays) {
     EXPECT_FALSE(c->isLoading());
     EXPECT_EQ(c->loadedStage(), two) << "the old stage stays";
     EXPECT_EQ(gm()->StateType(), GameManager::State::Win) << "neither cleared nor re-initialised";
-    EXPECT_EQ(log->ErrorLines(), std::vector<std::string>{});
-    EXPECT_EQ(log->InfoLines(), std::vector<std::string>{"stage" + std::to_string(r.stageNo) +
+    EXPECT_EQ(log->errorLines(), std::vector<std::string>{});
+    EXPECT_EQ(log->infoLines(), std::vector<std::string>{"stage" + std::to_string(r.stageNo) +
                                                          " is not in the build: the stage stays as it is"});
   }
 }
@@ -163,20 +163,20 @@ TEST_F(Flow, ClearAndGameOverInOneFrameEndInLoseWithFireworks) {
   StartGame();
   ASSERT_TRUE(Loaded(1));
   Ref<GameObject> hanabi;
-  for (auto& r : FindObjectOfType<StageChanger>()->loadedStage().GetRootGameObjects())
+  for (auto& r : FindObjectOfType<StageChanger>()->loadedStage().rootGameObjects())
     if (r->name() == "Hanabi") hanabi = r;
-  ASSERT_FALSE(hanabi.IsNull());
+  ASSERT_FALSE(hanabi.isNull());
   FindObjectOfType<WallManager>()->EndPath();
   EXPECT_EQ(gm()->StateType(), GameManager::State::Play) << "play starts inside the lift";
   FindObjectOfType<BreakableObject>()->SetIsBreak(true);
   log->Clear();
   Step();
-  EXPECT_EQ(log->InfoLines(), (std::vector<std::string>{"Stage Clear!", "Stage Game Over!"}));
+  EXPECT_EQ(log->infoLines(), (std::vector<std::string>{"Stage Clear!", "Stage Game Over!"}));
   EXPECT_EQ(gm()->StateType(), GameManager::State::Lose);
   EXPECT_TRUE(hanabi->activeSelf());
   Step();
   bool shown = false;
-  for (auto& r : SceneManager::GetSceneByName("MainScene").GetRootGameObjects())
+  for (auto& r : SceneManager::GetSceneByName("MainScene").rootGameObjects())
     if (r->name() == "GameOver") shown = r->activeSelf();
   EXPECT_TRUE(shown);
 }
@@ -217,7 +217,7 @@ protected:
 TEST_F(RealScenes, ColdStartRestartAndTheEndOfTheGame) {
   SceneManager::LoadScene("MainScene");
   ASSERT_TRUE(Loaded(1));
-  auto lines = log->InfoLines();
+  auto lines = log->infoLines();
   auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
   EXPECT_EQ(at("loaded:MainScene Valid:True Loaded:True"), at("CheckLoadedStage") + 1);
   EXPECT_LT(at("CheckLoadedStage"), at("Loaded stage"));
@@ -255,6 +255,6 @@ TEST_F(RealScenes, ColdStartRestartAndTheEndOfTheGame) {
   Step(5);
   EXPECT_EQ(changer()->stageNo(), last + 1);
   EXPECT_EQ(changer()->loadedStage().name(), "stage" + std::to_string(last));
-  EXPECT_EQ(log->ErrorLines(), std::vector<std::string>{});
+  EXPECT_EQ(log->errorLines(), std::vector<std::string>{});
   EXPECT_EQ(log->Count("stage" + std::to_string(last + 1) + " is not in the build: the stage stays as it is"), 2);
 }

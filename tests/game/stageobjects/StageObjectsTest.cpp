@@ -59,7 +59,7 @@ TEST_F(StageObjects, WalkerWalksAroundAnObstacleToItsTarget) {
   LoadStage("stage1", {Ground(), R"({"name": "Block", "position": [0, 1, 0], "components": [
       {"type": "BoxCollider", "size": [8, 2, 1]}, {"type": "NavMeshObstacle", "size": [8, 2, 1]}]})",
                        Walker("W", {0, 0, -6})});
-  ASSERT_TRUE(NavMesh::SceneHasMesh(SceneManager::GetActiveScene()));
+  ASSERT_TRUE(NavMesh::SceneHasMesh(SceneManager::activeScene()));
   Step();
   auto w = Mover("W");
   w->StartMove();
@@ -207,7 +207,7 @@ TEST_F(StageObjects, YieldRuleReadsTagVelocitiesAndOffset) {
   float before = a->DownSpeed();
   ComponentCalls::ContactStay(*a, plain);
   EXPECT_EQ(a->DownSpeed(), before);
-  EXPECT_FALSE(log->ErrorLines().empty());
+  EXPECT_FALSE(log->errorLines().empty());
 }
 
 TEST_F(StageObjects, RandomWalkPicksDestinationsOnTheMesh) {
@@ -251,7 +251,7 @@ TEST_F(StageObjects, WithoutANavigationMeshTheSearchIsBoundedAndLoggedOnce) {
   Step(5);
   EXPECT_EQ(agent->destination(), Vector3(0));
   int lines = 0;
-  for (auto& l : log->ErrorLines()) lines += l.find("has no navigation mesh") != std::string::npos;
+  for (auto& l : log->errorLines()) lines += l.find("has no navigation mesh") != std::string::npos;
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(FindGameObject("W")->GetComponent<Rigidbody>()->velocity(), Vector3(0));
 }
@@ -319,7 +319,7 @@ TEST_F(StageObjects, UnloadingTheStageDestroysEverythingTheBreakableMade) {
   Step(2);
   Scene stage = SceneManager::GetSceneByName("stage1");
   ASSERT_TRUE(stage.isLoaded());
-  ASSERT_EQ(SceneManager::GetActiveScene().name(), "MainScene");
+  ASSERT_EQ(SceneManager::activeScene().name(), "MainScene");
   auto brk = FindGameObject("Vase")->GetComponent<BreakableObject>();
   Mover("W")->StartMove();
   ASSERT_GT(WalkTo("W", {0, 0, 0}, 600, [&] { return brk->IsBreak(); }), 0);
@@ -328,8 +328,8 @@ TEST_F(StageObjects, UnloadingTheStageDestroysEverythingTheBreakableMade) {
   for (auto& o : made) EXPECT_EQ(o->scene().name(), "MainScene");
   SceneManager::UnloadSceneAsync(stage);
   Step(2);
-  EXPECT_FALSE(brk.IsAlive());
-  for (auto& o : made) EXPECT_FALSE(o.IsAlive());
+  EXPECT_FALSE(brk.isAlive());
+  for (auto& o : made) EXPECT_FALSE(o.isAlive());
   EXPECT_FALSE(NavMesh::SceneHasMesh(stage));
 }
 

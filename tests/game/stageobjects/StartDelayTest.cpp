@@ -80,7 +80,7 @@ TEST_F(StartDelayTest, TheLateWalkerStandsForItsDelayThenWalks) {
   RunUntil([&] { return Time::time() >= start + 2.5f; }, 600);
   EXPECT_TRUE(Mover("Late")->IsMove());
   EXPECT_GT(Z("Late"), lateZ + 0.5f);
-  EXPECT_EQ(log->ErrorLines(), std::vector<std::string>{});
+  EXPECT_EQ(log->errorLines(), std::vector<std::string>{});
 }
 
 TEST_F(StartDelayTest, AStageWithOnlyAHeldWalkerIsNotWonWhileItWaits) {

@@ -90,7 +90,7 @@ TEST_P(BoardEdgeTest, AWallLaidOverWalkersAtTheEdgeKeepsThemOnTheBoard) {
   EXPECT_LT(past, 0.05f) << "a walker's body passed the board's edge by " << past;
   for (auto& m : FindObjectsOfType<MoveObject>())
     EXPECT_NEAR(m->transform().position().y, 0, 0.05f) << m->gameObject().name() << " hovers";
-  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_TRUE(log->errorLines().empty());
   (void)end;
 }
 
@@ -143,10 +143,10 @@ TEST_F(EdgeKeepersTest, ANarrowerBoardsEdgesDoNotShoveTheNextStagesWalkers) {
   }
   // The new stage's own edges are in place.
   Ref<EdgeKeepers> edges = FindObjectOfType<EdgeKeepers>();
-  ASSERT_TRUE(edges.IsAlive());
+  ASSERT_TRUE(edges.isAlive());
   EXPECT_FALSE(edges->retired());
   for (auto& c : edges->gameObject().GetComponentsInChildren<Collider>()) EXPECT_TRUE(c->enabled());
-  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_TRUE(log->errorLines().empty());
 }
 
 std::vector<Vector3> Line(Vector3 a, Vector3 b) {

@@ -105,21 +105,21 @@ TEST_P(StagesTest, SolutionWinsAndTapLoses) {
 
   GameManager::State end = Play(stroke);
   // Scenes, templates and effects load and run without a single error line.
-  EXPECT_EQ(log->ErrorLines(), std::vector<std::string>{});
+  EXPECT_EQ(log->errorLines(), std::vector<std::string>{});
   Ref<WallManager> wm = FindObjectOfType<WallManager>();
   if (c.tap) {
     EXPECT_EQ(end, GameManager::State::Lose);
-    EXPECT_TRUE(wm->WallMesh.IsNull()) << "a tap draws no wall";
+    EXPECT_TRUE(wm->WallMesh.isNull()) << "a tap draws no wall";
     EXPECT_TRUE(log->Contains("Stage Game Over!"));
   } else {
     EXPECT_EQ(end, GameManager::State::Win);
-    ASSERT_TRUE(wm->WallMesh.IsAlive()) << "the stroke drew no wall: it missed the drawing surface";
+    ASSERT_TRUE(wm->WallMesh.isAlive()) << "the stroke drew no wall: it missed the drawing surface";
     // Every point of the stroke reached the wall manager through the pointer path.
     EXPECT_EQ(wm->PointerPathes.size(), stroke.size());
     for (auto& b : FindObjectsOfType<BreakableObject>()) EXPECT_FALSE(b->IsBreak()) << b->gameObject().name();
     for (auto& m : FindObjectsOfType<MoveObject>()) EXPECT_TRUE(m->IsStop) << m->gameObject().name();
     Ref<StageSceneManager> ssm = FindObjectOfType<StageSceneManager>();
-    ASSERT_TRUE(ssm.IsAlive());
+    ASSERT_TRUE(ssm.isAlive());
     EXPECT_TRUE(ssm->Hanabi->activeSelf()) << "the fireworks are on after a win";
   }
 }

@@ -58,10 +58,10 @@ TEST_F(BenderTest, RepeatLaysWholeTilesThenSqueezesTheLast) {
   for (size_t i = 0; i < v.size(); ++i) ExpectNear(m.normals()[i], {0, 0, 1}, 1e-5f);
   // Every tile repeats the source's texture layout and triangles, offset by the tile.
   for (int t = 0; t < 3; ++t)
-    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(m.uv(0)[static_cast<size_t>(t) * 6 + i], tile->uv(0)[i]);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(m.UV(0)[static_cast<size_t>(t) * 6 + i], tile->UV(0)[i]);
   ASSERT_EQ(m.triangles().size(), 3 * tile->triangles().size());
   EXPECT_EQ(m.triangles()[12], tile->triangles()[0] + 6);
-  EXPECT_TRUE(m.uv(1).empty());
+  EXPECT_TRUE(m.UV(1).empty());
   EXPECT_EQ(m.tangents().size(), 18u);
 }
 
@@ -95,7 +95,7 @@ TEST_F(BenderTest, OnceKeepsTheTileLengthAndStretchFillsTheInterval) {
   Mesh& once = Bend(25, {0, 5, 10}, Mode::Once);
   ASSERT_EQ(once.vertexCount(), 6);
   ExpectNear(once.vertices()[5], {10, 1, 0.25f});
-  EXPECT_EQ(once.uv(0), tile->uv(0));
+  EXPECT_EQ(once.UV(0), tile->UV(0));
 
   bender->SetMode(Mode::StretchToInterval);
   Step();
@@ -207,8 +207,8 @@ TEST_F(BenderTest, ABenderThatFollowsNothingLogsOneErrorAndDrawsNothing) {
     bender->SetMode(mode);
     log->Clear();
     Step(3);
-    ASSERT_EQ(log->ErrorLines().size(), 1u);
-    EXPECT_NE(log->ErrorLines()[0].find("follows no curve and no spline"), std::string::npos) << log->ErrorLines()[0];
+    ASSERT_EQ(log->errorLines().size(), 1u);
+    EXPECT_NE(log->errorLines()[0].find("follows no curve and no spline"), std::string::npos) << log->errorLines()[0];
     EXPECT_EQ(bender->Result()->vertexCount(), 0);
     std::vector<Vector3> p, n;
     EXPECT_THROW(bender->Bend(p, n), InvalidOperationError);
@@ -219,8 +219,8 @@ TEST_F(BenderTest, ASceneObjectWithTheWallTemplatesComponentsRunsItsFirstFrames)
   RegisterDrawTypes(); // the wall material's generated texture
   LoadScene("wall only", SceneBuilder::ReadFile("templates/Wall.json").dump());
   Step(2);
-  ASSERT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_NE(log->ErrorLines()[0].find("follows no curve and no spline"), std::string::npos) << log->ErrorLines()[0];
+  ASSERT_EQ(log->errorLines().size(), 1u);
+  EXPECT_NE(log->errorLines()[0].find("follows no curve and no spline"), std::string::npos) << log->errorLines()[0];
 }
 
 TEST_F(BenderTest, RepeatedSettingsDoNotMarkDirty) {
@@ -277,5 +277,5 @@ TEST_F(BenderTest, ALongWallWidensItsIndices) {
   Mesh& m = Bend(40000, {0, 1}, Mode::Repeat);
   EXPECT_EQ(m.vertexCount(), 80000 * 2);
   EXPECT_EQ(m.indexFormat(), IndexFormat::UInt32);
-  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_TRUE(log->errorLines().empty());
 }

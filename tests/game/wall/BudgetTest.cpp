@@ -88,7 +88,7 @@ TEST_F(BudgetTest, TheAcceptedStrokeNeverPassesTheBudgetAndStopsAtIt) {
     SCOPED_TRACE(c.name);
     Open(c.budget);
     Ref<WallBudget> budget = WallBudget::Current();
-    ASSERT_TRUE(budget.IsAlive());
+    ASSERT_TRUE(budget.isAlive());
     for (const Vector3& p : c.stroke) {
       const size_t before = manager->PointerPathes.size();
       const bool wasFull = budget->full();
@@ -104,7 +104,7 @@ TEST_F(BudgetTest, TheAcceptedStrokeNeverPassesTheBudgetAndStopsAtIt) {
     if (c.accepted) {
       EXPECT_EQ(manager->PointerPathes.size(), c.accepted);
     }
-    ASSERT_TRUE(manager->WallMesh.IsAlive());
+    ASSERT_TRUE(manager->WallMesh.isAlive());
     EXPECT_LE(manager->Sprine->length(), c.budget + 0.01f);
   }
 }
@@ -113,7 +113,7 @@ TEST_F(BudgetTest, WithoutABudgetEveryPointIsTakenAsBefore) {
   for (float none : {0.0f, -1.0f}) {
     Open(0);
     if (none < 0) GameObject::Create("Budget")->AddComponent<WallBudget>()->MaxLength = none; // no limit either
-    EXPECT_TRUE(WallBudget::Current().IsNull());
+    EXPECT_TRUE(WallBudget::Current().isNull());
     for (const Vector3& p : Wobbly()) manager->AddPath(p);
     size_t expected = 1; // the wall manager's own thinning, by MinInterval alone
     std::vector<Vector3> w = Wobbly();
@@ -132,7 +132,7 @@ TEST_F(BudgetTest, TheLiftEndsAFullStrokeAndTheNextStrokeStartsAfresh) {
   Step(input.StrokeWorld(0, stroke) + 2);
   EXPECT_EQ(endDraw, (std::vector<bool>{false, true})) << "the lift ends the drawing";
   EXPECT_EQ(manager->PointerPathes.size(), 4u); // 0, 1.5, 3, 4.5 of the 4.5 allowed
-  ASSERT_TRUE(manager->WallMesh.IsAlive());
+  ASSERT_TRUE(manager->WallMesh.isAlive());
 
   // After the stage is cleared a new stroke has the whole budget again.
   manager->ClearStage();
@@ -167,9 +167,9 @@ TEST_F(BudgetTest, TheMeterShowsWhatIsLeftAndHidesWithoutABudget) {
 TEST_F(BudgetTest, TheStagesBudgetFollowsItsObjectAndTheFirstStageWhileTwoAreLoaded) {
   Open(8);
   Ref<WallBudget> first = WallBudget::Current();
-  ASSERT_TRUE(first.IsAlive());
+  ASSERT_TRUE(first.isAlive());
   first->gameObject().SetActive(false);
-  EXPECT_TRUE(WallBudget::Current().IsNull()) << "a switched-off budget limits nothing";
+  EXPECT_TRUE(WallBudget::Current().isNull()) << "a switched-off budget limits nothing";
   first->gameObject().SetActive(true);
   EXPECT_EQ(WallBudget::Current().Get(), first.Get());
 
@@ -179,6 +179,6 @@ TEST_F(BudgetTest, TheStagesBudgetFollowsItsObjectAndTheFirstStageWhileTwoAreLoa
   EXPECT_EQ(WallBudget::Current().Get(), first.Get());
   Object::Destroy(first->gameObjectRef());
   Step();
-  ASSERT_TRUE(WallBudget::Current().IsAlive());
+  ASSERT_TRUE(WallBudget::Current().isAlive());
   EXPECT_FLOAT_EQ(WallBudget::Current()->MaxLength, 3);
 }

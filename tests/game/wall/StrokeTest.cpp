@@ -74,7 +74,7 @@ TEST_F(StrokeTest, TheSecondPointSwitchesTheSplineAndMakesTheWallOnce) {
   EXPECT_EQ(most, 4u); // the old two and the new two, then the old ones go
   EXPECT_EQ(spline->nodes(), manager->PointerPathes);
   EXPECT_TRUE(manager->StartDraw);
-  ASSERT_TRUE(manager->WallMesh.IsAlive());
+  ASSERT_TRUE(manager->WallMesh.isAlive());
   EXPECT_EQ(Walls(), 1);
   EXPECT_EQ(manager->WallMesh->Colliders.size(), 2u); // at 0 and 2
 
@@ -101,8 +101,8 @@ TEST_F(StrokeTest, EndPathNotifiesOnceAndFreezesTheStrokeUntilClearStage) {
   Ref<GameObject> wall = manager->WallMesh->gameObjectRef();
   manager->ClearStage();
   Step();
-  EXPECT_FALSE(wall.IsAlive());
-  EXPECT_TRUE(manager->WallMesh.IsNull());
+  EXPECT_FALSE(wall.isAlive());
+  EXPECT_TRUE(manager->WallMesh.isNull());
   EXPECT_TRUE(manager->PointerPathes.empty());
   EXPECT_FALSE(manager->StartDraw);
   EXPECT_EQ(endDraw, (std::vector<bool>{false, true, false}));
@@ -132,7 +132,7 @@ TEST_F(StrokeTest, AStrokeDrawnWithAFingerEndsWithAWallThatStopsAWalker) {
   EXPECT_EQ(endDraw, (std::vector<bool>{false, true}));
   ASSERT_EQ(manager->PointerPathes.size(), stroke.size());
   for (size_t i = 0; i < stroke.size(); ++i) ExpectNear(manager->PointerPathes[i]->position(), stroke[i], 1e-3f);
-  ASSERT_TRUE(manager->WallMesh.IsAlive());
+  ASSERT_TRUE(manager->WallMesh.isAlive());
   EXPECT_EQ(manager->WallMesh->Colliders.size(), 9u); // 0, 2, ... 16 along a wall 16.5 long
   EXPECT_TRUE(FindGameObject("Surface")->GetComponent<MouseCheck>()->PointerIDs.empty());
 
@@ -145,7 +145,7 @@ TEST_F(StrokeTest, AStrokeDrawnWithAFingerEndsWithAWallThatStopsAWalker) {
   EXPECT_GT(z, -4.0f) << "the walker did not walk";
   EXPECT_LT(z, -2.0f) << "the walker went through the wall";
   EXPECT_GT(manager->WallMesh->MeshBender->Result()->vertexCount(), 0);
-  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_TRUE(log->errorLines().empty());
 }
 
 TEST_F(StrokeTest, ATapEndsTheDrawingWithoutAWall) {
@@ -153,7 +153,7 @@ TEST_F(StrokeTest, ATapEndsTheDrawingWithoutAWall) {
   Step(input.StrokeWorld(3, {{2, 0, 2}}) + 1);
   EXPECT_EQ(endDraw, (std::vector<bool>{false, true}));
   EXPECT_EQ(manager->PointerPathes.size(), 1u);
-  EXPECT_TRUE(manager->WallMesh.IsNull());
+  EXPECT_TRUE(manager->WallMesh.isNull());
   EXPECT_EQ(Walls(), 0);
   // Drawing is over: a new finger is recorded and forgotten again, and draws nothing.
   Step(input.StrokeWorld(4, {{0, 0, 0}, {4, 0, 0}}) + 1);

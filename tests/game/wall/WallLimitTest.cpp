@@ -33,10 +33,10 @@ protected:
     Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
     manager = FindGameObject("WallManager")->GetComponent<WallManager>();
   }
-  size_t Capsules() { return manager->WallMesh.IsAlive() ? manager->WallMesh->Colliders.size() : 0; }
+  size_t Capsules() { return manager->WallMesh.isAlive() ? manager->WallMesh->Colliders.size() : 0; }
   int Refusals() {
     int n = 0;
-    for (const std::string& line : log->ErrorLines())
+    for (const std::string& line : log->errorLines())
       n += line.find("where at most 4096 are laid") != std::string::npos;
     return n;
   }
@@ -59,8 +59,8 @@ TEST_F(WallLimitTest, TheLongestWallIsLaidAndOneUnitMoreIsRefusedOnce) {
   EXPECT_EQ(manager->PointerPathes.size(), 3u);
   EXPECT_EQ(Capsules(), static_cast<size_t>(WallMesh::kMaxColliders));
   ASSERT_EQ(Refusals(), 1);
-  EXPECT_EQ(log->ErrorLines().size(), 1u);
-  EXPECT_NE(log->ErrorLines()[0].find("4097 capsules"), std::string::npos) << log->ErrorLines()[0];
+  EXPECT_EQ(log->errorLines().size(), 1u);
+  EXPECT_NE(log->errorLines()[0].find("4097 capsules"), std::string::npos) << log->errorLines()[0];
   Step(); // the bender bends the longest wall
   EXPECT_GT(manager->WallMesh->MeshBender->Result()->vertexCount(), 0);
 }
@@ -79,7 +79,7 @@ TEST_F(WallLimitTest, PointsWithNoFiniteLengthAreRefusedAndTheNextStrokeDraws) {
     manager->AddPath(c.second);
     manager->AddPath({3, 0, 0}); // a sane point after the refusal belongs to the refused stroke
     EXPECT_EQ(manager->PointerPathes.size(), 1u);
-    EXPECT_TRUE(manager->WallMesh.IsNull());
+    EXPECT_TRUE(manager->WallMesh.isNull());
     EXPECT_EQ(Refusals(), 1);
   }
   // A new stroke starts afresh.

@@ -52,7 +52,7 @@ TEST_F(WallMeshTest, CollidersEveryRadiusAlongTheNewStretchOnly) {
 
   for (auto& c : wall->Colliders) {
     auto capsule = c.As<CapsuleCollider>();
-    ASSERT_TRUE(capsule.IsAlive());
+    ASSERT_TRUE(capsule.isAlive());
     EXPECT_EQ(c->gameObject().tag(), "Wall");
     EXPECT_EQ(c->transform().parent(), &wall->transform());
     EXPECT_FLOAT_EQ(capsule->radius, 2);

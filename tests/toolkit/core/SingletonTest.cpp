@@ -77,12 +77,12 @@ TEST_F(Singletons, AnEarlyReadRegistersTheInstanceAndItsCreationStepKeepsIt) {
   LoadScene("s", R"({"objects": [{"name": "Reader", "components": [{"type": "EarlyReader"}]},
                                  {"name": "GM", "components": [{"type": "Manager"}]}]})");
   Ref<Manager> gm = Manager::Instance();
-  ASSERT_TRUE(gm.IsAlive());
+  ASSERT_TRUE(gm.isAlive());
   EXPECT_TRUE(FindObjectOfType<EarlyReader>()->seen == gm);
   EXPECT_TRUE(gm->registeredAtCreation);
   EXPECT_TRUE(gm->setUp);
-  EXPECT_FALSE(gm->gameObject().scene().IsValid()) << "kept across scene loads";
-  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_FALSE(gm->gameObject().scene().isValid()) << "kept across scene loads";
+  EXPECT_TRUE(log->errorLines().empty());
 }
 
 TEST_F(Singletons, TheFirstStaysAndTheSecondTakesItsObjectDown) {
@@ -91,9 +91,9 @@ TEST_F(Singletons, TheFirstStaysAndTheSecondTakesItsObjectDown) {
   Ref<Changer> first = Changer::Instance();
   Ref<Probe> second = FindObjectOfType<Probe>();
   Step();
-  EXPECT_TRUE(first.IsAlive());
+  EXPECT_TRUE(first.isAlive());
   EXPECT_EQ(first->gameObject().name(), "C1");
-  EXPECT_FALSE(second.IsAlive());
+  EXPECT_FALSE(second.isAlive());
   EXPECT_EQ(FindObjectsOfType<Changer>().size(), 1u);
 }
 
@@ -105,8 +105,8 @@ TEST_F(Singletons, ASecondManagerDestroysOnlyItsComponent) {
   for (auto& m : managers) EXPECT_EQ(m->setUp, m->gameObject().name() == "M1");
   Ref<Probe> probe = FindObjectOfType<Probe>();
   Step();
-  EXPECT_TRUE(probe.IsAlive());
-  EXPECT_TRUE(probe->GetComponent<Manager>().IsNull());
+  EXPECT_TRUE(probe.isAlive());
+  EXPECT_TRUE(probe->GetComponent<Manager>().isNull());
 }
 
 TEST_F(Singletons, AfterDestructionTheAccessorSearchesAgainOrLogs) {
@@ -114,9 +114,9 @@ TEST_F(Singletons, AfterDestructionTheAccessorSearchesAgainOrLogs) {
   Ref<Manager> old = Manager::Instance();
   Object::Destroy(old->gameObjectRef());
   Step();
-  EXPECT_FALSE(Manager::Instance().IsAlive());
-  EXPECT_FALSE(Manager::Instance().IsAlive());
-  auto errors = log->ErrorLines();
+  EXPECT_FALSE(Manager::Instance().isAlive());
+  EXPECT_FALSE(Manager::Instance().isAlive());
+  auto errors = log->errorLines();
   ASSERT_EQ(errors.size(), 2u) << "the error line on every read";
   EXPECT_EQ(errors[0].rfind("Manager ", 0), 0u);
   EXPECT_GT(errors[0].size(), std::string("Manager ").size());
@@ -124,7 +124,7 @@ TEST_F(Singletons, AfterDestructionTheAccessorSearchesAgainOrLogs) {
   AddScene("again", R"({"objects": [{"name": "GM2", "components": [{"type": "Manager"}]}]})");
   SceneManager::LoadScene("again", LoadSceneMode::Additive);
   Ref<Manager> fresh = Manager::Instance();
-  ASSERT_TRUE(fresh.IsAlive());
+  ASSERT_TRUE(fresh.isAlive());
   EXPECT_EQ(fresh->gameObject().name(), "GM2");
 }
 
@@ -142,32 +142,32 @@ TEST_F(Singletons, ComponentHelpers) {
   // The cache keeps a destroyed component (plain reference test).
   Ref<Named> cache;
   Ref<Named> got = ComponentExtension::GetComponentInstance<Named>(probe, cache);
-  ASSERT_TRUE(got.IsAlive());
+  ASSERT_TRUE(got.isAlive());
   Object::Destroy(got);
   Step();
   Ref<Named> again = ComponentExtension::GetComponentInstance<Named>(probe, cache);
-  EXPECT_FALSE(again.IsAlive());
+  EXPECT_FALSE(again.isAlive());
   EXPECT_TRUE(again == got);
 
   // An empty cache slot looks up and stores absence too.
   Ref<Named> empty;
-  EXPECT_TRUE(ComponentExtension::GetComponentInstance<Named>(probe, empty).IsNull());
+  EXPECT_TRUE(ComponentExtension::GetComponentInstance<Named>(probe, empty).isNull());
 
   // SetActive: an empty reference does nothing and says nothing.
   ComponentExtension::SetActive(Ref<Component>(), false);
   ComponentExtension::SetActive(probe, false);
   EXPECT_FALSE(probe->gameObject().activeSelf());
-  EXPECT_TRUE(log->ErrorLines().empty());
+  EXPECT_TRUE(log->errorLines().empty());
 }
 
 TEST_F(Singletons, FindObjectOfInterfaceTakesTheFirstActive) {
   LoadScene("s", R"({"objects": [{"name": "Off", "active": false, "components": [{"type": "Named"}]},
                                  {"name": "On", "components": [{"type": "Probe"}, {"type": "Named"}]}]})");
   Ref<INamed> n = ComponentExtension::FindObjectOfInterface<INamed>();
-  ASSERT_TRUE(n.IsAlive());
+  ASSERT_TRUE(n.isAlive());
   EXPECT_EQ(n.As<Component>()->gameObject().name(), "On");
   FindObjectOfType<Probe>()->gameObject().SetActive(false);
-  EXPECT_TRUE(ComponentExtension::FindObjectOfInterface<INamed>().IsNull());
+  EXPECT_TRUE(ComponentExtension::FindObjectOfInterface<INamed>().isNull());
 }
 
 } // namespace

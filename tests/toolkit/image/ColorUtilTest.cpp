@@ -109,9 +109,9 @@ TEST_P(Outline, WalksClockwiseFromTheFirstCell) {
   eng::LogCapture log;
   EXPECT_EQ(ColorUtil::GetOutLine(m.cells, m.size), c.outline);
   if (c.error)
-    EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{c.error});
+    EXPECT_EQ(log.errorLines(), std::vector<std::string>{c.error});
   else
-    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_TRUE(log.entries().empty());
   log.Clear();
   EXPECT_EQ(literal::GetOutLine(m.cells.data(), m.size), c.outline) << "the reference disagrees";
 }
@@ -167,12 +167,12 @@ TEST(ImageProperty, RandomMasksMatchTheLiteralRules) {
     ASSERT_EQ(ColorUtil::GetFirstPosition(m, size), literal::GetFirstPosition(m.data(), size));
     eng::LogCapture fast;
     auto got = ColorUtil::GetOutLine(m, size);
-    auto fastLog = fast.ErrorLines();
+    auto fastLog = fast.errorLines();
     fast.Clear();
     eng::LogCapture slow;
     auto want = literal::GetOutLine(m.data(), size);
     ASSERT_EQ(got, want) << "round " << round;
-    ASSERT_EQ(fastLog, slow.ErrorLines()) << "round " << round;
+    ASSERT_EQ(fastLog, slow.errorLines()) << "round " << round;
   }
 }
 

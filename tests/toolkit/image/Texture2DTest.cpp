@@ -223,7 +223,7 @@ TEST_F(TextureAssets, LoadersDecodeFilesAndNameBrokenOnes) {
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   std::ofstream(dir.path() / "textures/broken.jpg", std::ios::binary) << "not a jpeg";
   auto tex = eng::Assets::Load<Texture2D>("textures/wall.png");
-  ASSERT_TRUE(tex.IsAlive());
+  ASSERT_TRUE(tex.isAlive());
   EXPECT_EQ(tex->name(), "wall");
   EXPECT_EQ(tex->width(), 4);
   try {

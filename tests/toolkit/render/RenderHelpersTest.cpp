@@ -175,20 +175,20 @@ TEST_F(ToolkitRender, ParticleDestroyEndsItsObjectOnceTheSystemStops) {
     {"type": "ParticleDestroy"}]}]})");
   Ref<GameObject> bang(FindGameObject("Bang"));
   Step(2);
-  ASSERT_TRUE(bang.IsAlive());
+  ASSERT_TRUE(bang.isAlive());
   EXPECT_FALSE(bang->GetComponent<ParticleSystem>()->isStopped());
   int frames = 2;
-  while (bang.IsAlive() && frames < 120) {
+  while (bang.isAlive() && frames < 120) {
     Step(1);
     ++frames;
   }
-  EXPECT_FALSE(bang.IsAlive());
+  EXPECT_FALSE(bang.isAlive());
   // Emission ends at 0.2 s, the last particle dies at 0.3 s (18 frames); the object goes then.
   EXPECT_GE(frames, 18) << "not while particles still live";
   EXPECT_LE(frames, 21);
   // Added alone, it brings its particle system.
   LoadScene("t", R"({"objects": [{"name": "Lone", "components": [{"type": "ParticleDestroy"}]}]})");
-  EXPECT_TRUE(FindGameObject("Lone")->GetComponent<ParticleSystem>().IsAlive());
+  EXPECT_TRUE(FindGameObject("Lone")->GetComponent<ParticleSystem>().isAlive());
 }
 
 } // namespace

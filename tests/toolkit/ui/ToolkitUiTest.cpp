@@ -200,8 +200,8 @@ TEST_F(ToolkitUiTest, RootCanvasOfNestedCanvasAndItsCache) {
   auto lonely = GameObject::Create("Lonely");
   lonely->AddComponent<RectTransform>();
   Ref<Canvas> none;
-  EXPECT_FALSE(RTE::GetRootCanvas(RT(*lonely), none).IsAlive());
-  EXPECT_TRUE(none.IsNull());
+  EXPECT_FALSE(RTE::GetRootCanvas(RT(*lonely), none).isAlive());
+  EXPECT_TRUE(none.isNull());
 }
 
 TEST_F(ToolkitUiTest, ScreenPositionMappingForEachRenderMode) {
@@ -269,7 +269,7 @@ TEST_F(ToolkitUiTest, WorldSpaceCanvasWithoutACameraRoundTripsThroughTheMainCame
   RectTransform& rt = RT(*go);
   rt.SetSizeDelta({100, 40});
   rt.SetAnchoredPosition({30, -50});
-  ASSERT_TRUE(canvas->worldCamera.IsNull());
+  ASSERT_TRUE(canvas->worldCamera.isNull());
   for (Vector2 local : {Vector2(0, 0), Vector2(20, -10)}) {
     Vector2 screen = RTE::GetScreenPosition(rt, *canvas, local);
     Vector3 back = RTE::ScreenPositionToPosition(rt, *canvas, screen);
@@ -467,7 +467,7 @@ TEST_F(ToolkitUiTest, FittingWithoutCanvasOrLayoutGroupReportsOnceAndChangesNoth
   noGroup->AddComponent<SafeAreaAddPadding>();
   Step(3);
   int errors = 0;
-  for (auto& l : log->ErrorLines()) errors += l.find("safe area is not applied") != std::string::npos;
+  for (auto& l : log->errorLines()) errors += l.find("safe area is not applied") != std::string::npos;
   EXPECT_EQ(errors, 2);
   // Moved under a canvas, the element is fitted from then on.
   lonely->transform().SetParent(&canvas->transform(), false);
@@ -587,7 +587,7 @@ TEST_F(ToolkitUiTest, MultiGraphicButtonFadesEveryListedGraphicToTheStateColour)
   auto b = AddElement(*go, "B")->AddComponent<RoundRect>();
   auto button = go->AddComponent<ButtonMultiGraphic>();
   auto targets = go->GetComponent<MultiTargetGraphics>();
-  ASSERT_TRUE(targets.IsAlive()); // came with the button
+  ASSERT_TRUE(targets.isAlive()); // came with the button
   targets->_TargetGraphics = {a, b};
   button->colors.pressedColor = {0.2f, 0.4f, 0.6f, 0.8f};
   button->colors.disabledColor = {0.1f, 0.1f, 0.1f, 0.5f};
