@@ -3,9 +3,10 @@
 // dependency on the JSON library: only the units that read files parse text (Value::parse lives
 // in Value.cpp). Scene descriptions, field codecs and project settings work on this type.
 //
-// The interface follows the few calls the codecs use (is_*, size, [], contains, items, get<T>,
-// dump), so a codec reads the same whether it is handed a parsed file or an inline scene. Maps
-// keep their keys sorted, as the parser delivers them.
+// The interface follows the few calls the codecs use (isNull … isObject, size, [], contains,
+// items, get<T>, dump), so a codec reads the same whether it is handed a parsed file or an inline
+// scene; parse, at and contains keep the spelling readers know from the JSON library. Maps keep
+// their keys sorted, as the parser delivers them.
 #include <cstddef>
 #include <cstdint>
 #include <map>
