@@ -1,6 +1,6 @@
 #pragma once
 // What every engine the game makes starts from.
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineConfig.hpp"
 
 namespace app {
 

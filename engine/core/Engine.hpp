@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Assets.hpp"
+#include "engine/core/EngineConfig.hpp"
 #include "engine/core/EngineSystem.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Object.hpp"
@@ -54,18 +55,6 @@ struct DispatchEntry {
 };
 struct DispatchOrder {
   bool operator()(const DispatchEntry* a, const DispatchEntry* b) const { return a->key < b->key; }
-};
-
-struct EngineConfig {
-  std::string assetsDir; // empty: the built-in assets directory
-  std::string dataDir;   // user data (preferences); empty: the user's data directory
-  // The application identifier, which names the user's data and cache folders: the program sets
-  // its own. Unset, the neutral "eng.app" (also what serves with no engine running).
-  std::string appId = "eng.app";
-  bool headless = true;           // fixed frame time
-  float frameTime = 1.0f / 60.0f; // seconds per frame in headless runs
-  uint32_t seed = 12345;
-  bool consoleLog = true;
 };
 
 class Engine {
@@ -156,12 +145,7 @@ public:
   const Json* InlineTemplate(const std::string& name) const;
 
   // Time as the frame loop keeps it (read through eng::Time; written only by the loop).
-  struct Clock {
-    double time = 0, unscaledTime = 0, fixedTime = 0, accumulator = 0;
-    float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
-    int64_t frame = 0;
-    bool inFixed = false;
-  };
+  using Clock = FrameClock;
   const Clock& clock = clock_;
 
   // Components placed in, moved in or taken out of the frame loop's lists so far (each change

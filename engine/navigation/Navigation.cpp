@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/EngineInternal.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -12,6 +13,13 @@
 #include "engine/navigation/NavigationSystem.hpp"
 
 namespace eng {
+
+NavigationSystem* NavigationSystem::Find() {
+  Engine* e = Engine::Current();
+  return e ? e->FindSystem<NavigationSystem>() : nullptr;
+}
+
+NavigationSystem& NavigationSystem::Get() { return Engine::Get().System<NavigationSystem>(); }
 
 void NavigationSystem::AfterFrame() { crowd_.Update(Time::deltaTime()); }
 

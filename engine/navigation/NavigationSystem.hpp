@@ -6,18 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineSystem.hpp"
 #include "engine/navigation/NavCrowd.hpp"
 
 namespace eng {
 
 class NavigationSystem final : public EngineSystem {
 public:
-  static NavigationSystem* Find() {
-    Engine* e = Engine::Current();
-    return e ? e->FindSystem<NavigationSystem>() : nullptr;
-  }
-  static NavigationSystem& Get() { return Engine::Get().System<NavigationSystem>(); }
+  static NavigationSystem* Find(); // of the running engine; null when none runs or it has none
+  static NavigationSystem& Get();  // made on first use
 
   void SceneLoaded(Scene s) override { Rebuild(s); }
   void SceneUnloading(Scene s) override { Drop(s.handle); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/anim/ParticleSystem.hpp"
+#include "engine/core/Engine.hpp"
 #include "engine/core/EngineInternal.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"

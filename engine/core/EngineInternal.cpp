@@ -1,0 +1,62 @@
+#include "engine/core/EngineInternal.hpp"
+
+#include "engine/core/Engine.hpp"
+
+namespace eng {
+
+SceneData* EngineInternal::activeSceneData(const Engine& e) { return e.activeSceneData(); }
+
+SceneData* EngineInternal::persistentScene(const Engine& e) { return e.persistentScene(); }
+
+SceneData* EngineInternal::SceneByHandle(const Engine& e, int handle) { return e.SceneByHandle(handle); }
+
+const std::vector<std::unique_ptr<SceneData>>& EngineInternal::LoadedScenes(const Engine& e) { return e.scenes_; }
+
+void EngineInternal::SetActiveSceneData(Engine& e, SceneData* s) { e.active_ = s; }
+
+AsyncOperationPtr EngineInternal::RequestLoad(Engine& e, std::string_view name, LoadSceneMode mode) {
+  return e.RequestLoad(name, mode);
+}
+
+AsyncOperationPtr EngineInternal::RequestUnload(Engine& e, SceneData* s) { return e.RequestUnload(s); }
+
+SceneData& EngineInternal::LoadSceneNow(Engine& e, std::string_view name, LoadSceneMode mode) { // also benchmarks
+  return e.LoadSceneNow(name, mode);
+}
+
+void EngineInternal::TreeChanged(Engine& e) { e.TreeChanged(); }
+
+void EngineInternal::AddRoot(SceneData& s, GameObject& g) { Engine::AddRoot(s, g); }
+
+void EngineInternal::ComponentMoved(Engine& e, Component& c) { e.ComponentMoved(c); }
+
+void EngineInternal::SubtreeMoved(Engine& e, GameObject& g) { e.SubtreeMoved(g); }
+
+void EngineInternal::ComponentGone(Engine& e, Component& c) { e.ComponentGone(c); }
+
+uint64_t EngineInternal::TreeVersion(const Engine& e) { return e.treeVersion(); }
+
+void EngineInternal::QueueStart(Engine& e, Component& c) { e.QueueStart(c); }
+
+void EngineInternal::QueueDestroy(Engine& e, Object& o) { e.QueueDestroy(o); }
+
+void EngineInternal::DestroyNow(Engine& e, Object& o) { e.DestroyNow(o); }
+
+void EngineInternal::ActivateTree(Engine& e, GameObject& root) { e.ActivateTree(root); }
+
+bool EngineInternal::Walking(const Engine& e) { return e.walking_ > 0; }
+
+std::vector<std::unique_ptr<Object>>& EngineInternal::LooseObjects(Engine& e) { return e.loose_; }
+
+std::unordered_map<std::string, Ref<Object>>& EngineInternal::AssetCache(Engine& e) { return e.assetCache_; }
+
+FrameClock& EngineInternal::Clock(Engine& e) { return e.clock_; }
+
+std::vector<std::vector<Component*>> EngineInternal::DispatchLists(Engine& e, bool rebuilt) {
+  std::vector<std::vector<Component*>> out;
+  for (auto p : {Engine::DispatchPhase::FixedStep, Engine::DispatchPhase::Frame, Engine::DispatchPhase::LateFrame})
+    out.push_back(rebuilt ? e.RebuiltDispatchList(p) : e.DispatchList(p));
+  return out;
+}
+
+} // namespace eng
