@@ -14,6 +14,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Registry.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/SceneData.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/Camera.hpp"
@@ -94,8 +95,8 @@ bool ClickNextStage() {
 std::vector<int> StagesInBuild() {
   // The running engine's build list, or without one the project file it would read.
   std::vector<std::string> scenes;
-  if (Engine* e = Engine::Current())
-    scenes = e->settings().buildScenes;
+  if (const ProjectSettings* settings = RunningEngineSettings())
+    scenes = settings->buildScenes;
   else if (std::string file = Assets::PathOf("project.json"); std::filesystem::exists(file))
     scenes = ProjectSettings::Load(file).buildScenes;
   std::vector<int> out;

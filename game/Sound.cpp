@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Prefs.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "services/Vibrate.hpp"
@@ -129,7 +129,7 @@ bool GameSound::Muted() { return Prefs::GetInt(kMutedKey, 0) != 0; }
 void GameSound::SetMuted(bool on) {
   Prefs::SetInt(kMutedKey, on ? 1 : 0);
   Prefs::Save();
-  if (Engine::Current()) AudioSystem::Get().SetMuted(on);
+  if (RunningEngineConfig()) AudioSystem::Get().SetMuted(on);
 }
 
 const AudioClipPtr& GameSound::Clip(const std::string& name) const {

@@ -4,18 +4,18 @@
 #include <filesystem>
 
 #include "engine/core/Assets.hpp"
-#include "engine/core/Engine.hpp"
 #include "engine/core/Errors.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/SceneData.hpp"
 
 namespace StageList {
 
 std::vector<int> Numbers() {
   std::vector<int> out;
-  eng::Engine* e = eng::Engine::Current();
-  if (!e) return out;
-  for (const std::string& name : e->settings().buildScenes) {
+  const eng::ProjectSettings* settings = eng::RunningEngineSettings();
+  if (!settings) return out;
+  for (const std::string& name : settings->buildScenes) {
     if (name.rfind("stage", 0) != 0 || name.size() == 5) continue;
     const std::string digits = name.substr(5);
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) || digits.size() > 6)

@@ -1,7 +1,7 @@
 #include "services/RuntimeInitializer.hpp"
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/platform/Sdk.hpp"
 #include "services/AdManager.hpp"
 
@@ -9,7 +9,7 @@ void RuntimeInitializer::RegisterStartupHook() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  eng::Engine::AddStartupHook(&RuntimeInitializer::InitializeBeforeSceneLoad);
+  eng::AddEngineStartupHook(&RuntimeInitializer::InitializeBeforeSceneLoad);
 }
 
 void RuntimeInitializer::InitializeBeforeSceneLoad() {

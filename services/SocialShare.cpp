@@ -1,8 +1,8 @@
 #include "services/SocialShare.hpp"
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/platform/Application.hpp"
 #include "engine/platform/Device.hpp"
 
@@ -44,7 +44,7 @@ void SocialShare::_Share(CallbackShare, CallbackComplete callbackComplete, eng::
     if (!text.empty()) eng::Clipboard::SetText(text);
     if (!textureUrl.empty()) eng::Log::InfoFormat("Share: image written to {0}", textureUrl);
     // No share sheet covers the game here, so no resume may ever come: the next frame stands in.
-    eng::Engine::Get().ScheduleCall(
+    eng::ScheduleOnRunningEngine(
         [callback] {
           if (callback.isAlive()) callback->Fire();
         },

@@ -6,6 +6,7 @@
 #include "engine/core/EngineInternal.hpp"
 #include "engine/core/Lifecycle.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/SceneData.hpp"
 #include "engine/core/Services.hpp"
 #include "engine/core/Time.hpp"
@@ -58,6 +59,18 @@ Engine& Engine::Get() {
   return *g_engine;
 }
 Engine* Engine::Current() { return g_engine; }
+
+const EngineConfig* RunningEngineConfig() { return g_engine ? &g_engine->config() : nullptr; }
+const ProjectSettings* RunningEngineSettings() { return g_engine ? &g_engine->settings() : nullptr; }
+void VisitRunningEngineComponents(const std::function<bool(Component&)>& fn) {
+  if (g_engine) g_engine->ForEachActiveComponent(fn);
+}
+bool RunningEngineTakesCalls() { return g_engine && !g_engine->shuttingDown(); }
+void ScheduleOnRunningEngine(std::function<void()> fn, int frames) {
+  Engine::Get().ScheduleCall(std::move(fn), frames);
+}
+void AddEngineStartupHook(std::function<void()> hook) { Engine::AddStartupHook(std::move(hook)); }
+void VisitActiveComponents(const std::function<bool(Component&)>& fn) { Engine::Get().ForEachActiveComponent(fn); }
 
 ServiceSet& ServiceSet::Process() {
   static auto* set = new ServiceSet(); // never destroyed: serves until the process ends

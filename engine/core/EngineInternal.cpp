@@ -4,6 +4,8 @@
 
 namespace eng {
 
+Engine* EngineInternal::Running() { return Engine::Current(); }
+
 SceneData* EngineInternal::activeSceneData(const Engine& e) { return e.activeSceneData(); }
 
 SceneData* EngineInternal::persistentScene(const Engine& e) { return e.persistentScene(); }

@@ -20,6 +20,8 @@ class GameObject;
 class SceneData;
 
 struct EngineInternal {
+  static Engine* Running(); // Engine::Current()
+
   // Scenes.
   static SceneData* activeSceneData(const Engine& e);
   static SceneData* persistentScene(const Engine& e);                                  // also the renderer

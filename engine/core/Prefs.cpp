@@ -17,8 +17,9 @@
 #include <stdexcept>
 #include <variant>
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineConfig.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/Services.hpp"
 
 namespace eng {
@@ -36,8 +37,9 @@ struct PrefsState {
 PrefsState& S() { return CurrentService<PrefsState>(); }
 
 std::string DataDir() {
-  if (Engine* e = Engine::Current(); e && !e->config().dataDir.empty()) return e->config().dataDir;
-  std::string appId = Engine::Current() ? Engine::Current()->config().appId : EngineConfig{}.appId;
+  const EngineConfig* config = RunningEngineConfig();
+  if (config && !config->dataDir.empty()) return config->dataDir;
+  std::string appId = config ? config->appId : EngineConfig{}.appId;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/" + appId;
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/" + appId;
   return "./" + appId;

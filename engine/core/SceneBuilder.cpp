@@ -3,8 +3,9 @@
 #include <sstream>
 
 #include "engine/core/Assets.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/Errors.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/SceneData.hpp"
 #include "engine/core/SceneDescription.hpp"
 
@@ -225,7 +226,9 @@ SceneDescription SceneBuilder::Describe(const Value& doc, const std::string& fil
   try {
     if (!doc.isObject() || !doc.contains("objects") || !doc["objects"].isArray())
       throw DataError(file + ": expected {\"objects\": [...]}");
-    const ProjectSettings& settings = Engine::Get().settings();
+    const ProjectSettings* running = RunningEngineSettings();
+    if (!running) throw InvalidOperationError("no engine is running");
+    const ProjectSettings& settings = *running;
     std::map<std::string, bool> ids;
     for (const Value& o : doc["objects"]) out.roots.push_back(DescribeObject(o, file, ctx, ids, settings, ""));
   } catch (const DataError&) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/EngineInternal.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/SceneData.hpp"
@@ -165,7 +164,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
   }
   Changed();
-  if (Engine* e = Engine::Current()) EngineInternal::SubtreeMoved(*e, go);
+  if (Engine* e = EngineInternal::Running()) EngineInternal::SubtreeMoved(*e, go);
   bool parentActive = parent_ ? parent_->gameObject().activeInHierarchy() : (go.scene_ != nullptr);
   go.RefreshActive(parentActive);
   go.Walk([](GameObject& g) {

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/Transform.hpp"
 
 namespace eng {
 
 Camera* Camera::main() {
-  Engine* e = Engine::Current();
-  if (!e) return nullptr;
   Camera* found = nullptr;
-  e->ForEachActiveComponent([&](Component& c) {
+  VisitRunningEngineComponents([&](Component& c) {
     auto* cam = dynamic_cast<Camera*>(&c);
     if (cam && cam->isActiveAndEnabled() && cam->CompareTag("MainCamera")) {
       found = cam;
@@ -27,11 +25,10 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
-  if (Engine* e = Engine::Current())
-    e->ForEachActiveComponent([&](Component& c) {
-      if (auto* cam = dynamic_cast<Camera*>(&c); cam && cam->isActiveAndEnabled()) out.push_back(cam);
-      return true;
-    });
+  VisitRunningEngineComponents([&](Component& c) {
+    if (auto* cam = dynamic_cast<Camera*>(&c); cam && cam->isActiveAndEnabled()) out.push_back(cam);
+    return true;
+  });
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return out;
 }

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/SceneData.hpp"
 #include "engine/navigation/Navigation.hpp"
 
@@ -9,9 +9,9 @@ namespace eng {
 
 NavMeshBuildSettings NavMeshBuildSettings::FromProject() {
   NavMeshBuildSettings s;
-  Engine* e = Engine::Current();
-  if (!e) return s;
-  const Json& extra = e->settings().extra;
+  const ProjectSettings* settings = RunningEngineSettings();
+  if (!settings) return s;
+  const Json& extra = settings->extra;
   if (!extra.isObject() || !extra.contains("navigation")) return s;
   const Json& n = extra["navigation"];
   auto read = [&](const char* key, float& v) {

@@ -5,21 +5,22 @@
 #include <system_error>
 
 #include "engine/core/Assets.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineConfig.hpp"
 #include "engine/core/Errors.hpp"
 #include "engine/core/Prefs.hpp"
+#include "engine/core/RunningEngine.hpp"
 
 namespace eng {
 
 std::string Application::identifier() {
-  if (Engine* e = Engine::Current()) return e->config().appId;
+  if (const EngineConfig* config = RunningEngineConfig()) return config->appId;
   return EngineConfig{}.appId;
 }
 
 std::string Application::temporaryCachePath() {
   std::filesystem::path dir;
-  if (Engine* e = Engine::Current(); e && !e->config().dataDir.empty())
-    dir = std::filesystem::path(e->config().dataDir) / "cache";
+  if (const EngineConfig* config = RunningEngineConfig(); config && !config->dataDir.empty())
+    dir = std::filesystem::path(config->dataDir) / "cache";
   else if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x)
     dir = std::filesystem::path(x) / identifier();
   else if (const char* h = std::getenv("HOME"); h && *h)

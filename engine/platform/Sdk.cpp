@@ -1,7 +1,7 @@
 #include "engine/platform/Sdk.hpp"
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/Services.hpp"
 
 namespace eng::sdk {
@@ -46,14 +46,13 @@ bool DesktopFacebookSdk::IsInitialized() const {
 
 void DesktopFacebookSdk::Init(InitDelegate onInitComplete, HideDelegate, const std::string&) {
   Log::Debug(kChannel, "FB.Init");
-  Engine* e = Engine::Current();
-  if (!e || e->shuttingDown()) {
+  if (!RunningEngineTakesCalls()) {
     Finish(true, onInitComplete);
     return;
   }
   // The real SDK answers from its own thread some time later; a frame later keeps callers honest
   // about not waiting for it.
-  e->ScheduleCall(
+  ScheduleOnRunningEngine(
       [weak = weak_from_this(), cb = std::move(onInitComplete)] {
         if (auto self = weak.lock()) self->Finish(true, cb);
       },
@@ -81,8 +80,8 @@ void FacebookSdkDouble::Init(InitDelegate onInitComplete, HideDelegate onHideUni
   pendingInit = std::move(onInitComplete);
   hide = std::move(onHideUnity);
   if (finishByHand) return;
-  if (Engine* e = Engine::Current(); e && !e->shuttingDown())
-    e->ScheduleCall(
+  if (RunningEngineTakesCalls())
+    ScheduleOnRunningEngine(
         [weak = weak_from_this()] {
           if (auto self = weak.lock()) self->FinishInit();
         },
