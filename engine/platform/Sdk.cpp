@@ -1,5 +1,7 @@
 #include "engine/platform/Sdk.hpp"
 
+#include <utility>
+
 #include "engine/core/Log.hpp"
 #include "engine/core/RunningEngine.hpp"
 #include "engine/core/Services.hpp"
