@@ -284,11 +284,6 @@ uint8_t PhasesOf(const Component& c) {
 }
 } // namespace
 
-void Engine::AddRoot(SceneData& s, GameObject& g) {
-  g.siblingSeq_ = ++s.lastRootSeq;
-  s.roots.push_back(&g);
-}
-
 void Engine::ComponentMoved(Component& c) {
   if (c.dispatchPending_ >= 0 || (!c.dispatchEntry_ && !ComponentCalls::TakesSteps(c))) return;
   c.dispatchPending_ = static_cast<int32_t>(dispatchQueue_.size());
@@ -766,7 +761,7 @@ Ref<GameObject> PlaceCopy(GameObject* copy, Vector3 position, Quaternion rotatio
       EngineInternal::activeSceneData(e) ? EngineInternal::activeSceneData(e) : EngineInternal::persistentScene(e);
   copy->transform().SetLocalPosition(position);
   copy->transform().SetLocalRotation(rotation);
-  if (s) EngineInternal::AddRoot(*s, *copy);
+  if (s) s->AddRoot(copy);
   EngineInternal::TreeChanged(e);
   Ref<GameObject> ref(copy);
   EngineInternal::ActivateTree(e, *copy);

@@ -117,24 +117,11 @@ public:
   void ForEachActiveComponent(const std::function<bool(Component&)>& fn); // return false to stop
   template <typename T>
   std::vector<Ref<T>> FindObjectsOfType() {
-    std::vector<Ref<T>> out;
-    ForEachActiveComponent([&](Component& c) {
-      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(Ref<T>::FromParts(c.controlBlock(), t));
-      return true;
-    });
-    return out;
+    return detail::AllOfType<T>([this](const auto& fn) { ForEachActiveComponent(fn); });
   }
   template <typename T>
   Ref<T> FindObjectOfType() {
-    Ref<T> out;
-    ForEachActiveComponent([&](Component& c) {
-      if (auto* t = dynamic_cast<T*>(&c)) {
-        out = Ref<T>::FromParts(c.controlBlock(), t);
-        return false;
-      }
-      return true;
-    });
-    return out;
+    return detail::FirstOfType<T>([this](const auto& fn) { ForEachActiveComponent(fn); });
   }
   GameObject* FindGameObject(std::string_view name); // first active object of that name
 
@@ -164,7 +151,6 @@ private:
   // change, for systems that keep lists of components found in the tree.
   void TreeChanged() { ++treeVersion_; }
   uint64_t treeVersion() const { return treeVersion_; }
-  static void AddRoot(SceneData& s, GameObject& g); // at the end of the scene's roots, in order
   // The frame loop's lists follow the tree through these: a component was added, its object
   // switched on or off, or it lost its object (it is looked at again before the next walk); the
   // objects under g moved to another parent or scene (their components are looked at again); a

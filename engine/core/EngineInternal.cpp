@@ -28,8 +28,6 @@ SceneData& EngineInternal::LoadSceneNow(Engine& e, std::string_view name, LoadSc
 
 void EngineInternal::TreeChanged(Engine& e) { e.TreeChanged(); }
 
-void EngineInternal::AddRoot(SceneData& s, GameObject& g) { Engine::AddRoot(s, g); }
-
 void EngineInternal::ComponentMoved(Engine& e, Component& c) { e.ComponentMoved(c); }
 
 void EngineInternal::SubtreeMoved(Engine& e, GameObject& g) { e.SubtreeMoved(g); }

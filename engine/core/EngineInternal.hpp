@@ -34,7 +34,6 @@ struct EngineInternal {
 
   // Objects and their lifecycle.
   static void TreeChanged(Engine& e);
-  static void AddRoot(SceneData& s, GameObject& g);
   static void ComponentMoved(Engine& e, Component& c);
   static void SubtreeMoved(Engine& e, GameObject& g);
   static void ComponentGone(Engine& e, Component& c);

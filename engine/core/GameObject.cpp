@@ -38,10 +38,7 @@ Ref<GameObject> GameObject::Create(std::string name) {
   SceneData* s =
       EngineInternal::activeSceneData(e) ? EngineInternal::activeSceneData(e) : EngineInternal::persistentScene(e);
   auto* g = new GameObject(std::move(name), s);
-  if (s) {
-    g->siblingSeq_ = ++s->lastRootSeq;
-    s->roots.push_back(g);
-  }
+  if (s) s->AddRoot(g);
   EngineInternal::TreeChanged(e); // its Transform takes no steps: nothing for the frame loop's lists
   g->RefreshActive(s != nullptr);
   return Ref<GameObject>(g);
@@ -200,8 +197,7 @@ void GameObject::DontDestroyOnLoad(GameObject& obj) {
   SceneData* target = EngineInternal::persistentScene(e);
   if (root.scene_ == target || root.scene_ == nullptr) return;
   root.scene_->RemoveRoot(&root);
-  root.siblingSeq_ = ++target->lastRootSeq;
-  target->roots.push_back(&root);
+  target->AddRoot(&root);
   root.Walk([&](GameObject& g) { g.scene_ = target; });
   EngineInternal::SubtreeMoved(e, root);
 }

@@ -8,6 +8,11 @@
 
 namespace eng {
 
+void SceneData::AddRoot(GameObject* g) {
+  g->siblingSeq_ = ++lastRootSeq;
+  roots.push_back(g);
+}
+
 // A root is listed once; the one that goes is most often a recent one (an object made at the root
 // and then given a parent), so the search starts from the end.
 void SceneData::RemoveRoot(GameObject* g) {

@@ -25,6 +25,7 @@ public:
   uint64_t lastRootSeq = 0; // the order number given to the root that joined last
 
   Scene handleValue() const { return Scene{handle}; }
+  void AddRoot(GameObject* g); // at the end of the roots, with the next order number
   void RemoveRoot(GameObject* g);
 };
 

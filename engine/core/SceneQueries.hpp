@@ -38,20 +38,22 @@ requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const Ref<T>& origin
 // engine exists.
 void VisitActiveComponents(const std::function<bool(Component&)>& fn);
 
-// The active components of type T of the loaded scenes, as Engine::FindObjectsOfType finds them.
-template <typename T>
-std::vector<Ref<T>> FindObjectsOfType() {
+namespace detail {
+// The components of type T that `visit` (a walk like Engine::ForEachActiveComponent) reaches:
+// all of them, or the first.
+template <typename T, typename Visit>
+std::vector<Ref<T>> AllOfType(Visit&& visit) {
   std::vector<Ref<T>> out;
-  VisitActiveComponents([&](Component& c) {
+  visit([&](Component& c) {
     if (auto* t = dynamic_cast<T*>(&c)) out.push_back(Ref<T>::FromParts(c.controlBlock(), t));
     return true;
   });
   return out;
 }
-template <typename T>
-Ref<T> FindObjectOfType() {
+template <typename T, typename Visit>
+Ref<T> FirstOfType(Visit&& visit) {
   Ref<T> out;
-  VisitActiveComponents([&](Component& c) {
+  visit([&](Component& c) {
     if (auto* t = dynamic_cast<T*>(&c)) {
       out = Ref<T>::FromParts(c.controlBlock(), t);
       return false;
@@ -59,6 +61,17 @@ Ref<T> FindObjectOfType() {
     return true;
   });
   return out;
+}
+} // namespace detail
+
+// The active components of type T of the loaded scenes, as Engine::FindObjectsOfType finds them.
+template <typename T>
+std::vector<Ref<T>> FindObjectsOfType() {
+  return detail::AllOfType<T>(VisitActiveComponents);
+}
+template <typename T>
+Ref<T> FindObjectOfType() {
+  return detail::FirstOfType<T>(VisitActiveComponents);
 }
 
 } // namespace eng

@@ -151,8 +151,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     go.siblingSeq_ = ++parent->gameObject().lastChildSeq_;
     parent->children_.push_back(this);
   } else if (newScene) {
-    go.siblingSeq_ = ++newScene->lastRootSeq;
-    newScene->roots.push_back(&go);
+    newScene->AddRoot(&go);
   }
   if (newScene != go.scene_) go.Walk([&](GameObject& g) { g.scene_ = newScene; });
 
