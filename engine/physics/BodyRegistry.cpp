@@ -12,15 +12,19 @@ Collider* PhysicsShape::ColliderAt(int childIndex) const {
   return parts[static_cast<size_t>(childIndex)];
 }
 
-PhysicsShape& BodyRegistry::Add(std::unique_ptr<PhysicsShape> entry) {
+PhysicsShape& BodyRegistry::Add() {
+  entries_.reserve(entries_.size() + 1); // before the entry is made, so a failure leaves nothing
+  PhysicsShape* entry = pool_.Make();
+  entry->id = NewId();
   entry->slot = entries_.size();
-  entries_.push_back(std::move(entry));
-  return *entries_.back();
+  entries_.push_back(entry);
+  return *entry;
 }
 
 void BodyRegistry::Erase(PhysicsShape* s) {
   if (s->polled) std::erase(polled_, s);
-  entries_[s->slot].reset();
+  entries_[s->slot] = nullptr;
+  pool_.Free(s);
   if (++holes_ * 2 <= entries_.size()) return;
   std::erase(entries_, nullptr);
   for (size_t i = 0; i < entries_.size(); ++i) entries_[i]->slot = i;
@@ -36,12 +40,12 @@ void BodyRegistry::Poll(PhysicsShape& s) {
   polled_.insert(at, &s);
 }
 
-uint64_t BodyRegistry::ColliderId(const Collider& c) {
-  auto it = colliderIds_.find(&c);
-  if (it != colliderIds_.end()) return it->second;
-  uint64_t id = nextId_++;
-  colliderIds_[&c] = id;
-  return id;
+void BodyRegistry::Clear() {
+  for (PhysicsShape* s : entries_)
+    if (s) pool_.Free(s);
+  entries_.clear();
+  polled_.clear();
+  holes_ = 0;
 }
 
 bool BodyRegistry::LiveCheck::Holds(PhysicsShape* s) {
@@ -49,7 +53,7 @@ bool BodyRegistry::LiveCheck::Holds(PhysicsShape* s) {
   if (seen_ != registry_.version_) {
     live_.clear();
     for (auto& p : registry_.entries_)
-      if (p) live_.insert(p.get());
+      if (p) live_.insert(p);
     seen_ = registry_.version_;
   }
   return live_.count(s) != 0;

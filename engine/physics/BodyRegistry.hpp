@@ -3,27 +3,32 @@
 // colliders' ids and the list of entries whose poses are read each step.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/BlockPool.hpp"
 #include "engine/physics/PhysicsShape.hpp"
 
 namespace eng {
 
 class BodyRegistry {
 public:
-  // Takes the entry; it keeps its place in creation order until it is erased.
-  PhysicsShape& Add(std::unique_ptr<PhysicsShape> entry);
+  BodyRegistry() = default;
+  BodyRegistry(const BodyRegistry&) = delete;
+  BodyRegistry& operator=(const BodyRegistry&) = delete;
+  ~BodyRegistry() { Clear(); }
+
+  // A new entry with a new id; it keeps its place in creation order until it is erased. The
+  // entries lie side by side in blocks (a wall's thousands of colliders are made and cleared
+  // together).
+  PhysicsShape& Add();
   // Frees the entry; keeps the others in creation order. An erased entry leaves a hole until the
   // list is compacted, so erasing costs the same whatever the number of entries.
   void Erase(PhysicsShape* s);
   // Reads the entry's pose each step from now on.
   void Poll(PhysicsShape& s);
 
-  // A collider keeps its id while it is in the world; a body's id is new each time.
-  uint64_t ColliderId(const Collider& c);
-  void ForgetCollider(const Collider& c) { colliderIds_.erase(&c); }
+  // Every entry has an id of its own: a collider taken out and put back (rebuilt) is a new entry.
   uint64_t NewId() { return nextId_++; }
 
   // Counts changes to the set of entries (added, removed, rebuilt).
@@ -31,9 +36,9 @@ public:
   uint64_t version() const { return version_; }
 
   // Slots may hold null (erased entries not yet compacted).
-  const std::vector<std::unique_ptr<PhysicsShape>>& entries() const { return entries_; }
+  const std::vector<PhysicsShape*>& entries() const { return entries_; }
   const std::vector<PhysicsShape*>& polled() const { return polled_; }
-  void Clear() { entries_.clear(); }
+  void Clear();
 
   // Whether an entry seen before some changes is still held; rebuilt only when the set changed.
   class LiveCheck {
@@ -48,10 +53,10 @@ public:
   };
 
 private:
-  std::vector<std::unique_ptr<PhysicsShape>> entries_;
+  BlockPool<PhysicsShape> pool_; // first, so that it goes last
+  std::vector<PhysicsShape*> entries_;
   size_t holes_ = 0;
   std::vector<PhysicsShape*> polled_; // in creation order
-  std::unordered_map<const Collider*, uint64_t> colliderIds_;
   uint64_t nextId_ = 1;
   uint64_t version_ = 0;
 };

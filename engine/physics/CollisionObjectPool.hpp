@@ -6,12 +6,13 @@
 // kinematic poses). Objects allocated one by one while a scene loads lie spread over the heap among
 // the scene's other allocations, and with thousands of statics each visit costs a cache and
 // translation miss: about a fifth of a frame at 10,000 capsules with a few walkers. Side by side,
-// the visits read memory in order. Freed slots are reused first.
+// the visits read memory in order.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstddef>
 #include <memory>
-#include <vector>
+
+#include "engine/core/BlockPool.hpp"
 
 namespace eng {
 
@@ -35,18 +36,12 @@ public:
   CollisionObjectPool(const CollisionObjectPool&) = delete;
   CollisionObjectPool& operator=(const CollisionObjectPool&) = delete;
 
-  CollisionObjectPtr Make();
-  void Free(btCollisionObject* o);
-  size_t blocks() const { return blocks_.size(); }
+  CollisionObjectPtr Make() { return CollisionObjectPtr(pool_.Make(), CollisionObjectDeleter(this)); }
+  void Free(btCollisionObject* o) { pool_.Free(o); }
+  size_t blocks() const { return pool_.blocks(); }
 
 private:
-  static constexpr size_t kBlockSlots = 256;
-  struct alignas(btCollisionObject) Slot {
-    unsigned char bytes[sizeof(btCollisionObject)];
-  };
-  std::vector<std::unique_ptr<Slot[]>> blocks_;
-  std::vector<Slot*> free_;
-  size_t usedInLast_ = kBlockSlots; // slots handed out from the last block
+  BlockPool<btCollisionObject> pool_;
 };
 
 } // namespace eng

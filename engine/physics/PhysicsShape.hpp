@@ -19,7 +19,7 @@ struct PhysicsShape {
   Collider* collider = nullptr;   // a collider entry
   Rigidbody* rigidbody = nullptr; // a body entry; also the body a trigger entry follows
   bool isBody = false;
-  std::unique_ptr<btCollisionShape> shape;   // a collider's own shape
+  std::shared_ptr<btCollisionShape> shape;   // a collider's shape (boxes, spheres, capsules: shared by size)
   std::unique_ptr<btCompoundShape> compound; // a body with several colliders
   std::unique_ptr<btCollisionShape> aux;     // a shape that `shape` places (a plane's slab)
   std::unique_ptr<btTriangleIndexVertexArray> meshData;

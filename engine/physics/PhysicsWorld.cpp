@@ -133,12 +133,9 @@ void PhysicsWorld::Extract(PhysicsShape& s) {
 void PhysicsWorld::AddCollider(Collider& c) {
   registry_.Changed();
   if (c.shape_) return;
-  auto entry = std::make_unique<PhysicsShape>();
-  PhysicsShape& s = *entry;
-  s.id = registry_.ColliderId(c);
+  PhysicsShape& s = registry_.Add();
   s.collider = &c;
   c.shape_ = &s;
-  registry_.Add(std::move(entry));
 
   Ref<Rigidbody> rb = c.attachedRigidbody();
   PhysicsShape* body = rb && rb->body_ ? rb->body_ : nullptr;
@@ -150,14 +147,14 @@ void PhysicsWorld::AddCollider(Collider& c) {
                  "': a triangle mesh cannot move with a rigid body; it takes no part");
       return;
     }
-    s.shape = BuildShape(c, s, scale);
+    s.shape = BuildShape(c, s, scale, sharedShapes_);
     if (!s.shape) return;
     s.owner = body;
     body->parts.push_back(&c);
     RebuildBody(*body);
     return;
   }
-  auto shape = BuildShape(c, s, scale);
+  auto shape = BuildShape(c, s, scale, sharedShapes_);
   if (!shape) {
     if (c.kind() == ColliderKind::Mesh)
       Log::Error("MeshCollider on '" + c.gameObject().name() + "': no triangles, or an index out of range");
@@ -207,7 +204,6 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     Extract(*s);
     if (!s->rigidbody && s->object) sync_->Unwatch(c);
   }
-  registry_.ForgetCollider(c);
   registry_.Erase(s);
 }
 
@@ -220,13 +216,10 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
 void PhysicsWorld::AddBody(Rigidbody& rb) {
   registry_.Changed();
   if (rb.body_) return;
-  auto entry = std::make_unique<PhysicsShape>();
-  PhysicsShape& s = *entry;
-  s.id = registry_.NewId();
+  PhysicsShape& s = registry_.Add();
   s.isBody = true;
   s.rigidbody = &rb;
   rb.body_ = &s;
-  registry_.Add(std::move(entry));
   registry_.Poll(s);
   RebuildBody(s);
   // Colliders already in the world as statics (or following nothing) now move with the body.

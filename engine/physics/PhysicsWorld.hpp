@@ -21,6 +21,7 @@
 #include "engine/physics/ContactTracker.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/PhysicsShape.hpp"
+#include "engine/physics/ShapeBuilder.hpp"
 #include "engine/physics/TransformSync.hpp"
 
 namespace eng {
@@ -73,6 +74,7 @@ private:
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
   BalancedDbvtBroadphase* balanced_ = nullptr;
+  SharedShapes sharedShapes_;
   BodyRegistry registry_;
   std::unique_ptr<TransformSync> sync_; // made once the Bullet world is
   ContactTracker contacts_;

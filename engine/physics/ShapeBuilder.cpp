@@ -27,29 +27,28 @@ Vector3 ScaledCenter(const Collider& c) {
 
 namespace {
 
-std::unique_ptr<btCollisionShape> BoxShape(const BoxCollider& b, Vector3 as) {
+std::shared_ptr<btCollisionShape> BoxShape(const BoxCollider& b, Vector3 as, SharedShapes& shared) {
   Vector3 h = glm::max(glm::abs(b.size) * as * 0.5f, Vector3(1e-4f));
-  return std::make_unique<btBoxShape>(ToBt(h));
+  return shared.Get(SharedShapes::Kind::Box, h.x, h.y, h.z);
 }
 
-std::unique_ptr<btCollisionShape> SphereShape(const SphereCollider& sp, Vector3 as) {
+std::shared_ptr<btCollisionShape> SphereShape(const SphereCollider& sp, Vector3 as, SharedShapes& shared) {
   float r = std::max(std::fabs(sp.radius) * std::max({as.x, as.y, as.z}), 1e-4f);
-  return std::make_unique<btSphereShape>(r);
+  return shared.Get(SharedShapes::Kind::Sphere, r);
 }
 
-std::unique_ptr<btCollisionShape> CapsuleShape(const CapsuleCollider& cap, Vector3 as) {
+std::shared_ptr<btCollisionShape> CapsuleShape(const CapsuleCollider& cap, Vector3 as, SharedShapes& shared) {
   int ax = cap.direction;
   float along = as[ax];
   float across = std::max(as[(ax + 1) % 3], as[(ax + 2) % 3]);
   float r = std::max(std::fabs(cap.radius) * across, 1e-4f);
   float h = std::max(std::fabs(cap.height) * along, 2 * r);
   float cyl = h - 2 * r; // Bullet's height is the straight part between the caps
-  if (ax == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
-  if (ax == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
-  return std::make_unique<btCapsuleShape>(r, cyl);
+  using K = SharedShapes::Kind;
+  return shared.Get(ax == 0 ? K::CapsuleX : ax == 2 ? K::CapsuleZ : K::CapsuleY, r, cyl);
 }
 
-std::unique_ptr<btCollisionShape> PlaneShape(const PlaneCollider& pl, PhysicsShape& s, Vector3 as) {
+std::shared_ptr<btCollisionShape> PlaneShape(const PlaneCollider& pl, PhysicsShape& s, Vector3 as) {
   // A slab whose top face is the plane: nothing tunnels through a thin ground.
   float t = std::max(pl.thickness * as.y, 1e-3f);
   Vector3 h(std::max(pl.size.x * as.x * 0.5f, 1e-3f), t * 0.5f, std::max(pl.size.y * as.z * 0.5f, 1e-3f));
@@ -60,7 +59,7 @@ std::unique_ptr<btCollisionShape> PlaneShape(const PlaneCollider& pl, PhysicsSha
   return comp;
 }
 
-std::unique_ptr<btCollisionShape> MeshShape(const MeshCollider& m, PhysicsShape& s, Vector3 scale) {
+std::shared_ptr<btCollisionShape> MeshShape(const MeshCollider& m, PhysicsShape& s, Vector3 scale) {
   size_t nv = m.vertices.size();
   if (nv == 0 || m.triangles.size() < 3 || m.triangles.size() % 3 != 0) return nullptr;
   for (int i : m.triangles)
@@ -85,15 +84,52 @@ std::unique_ptr<btCollisionShape> MeshShape(const MeshCollider& m, PhysicsShape&
 
 } // namespace
 
-std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, PhysicsShape& s, Vector3 scale) {
+size_t SharedShapes::KeyHash::operator()(const Key& k) const {
+  size_t h = static_cast<size_t>(k.kind);
+  for (float f : {k.a, k.b, k.c}) h = h * 1000003u ^ std::hash<float>{}(f);
+  return h;
+}
+
+std::shared_ptr<btCollisionShape> SharedShapes::Get(Kind kind, float a, float b, float c) {
+  Key key{kind, a, b, c};
+  std::weak_ptr<btCollisionShape>& slot = shapes_[key];
+  if (std::shared_ptr<btCollisionShape> shape = slot.lock()) return shape;
+  std::shared_ptr<btCollisionShape> shape;
+  switch (kind) {
+  case Kind::Box:
+    shape = std::make_shared<btBoxShape>(btVector3(a, b, c));
+    break;
+  case Kind::Sphere:
+    shape = std::make_shared<btSphereShape>(a);
+    break;
+  case Kind::CapsuleX:
+    shape = std::make_shared<btCapsuleShapeX>(a, b);
+    break;
+  case Kind::CapsuleY:
+    shape = std::make_shared<btCapsuleShape>(a, b);
+    break;
+  case Kind::CapsuleZ:
+    shape = std::make_shared<btCapsuleShapeZ>(a, b);
+    break;
+  }
+  slot = shape;
+  if (shapes_.size() >= pruneAt_) {
+    std::erase_if(shapes_, [](const auto& e) { return e.second.expired(); });
+    pruneAt_ = std::max<size_t>(64, 2 * shapes_.size());
+  }
+  return shape;
+}
+
+std::shared_ptr<btCollisionShape> BuildShape(const Collider& c, PhysicsShape& s, Vector3 scale,
+                                             SharedShapes& shared) {
   Vector3 as = glm::abs(scale);
   switch (c.kind()) {
   case ColliderKind::Box:
-    return BoxShape(static_cast<const BoxCollider&>(c), as);
+    return BoxShape(static_cast<const BoxCollider&>(c), as, shared);
   case ColliderKind::Sphere:
-    return SphereShape(static_cast<const SphereCollider&>(c), as);
+    return SphereShape(static_cast<const SphereCollider&>(c), as, shared);
   case ColliderKind::Capsule:
-    return CapsuleShape(static_cast<const CapsuleCollider&>(c), as);
+    return CapsuleShape(static_cast<const CapsuleCollider&>(c), as, shared);
   case ColliderKind::Plane:
     return PlaneShape(static_cast<const PlaneCollider&>(c), s, as);
   case ColliderKind::Mesh:
