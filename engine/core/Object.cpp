@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/EngineInternal.hpp"
+#include "engine/core/ObjectMemory.hpp"
 
 namespace eng {
 namespace {
@@ -15,7 +16,10 @@ uint64_t g_nextId = 1;
 }
 
 namespace detail {
-void FreeBlock(ControlBlock* cb) { delete cb; }
+void FreeBlock(ControlBlock* cb) {
+  cb->~ControlBlock();
+  FreeObjectMemory(cb, sizeof(ControlBlock));
+}
 
 namespace {
 // Part of the program's definition, like its types: process-wide, set at registration.
@@ -42,7 +46,12 @@ std::string TypeNameOf(const std::type_info& t) {
 }
 } // namespace detail
 
-Object::Object() : cb_(new detail::ControlBlock{this, 1}), id_(g_nextId++) {}
+void* Object::operator new(std::size_t size) { return detail::AllocateObjectMemory(size); }
+void Object::operator delete(void* p, std::size_t size) noexcept { detail::FreeObjectMemory(p, size); }
+
+Object::Object()
+    : cb_(new (detail::AllocateObjectMemory(sizeof(detail::ControlBlock))) detail::ControlBlock{this, 1}),
+      id_(g_nextId++) {}
 
 Object::~Object() {
   cb_->obj = nullptr;

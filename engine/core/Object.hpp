@@ -8,7 +8,9 @@
 //   isNull()  - the plain reference test: only an empty handle is absent;
 //   isAlive() - the aliveness test: a destroyed object counts as absent too (operator bool).
 // Using a Ref whose object is gone raises MissingReferenceError; an empty one, NullReferenceError.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -69,6 +71,14 @@ public:
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Engine objects live in the engine's object memory (engine/core/ObjectMemory.hpp).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(p, size, align);
+  }
 
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }

@@ -156,6 +156,34 @@ std::map<std::string, const btCollisionObject*> StandaloneObjects() {
   return out;
 }
 
+uintptr_t At(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+const btCollisionShape* ShapeOf(GameObject& g) { return g.GetComponent<Collider>()->shapeState()->shape.get(); }
+
+TEST_F(StaticsTest, CollidersOfOneSizeShareAShapeAndARescaledOneGetsItsOwn) {
+  LoadScene("s", Row(6));
+  Step();
+  const btCollisionShape* capsule = ShapeOf(Find("C0"));
+  ASSERT_NE(capsule, nullptr);
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(ShapeOf(Find("C" + std::to_string(i))), capsule) << i;
+  EXPECT_NE(ShapeOf(Find("Ground")), capsule);
+  EXPECT_NE(ShapeOf(Find("Ball")), capsule);
+
+  Find("C2").transform().SetLocalScale(Vector3(2));
+  Step();
+  const btCollisionShape* wide = ShapeOf(Find("C2"));
+  EXPECT_NE(wide, capsule);
+  EXPECT_FLOAT_EQ(static_cast<const btCapsuleShape*>(wide)->getRadius(), 0.5f);
+  EXPECT_EQ(ShapeOf(Find("C3")), capsule);
+  EXPECT_FLOAT_EQ(static_cast<const btCapsuleShape*>(capsule)->getRadius(), 0.25f);
+
+  // The others' shape outlives any one of them.
+  Object::DestroyImmediate(Ref<GameObject>(&Find("C0")));
+  Step();
+  EXPECT_EQ(ShapeOf(Find("C1")), capsule);
+  EXPECT_FLOAT_EQ(static_cast<const btCapsuleShape*>(ShapeOf(Find("C1")))->getHalfHeight(), 0.75f);
+}
+
 TEST_F(StaticsTest, StaticsCollisionObjectsLieSideBySideAndFreedPlacesAreReused) {
   // Bullet visits each of them every step: a scene's statics take consecutive places, block
   // after block.
@@ -168,6 +196,13 @@ TEST_F(StaticsTest, StaticsCollisionObjectsLieSideBySideAndFreedPlacesAreReused)
   int apart = 0; // steps between neighbours that are not the next place
   for (size_t i = 1; i < at.size(); ++i) apart += at[i] - at[i - 1] != sizeof(btCollisionObject);
   EXPECT_LE(apart, 3) << "600 objects span 3 blocks at most";
+  // So do the physics world's entries.
+  int entriesApart = 0;
+  for (int i = 1; i < 600; ++i)
+    entriesApart += At(Find("C" + std::to_string(i)).GetComponent<CapsuleCollider>()->shapeState()) -
+                        At(Find("C" + std::to_string(i - 1)).GetComponent<CapsuleCollider>()->shapeState()) !=
+                    sizeof(PhysicsShape);
+  EXPECT_LE(entriesApart, 3);
 
   // A destroyed capsule's place goes to the next collider that stands on its own.
   const uintptr_t freed = at[300];

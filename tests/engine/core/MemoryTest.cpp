@@ -1,0 +1,119 @@
+// Objects made one after the other lie one after the other, freed places are reused, and the
+// memory honours every object's alignment.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/core/BlockPool.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/ObjectMemory.hpp"
+#include "engine/core/Transform.hpp"
+#include "tests/common/EngineFixture.hpp"
+
+using namespace eng;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Piece {
+  explicit Piece(int v, bool fail = false) : value(v) {
+    if (fail) throw std::runtime_error("no piece");
+  }
+  int value;
+  double pad[3] = {};
+};
+
+uintptr_t At(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+TEST(BlockPoolTest, HandsOutInOrderReusesTheLastFreedAndStartsOverWhenEmpty) {
+  BlockPool<Piece, 4> pool;
+  std::vector<Piece*> made;
+  for (int i = 0; i < 10; ++i) made.push_back(pool.Make(i));
+  EXPECT_EQ(pool.blocks(), 3u);
+  EXPECT_EQ(pool.live(), 10u);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(At(made[i]) - At(made[i - 1]), sizeof(Piece)) << i;
+  EXPECT_EQ(made[9]->value, 9);
+
+  // A constructor that throws leaves nothing taken.
+  EXPECT_THROW(pool.Make(99, true), std::runtime_error);
+  EXPECT_EQ(pool.live(), 10u);
+
+  Piece* second = made[1];
+  Piece* sixth = made[5];
+  pool.Free(second);
+  pool.Free(sixth);
+  EXPECT_EQ(pool.Make(20), sixth);
+  EXPECT_EQ(pool.Make(21), second);
+  made[1] = second;
+  made[5] = sixth;
+
+  for (Piece* p : made) pool.Free(p);
+  EXPECT_EQ(pool.live(), 0u);
+  EXPECT_EQ(pool.Make(30), made[0]) << "an empty pool hands out from its first block again";
+  EXPECT_EQ(pool.Make(31), made[1]);
+  EXPECT_EQ(pool.blocks(), 3u);
+  pool.Free(made[0]);
+  pool.Free(made[1]);
+}
+
+TEST(BlockPoolTest, AUseAfterFreeIsStillReportedUnderTheAddressChecks) {
+  if (!kSanitized) GTEST_SKIP() << "only the address-checked build poisons free places";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        BlockPool<Piece> pool;
+        Piece* p = pool.Make(1);
+        pool.Free(p);
+        volatile int v = p->value;
+        (void)v;
+      },
+      "use-after-poison");
+}
+
+struct alignas(64) Wide : Component {
+  unsigned char bytes[40] = {};
+};
+
+class ObjectMemoryTest : public testing_support::EngineFixture {};
+
+TEST_F(ObjectMemoryTest, ObjectsMadeInTurnLieSideBySideAndAllAlignmentsHold) {
+  LoadScene("s", R"({"objects": []})");
+  const size_t before = detail::ObjectMemoryInUse();
+  std::vector<Ref<GameObject>> made;
+  for (int i = 0; i < 300; ++i) made.push_back(GameObject::Create("Piece"));
+  if (!kSanitized) {
+    // Scene objects and transforms each take consecutive places of their size, block after block.
+    int apart = 0;
+    for (size_t i = 1; i < made.size(); ++i) {
+      const intptr_t step = static_cast<intptr_t>(At(made[i].Get()) - At(made[i - 1].Get()));
+      apart += step < 0 || step > static_cast<intptr_t>(sizeof(GameObject) + 16);
+    }
+    EXPECT_LE(apart, 3);
+    EXPECT_GE(detail::ObjectMemoryInUse(), before + 3 * made.size()) << "object, transform, handle block";
+  }
+
+  Ref<Wide> wide = made[0]->AddComponent<Wide>();
+  EXPECT_EQ(At(wide.Get()) % 64, 0u);
+
+  for (auto& g : made) Object::DestroyImmediate(g);
+  made.clear();
+  wide = {};
+  Step();
+  EXPECT_EQ(detail::ObjectMemoryInUse(), before) << "every place is back once the frame has run";
+}
+
+} // namespace
