@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -51,6 +52,26 @@ void SaveScreenshotOnRequest() {
   }
   eng::Log::Error("screenshot failed: " + error);
 }
+
+// Counts F12 presses as the window system's event pump takes them in, so a tap shorter than a
+// frame (down and up in one pump) still asks for a screenshot; held-key repeats do not.
+class ScreenshotKey {
+public:
+  ScreenshotKey() { SDL_AddEventWatch(&ScreenshotKey::Watch, this); }
+  ~ScreenshotKey() { SDL_DelEventWatch(&ScreenshotKey::Watch, this); }
+  ScreenshotKey(const ScreenshotKey&) = delete;
+  ScreenshotKey& operator=(const ScreenshotKey&) = delete;
+  // Whether F12 was pressed since the last call (several presses in one frame take one picture).
+  bool Pressed() { return presses_.exchange(0) > 0; }
+
+private:
+  static int Watch(void* self, SDL_Event* e) {
+    if (e->type == SDL_KEYDOWN && e->key.keysym.scancode == SDL_SCANCODE_F12 && e->key.repeat == 0)
+      ++static_cast<ScreenshotKey*>(self)->presses_;
+    return 1;
+  }
+  std::atomic<int> presses_{0};
+};
 } // namespace
 
 WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
@@ -117,11 +138,11 @@ int RunWindow(const WindowOptions& options) {
     const eng::Rect s = profile->safeArea;
     eng::Screen::SetSafeArea(eng::Rect(s.x * sx, s.y * sy, s.width * sx, s.height * sy));
   }
+  ScreenshotKey screenshotKey; // from now: a press while the game starts counts too
   if (!StartGame(engine, options.stage)) return 1;
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   int frame = 0;
-  bool f12 = false;
   while (!engine.quitRequested()) {
     const uint64_t now = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(static_cast<double>(now - last) / freq);
@@ -130,10 +151,7 @@ int RunWindow(const WindowOptions& options) {
     dt = std::min(dt, 0.1f);
     engine.Step(dt);
     ++frame;
-    // The keyboard as the window system's last event pump left it: a screenshot per press.
-    const bool down = SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_F12] != 0;
-    if (down && !f12) SaveScreenshotOnRequest();
-    f12 = down;
+    if (screenshotKey.Pressed()) SaveScreenshotOnRequest();
     if (options.frames > 0 && frame >= options.frames) {
       if (!options.screenshot.empty()) {
         if (eng::Screenshot::WritePng(options.screenshot, &error))
