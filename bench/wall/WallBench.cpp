@@ -259,6 +259,12 @@ void BM_ClearWall(benchmark::State& state) {
   const int capsules = static_cast<int>(state.range(0));
   StrokeStage stage(0.5f);
   size_t made = 0;
+  // One wall made and cleared untimed first, so that every size is timed with the world's first
+  // wall behind it (otherwise the first size run also pays for the first use of everything).
+  for (int i = 0; i <= capsules / 2; ++i) stage.manager->AddPath(StrokePoint(i));
+  stage.w.engine->Step();
+  stage.manager->ClearStage();
+  stage.w.engine->Step();
   for (auto _ : state) {
     state.PauseTiming();
     for (int i = 0; i <= capsules / 2; ++i) stage.manager->AddPath(StrokePoint(i));
