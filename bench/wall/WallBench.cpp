@@ -279,6 +279,17 @@ void BM_ClearWall(benchmark::State& state) {
       static_cast<double>(made), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The same clear and frame with no wall: the part of BM_ClearWall's time that does not depend on
+// the number of capsules (subtract it for the cost of the capsules alone).
+void BM_ClearNothing(benchmark::State& state) {
+  StrokeStage stage(0.5f);
+  for (int i = 0; i < 4; ++i) stage.w.engine->Step();
+  for (auto _ : state) {
+    stage.manager->ClearStage();
+    stage.w.engine->Step();
+  }
+}
+
 } // namespace
 
 BENCHMARK(BM_Bend)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -294,5 +305,6 @@ BENCHMARK(BM_StrokePoints)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClearWall)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearNothing)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

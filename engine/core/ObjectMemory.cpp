@@ -1,6 +1,8 @@
 #include "engine/core/ObjectMemory.hpp"
 
-#include <memory>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -18,38 +20,75 @@ namespace {
 constexpr std::size_t kGrain = 16; // the global allocator's alignment; every slot keeps it
 constexpr std::size_t kLargest = 512;
 constexpr std::size_t kClasses = kLargest / kGrain;
-constexpr std::size_t kBlockBytes = 32 * 1024;
+constexpr std::size_t kBlockBytes = 32 * 1024; // blocks are aligned to their size
+constexpr std::size_t kHeaderBytes = 512;      // a block's bookkeeping, before its first slot
+constexpr std::size_t kMaxSlots = (kBlockBytes - kHeaderBytes) / kGrain;
+constexpr std::size_t kWords = (kMaxSlots + 63) / 64;
 
+// At the start of each block: which of its slots are free.
+struct BlockHeader {
+  std::size_t index = 0; // in its class's list of blocks
+  std::size_t freeSlots = 0;
+  std::size_t firstWord = 0; // no free slot before this word of `free`
+  std::uint64_t free[kWords] = {};
+};
+static_assert(sizeof(BlockHeader) <= kHeaderBytes);
+
+// A size class hands out the free slot lowest in memory: the first block with a free slot, the
+// first free slot in it. So objects made one after the other fill the holes left by earlier ones
+// in order, and a wall's capsules lie in the order they were made whatever came before.
 struct SizeClass {
   std::size_t slotSize = 0;
   std::size_t slotsPerBlock = 0;
-  std::vector<std::unique_ptr<std::byte[]>> blocks;
-  std::vector<void*> free;
-  std::size_t nextBlock = 0, nextSlot = 0; // where fresh slots are handed out
+  std::vector<BlockHeader*> blocks;
+  std::vector<std::uint64_t> withFree; // bit i: blocks[i] has a free slot
+  std::size_t firstWord = 0;           // no block before this word of `withFree` has one
   std::size_t live = 0;
 
+  std::byte* Slots(BlockHeader* b) const { return reinterpret_cast<std::byte*>(b) + kHeaderBytes; }
+
+  void AddBlock() {
+    blocks.reserve(blocks.size() + 1);
+    withFree.reserve(blocks.size() / 64 + 1);
+    auto* b = new (::operator new(kBlockBytes, std::align_val_t(kBlockBytes))) BlockHeader;
+    b->index = blocks.size();
+    b->freeSlots = slotsPerBlock;
+    for (std::size_t i = 0; i < slotsPerBlock; ++i) b->free[i / 64] |= std::uint64_t{1} << (i % 64);
+    blocks.push_back(b);
+    if (withFree.size() <= b->index / 64) withFree.push_back(0);
+    withFree[b->index / 64] |= std::uint64_t{1} << (b->index % 64);
+  }
+
   void* Take() {
+    std::size_t w = firstWord;
+    while (w < withFree.size() && withFree[w] == 0) ++w;
+    firstWord = w;
+    if (w == withFree.size()) {
+      AddBlock();
+      w = firstWord = (blocks.size() - 1) / 64;
+    }
+    const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(withFree[w]));
+    BlockHeader* b = blocks[index];
+    std::size_t sw = b->firstWord;
+    while (b->free[sw] == 0) ++sw;
+    b->firstWord = sw;
+    const std::size_t bit = static_cast<std::size_t>(std::countr_zero(b->free[sw]));
+    b->free[sw] &= b->free[sw] - 1;
+    if (--b->freeSlots == 0) withFree[w] &= ~(std::uint64_t{1} << (index % 64));
     ++live;
-    if (!free.empty()) {
-      void* p = free.back();
-      free.pop_back();
-      return p;
-    }
-    if (nextSlot == slotsPerBlock) {
-      ++nextBlock;
-      nextSlot = 0;
-    }
-    if (nextBlock == blocks.size()) blocks.push_back(std::make_unique<std::byte[]>(slotsPerBlock * slotSize));
-    return blocks[nextBlock].get() + slotSize * nextSlot++;
+    return Slots(b) + slotSize * (sw * 64 + bit);
   }
 
   void Give(void* p) {
-    free.push_back(p);
-    if (--live == 0) { // everything is back: hand out from the first block again, in order
-      free.clear();
-      nextBlock = 0;
-      nextSlot = 0;
+    auto* b = reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockBytes - 1));
+    const std::size_t slot = static_cast<std::size_t>(static_cast<std::byte*>(p) - Slots(b)) / slotSize;
+    b->free[slot / 64] |= std::uint64_t{1} << (slot % 64);
+    b->firstWord = std::min(b->firstWord, slot / 64);
+    if (b->freeSlots++ == 0) {
+      withFree[b->index / 64] |= std::uint64_t{1} << (b->index % 64);
+      firstWord = std::min(firstWord, b->index / 64);
     }
+    --live;
   }
 };
 
@@ -59,7 +98,7 @@ SizeClass* Classes() {
     auto* c = new SizeClass[kClasses];
     for (std::size_t i = 0; i < kClasses; ++i) {
       c[i].slotSize = (i + 1) * kGrain;
-      c[i].slotsPerBlock = kBlockBytes / c[i].slotSize;
+      c[i].slotsPerBlock = (kBlockBytes - kHeaderBytes) / c[i].slotSize;
     }
     return c;
   }();
@@ -80,10 +119,7 @@ SizeClass& ClassOf(std::size_t size) { return Classes()[(size + kGrain - 1) / kG
 
 void* AllocateObjectMemory(std::size_t size) {
   if (!Pooled(size)) return ::operator new(size);
-  SizeClass& c = ClassOf(size);
-  // Reserved first, so that Give never has to allocate (it runs in destructors).
-  if (c.free.capacity() < c.live + 1) c.free.reserve(2 * (c.live + 1));
-  return c.Take();
+  return ClassOf(size).Take();
 }
 
 void FreeObjectMemory(void* p, std::size_t size) noexcept {

@@ -3,10 +3,10 @@
 //
 // Objects come in a few sizes and by the thousand (a wall's capsules are each a scene object, a
 // transform, a collider and three control blocks). Here each size class keeps its slots side by
-// side in blocks, so objects made one after the other lie one after the other and a pass over
-// them (the frame loop, destroying a wall) reads memory in order; giving one back is a push onto
-// its class's free list, and once every slot of a class is back its slots are handed out from
-// the start again. Objects larger than the largest class, or aligned beyond 16 bytes, use the
+// side in blocks and always hands out the free slot lowest in memory, so objects made one after
+// the other lie one after the other, whatever was made and freed before, and a pass over them (the
+// frame loop, destroying a wall) reads memory in order; giving one back sets one bit. Blocks are
+// kept for reuse. Objects larger than the largest class, or aligned beyond 16 bytes, use the
 // global allocator.
 //
 // Engine objects are made and destroyed on the main thread (their ids and handles already assume
