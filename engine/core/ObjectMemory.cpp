@@ -125,7 +125,7 @@ void* AllocateObjectMemory(std::size_t size) {
 void FreeObjectMemory(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (!Pooled(size)) {
-    ::operator delete(p, size);
+    ::operator delete(p);
     return;
   }
   ClassOf(size).Give(p);
