@@ -54,17 +54,18 @@ protected:
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnStart() {}
-  // The base bodies of the per-step calls mark the step as not overridden, so the frame loop
-  // stops offering it to this component.
+  // The base bodies of the per-step calls and of the contact and trigger calls mark the call as
+  // not overridden, so the frame loop (or contact delivery) stops offering it to this component.
+  // An override must not call them.
   virtual void OnFixedStep() { skip_ |= kSkipFixed; }
   virtual void OnFrame() { skip_ |= kSkipFrame; }
   virtual void OnLateFrame() { skip_ |= kSkipLate; }
-  virtual void OnContactBegin(const Collision&) {}
-  virtual void OnContactStay(const Collision&) {}
-  virtual void OnContactEnd(const Collision&) {}
-  virtual void OnTriggerBegin(Collider&) {}
-  virtual void OnTriggerStay(Collider&) {}
-  virtual void OnTriggerEnd(Collider&) {}
+  virtual void OnContactBegin(const Collision&) { skip_ |= kSkipContactBegin; }
+  virtual void OnContactStay(const Collision&) { skip_ |= kSkipContactStay; }
+  virtual void OnContactEnd(const Collision&) { skip_ |= kSkipContactEnd; }
+  virtual void OnTriggerBegin(Collider&) { skip_ |= kSkipTriggerBegin; }
+  virtual void OnTriggerStay(Collider&) { skip_ |= kSkipTriggerStay; }
+  virtual void OnTriggerEnd(Collider&) { skip_ |= kSkipTriggerEnd; }
   virtual void OnAppPause(bool /*paused*/) {}
   virtual void OnAppFocus(bool /*focused*/) {}
   virtual void OnRectDimensionsChanged() {}
@@ -86,7 +87,9 @@ private:
   friend class ComponentCalls;
   friend struct Lifecycle;
   friend class SceneBuilder;
-  static constexpr uint8_t kSkipFixed = 1, kSkipFrame = 2, kSkipLate = 4;
+  static constexpr uint16_t kSkipFixed = 1, kSkipFrame = 2, kSkipLate = 4;
+  static constexpr uint16_t kSkipContactBegin = 8, kSkipContactStay = 16, kSkipContactEnd = 32;
+  static constexpr uint16_t kSkipTriggerBegin = 64, kSkipTriggerStay = 128, kSkipTriggerEnd = 256;
 
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
@@ -95,7 +98,7 @@ private:
   bool started_ = false;       // OnStart ran
   bool startQueued_ = false;
   bool destroyedCalled_ = false;
-  uint8_t skip_ = 0;
+  uint16_t skip_ = 0;
   // Where the component stands among the components of its object (larger: later), and the frame
   // loop's record of it: its entry in the per-step lists, and its place in the list of components
   // to look at again before the next walk (-1: none). Kept by the engine (Engine.cpp).
@@ -125,10 +128,16 @@ public:
   static bool SkipsFixed(const Component& c) { return c.skip_ & Component::kSkipFixed; }
   static bool SkipsFrame(const Component& c) { return c.skip_ & Component::kSkipFrame; }
   static bool SkipsLate(const Component& c) { return c.skip_ & Component::kSkipLate; }
+  // Whether contact delivery still offers the component this contact (trigger false) or trigger
+  // call of `phase` (0 begin, 1 stay, 2 end).
+  static bool HearsContact(const Component& c, bool trigger, int phase) {
+    const uint16_t first = trigger ? Component::kSkipTriggerBegin : Component::kSkipContactBegin;
+    return !(c.skip_ & (first << phase));
+  }
   static bool Started(const Component& c) { return c.started_; }
   // Marks the per-step calls a type declares it leaves alone as skipped from the start.
   static void PresetSkips(Component& c) {
-    if (c.declaresNoPerStepCalls()) c.skip_ = Component::kSkipFixed | Component::kSkipFrame | Component::kSkipLate;
+    if (c.declaresNoPerStepCalls()) c.skip_ |= Component::kSkipFixed | Component::kSkipFrame | Component::kSkipLate;
   }
   // Whether the frame loop may still offer it a per-step call (it is in, or may enter, its lists).
   static bool TakesSteps(const Component& c) { return !(SkipsFixed(c) && SkipsFrame(c) && SkipsLate(c)); }

@@ -20,12 +20,17 @@ Vector3 VelocityOf(const Collider& c) {
   return rb ? rb->velocity() : Vector3(0);
 }
 
-void Receivers(Collider& c, std::vector<Ref<Component>>& out) {
+// The components of the collider's object, then of its body's, that still take this call (a
+// component whose type leaves the call alone is offered it once, and not again).
+void Receivers(Collider& c, bool trigger, int phase, std::vector<Ref<Component>>& out) {
   out.clear();
-  for (auto& comp : c.gameObject().components()) out.emplace_back(comp.get());
+  auto add = [&](GameObject& g) {
+    for (auto& comp : g.components())
+      if (ComponentCalls::HearsContact(*comp, trigger, phase)) out.emplace_back(comp.get());
+  };
+  add(c.gameObject());
   Rigidbody* rb = BodyOf(c);
-  if (rb && &rb->gameObject() != &c.gameObject())
-    for (auto& comp : rb->gameObject().components()) out.emplace_back(comp.get());
+  if (rb && &rb->gameObject() != &c.gameObject()) add(rb->gameObject());
 }
 
 void ViewFrom(Collision& col, Collider& self, Collider& other, const ContactPoint* pointsFromA, uint32_t count,
@@ -49,7 +54,8 @@ void ViewFrom(Collision& col, Collider& self, Collider& other, const ContactPoin
 void ComponentContactSink::Send(Collider& self, Collider& other, const ContactPoint* pts, uint32_t count, bool selfIsA,
                                 bool trigger, ContactPhase phase) {
   auto& receivers = receivers_;
-  Receivers(self, receivers);
+  Receivers(self, trigger, static_cast<int>(phase), receivers);
+  if (receivers.empty()) return; // nobody takes it: no collision to build
   if (trigger) {
     Ref<Collider> otherRef(&other);
     for (auto& r : receivers) {

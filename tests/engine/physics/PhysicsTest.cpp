@@ -39,6 +39,30 @@ protected:
   void OnTriggerEnd(Collider& o) override { Put("tend", o.gameObject().name()); }
 };
 
+// Takes one call only: the others are offered once, fall to the base bodies and are then left out.
+template <int Which>
+class OneCall : public Component {
+public:
+  static int& Heard() {
+    static int n = 0;
+    return n;
+  }
+
+protected:
+  void OnContactStay(const Collision&) override {
+    if constexpr (Which == 0) ++Heard();
+  }
+  void OnContactEnd(const Collision&) override {
+    if constexpr (Which == 1) ++Heard();
+  }
+  void OnTriggerEnd(Collider&) override {
+    if constexpr (Which == 2) ++Heard();
+  }
+};
+using OnlyStay = OneCall<0>;
+using OnlyEnd = OneCall<1>;
+using OnlyTriggerEnd = OneCall<2>;
+
 int Count(const std::string& line) {
   int n = 0;
   for (auto& l : ContactLog::Lines()) n += l == line;
@@ -51,8 +75,12 @@ protected:
     RegisterCoreTypes();
     RegisterPhysicsTypes();
     TypeRegistry::Get().Add<ContactLog>("ContactLog");
+    TypeRegistry::Get().Add<OnlyStay>("OnlyStay");
+    TypeRegistry::Get().Add<OnlyEnd>("OnlyEnd");
+    TypeRegistry::Get().Add<OnlyTriggerEnd>("OnlyTriggerEnd");
     EngineFixture::SetUp();
     ContactLog::Lines().clear();
+    OnlyStay::Heard() = OnlyEnd::Heard() = OnlyTriggerEnd::Heard() = 0;
   }
   GameObject& Find(const char* name) { return *FindGameObject(name); }
 };
@@ -82,6 +110,36 @@ TEST_F(PhysicsTest, FallingBodyBeginsOnceStaysEachStepAndEndsWhenLifted) {
   Find("Ball").transform().SetPosition({0, 5, 0});
   Step(3);
   EXPECT_EQ(Count("Ball end Ground"), 1);
+  EXPECT_EQ(Count("Ground end Ball"), 1);
+}
+
+// A component that overrides only some of the calls still hears each of those every time, after
+// the calls it leaves alone were found out and dropped.
+TEST_F(PhysicsTest, EachContactCallReachesTheComponentsThatTakeIt) {
+  LoadScene("s", Scene(R"({"name": "Zone", "position": [0, 1.5, 0], "components": [
+      {"type": "BoxCollider", "isTrigger": true, "size": [4, 1, 4]}, {"type": "OnlyTriggerEnd"}]},
+    {"name": "Ball", "layer": "Walker", "position": [0, 3, 0], "components": [
+      {"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.5}, {"type": "OnlyStay"}, {"type": "OnlyEnd"}]})"));
+  Step(90);
+  EXPECT_EQ(OnlyTriggerEnd::Heard(), 1) << "the ball fell through the zone";
+  EXPECT_GT(OnlyStay::Heard(), 30) << "a stay every step on the ground";
+  EXPECT_EQ(OnlyEnd::Heard(), 0);
+  EXPECT_EQ(Count("Ground begin Ball"), 1) << "the ground's log still hears everything";
+  const int stays = Count("Ground stay Ball"), ballStays = OnlyStay::Heard();
+  Step(10);
+  EXPECT_GT(Count("Ground stay Ball"), stays);
+  EXPECT_EQ(OnlyStay::Heard() - ballStays, Count("Ground stay Ball") - stays) << "both sides, each physics step";
+  // What was left alone is no longer offered: the collider's calls, the stay-only component's begin.
+  GameObject& ball = Find("Ball");
+  EXPECT_FALSE(ComponentCalls::HearsContact(*ball.GetComponent<SphereCollider>(), false, 1));
+  EXPECT_FALSE(ComponentCalls::HearsContact(*ball.GetComponent<OnlyStay>(), false, 0));
+  EXPECT_TRUE(ComponentCalls::HearsContact(*ball.GetComponent<OnlyStay>(), false, 1));
+  EXPECT_TRUE(ComponentCalls::HearsContact(*ball.GetComponent<OnlyEnd>(), false, 2));
+
+  Find("Ball").GetComponent<Rigidbody>()->SetKinematic(true);
+  Find("Ball").transform().SetPosition({0, 8, 0});
+  Step(3);
+  EXPECT_EQ(OnlyEnd::Heard(), 1);
   EXPECT_EQ(Count("Ground end Ball"), 1);
 }
 
