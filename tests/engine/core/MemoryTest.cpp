@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -82,6 +85,56 @@ TEST(BlockPoolTest, AUseAfterFreeIsStillReportedUnderTheAddressChecks) {
         (void)v;
       },
       "use-after-poison");
+}
+
+// Random sizes made and freed in random order: places never overlap (each keeps the bytes written
+// into it), keep the global allocator's alignment, and all come back.
+TEST(ObjectMemory, RandomMakesAndFreesNeverOverlapAndAllComeBack) {
+  const size_t before = detail::ObjectMemoryInUse();
+  std::mt19937 rng(7);
+  struct Place {
+    unsigned char* at;
+    size_t size;
+    unsigned char fill;
+  };
+  std::vector<Place> live;
+  auto check = [](const Place& p) {
+    for (size_t i = 0; i < p.size; ++i)
+      if (p.at[i] != p.fill) return false;
+    return true;
+  };
+  for (int op = 0; op < 40000; ++op) {
+    if (live.empty() || rng() % 100 < 55) {
+      const size_t size = 1 + rng() % 600;
+      auto* at = static_cast<unsigned char*>(detail::AllocateObjectMemory(size));
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(at) % 16, 0u) << size;
+      const auto fill = static_cast<unsigned char>(op);
+      std::memset(at, fill, size);
+      live.push_back({at, size, fill});
+    } else {
+      const size_t k = rng() % live.size();
+      ASSERT_TRUE(check(live[k])) << "overwritten: " << live[k].size << " bytes";
+      detail::FreeObjectMemory(live[k].at, live[k].size);
+      live[k] = live.back();
+      live.pop_back();
+    }
+  }
+  for (const Place& p : live) {
+    ASSERT_TRUE(check(p));
+    detail::FreeObjectMemory(p.at, p.size);
+  }
+  EXPECT_EQ(detail::ObjectMemoryInUse(), before);
+
+  // A freed place is the first one handed out again for its size, the lowest when several are free.
+  if (kSanitized) return;
+  std::vector<void*> row;
+  for (int i = 0; i < 8; ++i) row.push_back(detail::AllocateObjectMemory(48));
+  detail::FreeObjectMemory(row[5], 48);
+  detail::FreeObjectMemory(row[2], 48);
+  EXPECT_EQ(detail::AllocateObjectMemory(48), row[2]);
+  EXPECT_EQ(detail::AllocateObjectMemory(48), row[5]);
+  for (void* p : row) detail::FreeObjectMemory(p, 48);
+  EXPECT_EQ(detail::ObjectMemoryInUse(), before);
 }
 
 struct alignas(64) Wide : Component {
