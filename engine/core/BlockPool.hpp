@@ -16,14 +16,8 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ENG_BLOCK_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ENG_BLOCK_POOL_ASAN 1
-#endif
-#endif
-#ifdef ENG_BLOCK_POOL_ASAN
+#include "engine/core/Sanitizers.hpp"
+#ifdef ENG_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -36,7 +30,7 @@ public:
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
   ~BlockPool() {
-#ifdef ENG_BLOCK_POOL_ASAN
+#ifdef ENG_ADDRESS_SANITIZER
     for (auto& b : blocks_) ASAN_UNPOISON_MEMORY_REGION(b.get(), kBlockSlots * sizeof(Slot));
 #endif
   }
@@ -85,7 +79,7 @@ private:
       }
       slot = &blocks_[nextBlock_][nextSlot_++];
     }
-#ifdef ENG_BLOCK_POOL_ASAN
+#ifdef ENG_ADDRESS_SANITIZER
     ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(Slot));
 #endif
     return slot;
@@ -104,7 +98,7 @@ private:
   }
 
   static void Poison([[maybe_unused]] Slot* first, [[maybe_unused]] size_t n) {
-#ifdef ENG_BLOCK_POOL_ASAN
+#ifdef ENG_ADDRESS_SANITIZER
     ASAN_POISON_MEMORY_REGION(first, n * sizeof(Slot));
 #endif
   }

@@ -6,13 +6,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ENG_OBJECT_MEMORY_GLOBAL 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ENG_OBJECT_MEMORY_GLOBAL 1
-#endif
-#endif
+#include "engine/core/Sanitizers.hpp"
 
 namespace eng::detail {
 namespace {
@@ -106,7 +100,7 @@ SizeClass* Classes() {
 }
 
 bool Pooled([[maybe_unused]] std::size_t size) {
-#ifdef ENG_OBJECT_MEMORY_GLOBAL
+#ifdef ENG_ADDRESS_SANITIZER
   return false;
 #else
   return size > 0 && size <= kLargest;
@@ -133,7 +127,7 @@ void FreeObjectMemory(void* p, std::size_t size) noexcept {
 
 std::size_t ObjectMemoryInUse() {
   std::size_t n = 0;
-#ifndef ENG_OBJECT_MEMORY_GLOBAL
+#ifndef ENG_ADDRESS_SANITIZER
   for (std::size_t i = 0; i < kClasses; ++i) n += Classes()[i].live;
 #endif
   return n;

@@ -18,7 +18,6 @@ class SharedShapes {
 public:
   enum class Kind : uint8_t { Box, Sphere, CapsuleX, CapsuleY, CapsuleZ };
   std::shared_ptr<btCollisionShape> Get(Kind kind, float a, float b = 0, float c = 0);
-  size_t size() const { return shapes_.size(); }
 
 private:
   struct Key {

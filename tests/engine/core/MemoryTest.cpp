@@ -13,24 +13,13 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/ObjectMemory.hpp"
+#include "engine/core/Sanitizers.hpp"
 #include "engine/core/Transform.hpp"
 #include "tests/common/EngineFixture.hpp"
 
 using namespace eng;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 struct Piece {
   explicit Piece(int v, bool fail = false) : value(v) {
@@ -74,7 +63,7 @@ TEST(BlockPoolTest, HandsOutInOrderReusesTheLastFreedAndStartsOverWhenEmpty) {
 }
 
 TEST(BlockPoolTest, AUseAfterFreeIsStillReportedUnderTheAddressChecks) {
-  if (!kSanitized) GTEST_SKIP() << "only the address-checked build poisons free places";
+  if (!kAddressSanitizer) GTEST_SKIP() << "only the address-checked build poisons free places";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
@@ -126,7 +115,7 @@ TEST(ObjectMemory, RandomMakesAndFreesNeverOverlapAndAllComeBack) {
   EXPECT_EQ(detail::ObjectMemoryInUse(), before);
 
   // A freed place is the first one handed out again for its size, the lowest when several are free.
-  if (kSanitized) return;
+  if (kAddressSanitizer) return;
   std::vector<void*> row;
   for (int i = 0; i < 8; ++i) row.push_back(detail::AllocateObjectMemory(48));
   detail::FreeObjectMemory(row[5], 48);
@@ -148,7 +137,7 @@ TEST_F(ObjectMemoryTest, ObjectsMadeInTurnLieSideBySideAndAllAlignmentsHold) {
   const size_t before = detail::ObjectMemoryInUse();
   std::vector<Ref<GameObject>> made;
   for (int i = 0; i < 300; ++i) made.push_back(GameObject::Create("Piece"));
-  if (!kSanitized) {
+  if (!kAddressSanitizer) {
     // Scene objects and transforms each take consecutive places of their size, block after block.
     int apart = 0;
     for (size_t i = 1; i < made.size(); ++i) {
