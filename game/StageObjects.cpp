@@ -5,6 +5,7 @@
 #include "game/EdgeKeepers.hpp"
 #include "game/MoveObject.hpp"
 #include "game/StartDelay.hpp"
+#include "game/SurvivalClock.hpp"
 
 void RegisterStageObjectTypes() {
   auto& reg = eng::TypeRegistry::Get();
@@ -25,4 +26,5 @@ void RegisterStageObjectTypes() {
       .Field("BangTemplate", &BreakableObject::BangTemplate);
   reg.Add<StartDelay>("StartDelay").Field("Delay", &StartDelay::Delay);
   reg.Add<EdgeKeepers>("EdgeKeepers");
+  reg.Add<SurvivalClock>("SurvivalClock").Field("Seconds", &SurvivalClock::Seconds);
 }
