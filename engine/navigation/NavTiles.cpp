@@ -27,16 +27,18 @@ int Log2(int v) {
 } // namespace
 
 bool NavTiledMesh::Build(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles,
-                         const NavMeshBuildSettings& bs, const std::string& where, BuiltNavMesh& out) {
+                         const NavMeshBuildSettings& bs, const std::string& where, BuiltNavMesh& out,
+                         int tileCells) {
+  tileCells_ = std::max(8, tileCells);
   geometry_ = geo;
   obstacles_ = obstacles;
   settings_ = bs;
   where_ = where;
   whole_ = NavConfig(bs);
   if (!NavBounds(geometry_, bs, where, whole_)) return false;
-  tileSide_ = static_cast<float>(kTileCells) * whole_.cs;
-  tilesX_ = (whole_.width + kTileCells - 1) / kTileCells;
-  tilesZ_ = (whole_.height + kTileCells - 1) / kTileCells;
+  tileSide_ = static_cast<float>(tileCells_) * whole_.cs;
+  tilesX_ = (whole_.width + tileCells_ - 1) / tileCells_;
+  tilesZ_ = (whole_.height + tileCells_ - 1) / tileCells_;
   // Detour's polygon references share 22 bits between the tile and the polygon in it.
   const int tileBits = std::min(Log2(NextPow2(tilesX_ * tilesZ_)), 14);
   if (tilesX_ * tilesZ_ > (1 << tileBits)) {
@@ -106,7 +108,7 @@ int NavTiledMesh::Rebuild(dtNavMesh& nav, std::span<const NavCarveCylinder> touc
 
 bool NavTiledMesh::BuildTile(dtNavMesh& nav, int tx, int tz, std::span<const NavCarveCylinder> cut) {
   rcConfig cfg = whole_;
-  cfg.tileSize = kTileCells;
+  cfg.tileSize = tileCells_;
   cfg.borderSize = cfg.walkableRadius + 3;
   cfg.width = cfg.tileSize + cfg.borderSize * 2;
   cfg.height = cfg.tileSize + cfg.borderSize * 2;

@@ -11,15 +11,16 @@
 namespace eng {
 
 namespace navbuild {
-inline constexpr int kTileCells = 32; // cells along a tile's side (6.4 units at the default cell size)
+inline constexpr int kTileCells = 64; // cells along a tile's side (12.8 units at the default cell size)
 } // namespace navbuild
 
 class NavTiledMesh {
 public:
-  // Builds every tile into `out` (its bounds are the whole area's); false (logged) when the area
-  // is refused, a tile fails or no tile has a walkable polygon.
+  // Builds every tile (`tileCells` cells a side) into `out` (its bounds are the whole area's);
+  // false (logged) when the area is refused, a tile fails or no tile has a walkable polygon.
   bool Build(const NavGeometry& geometry, const std::vector<NavObstacleArea>& obstacles,
-             const NavMeshBuildSettings& settings, const std::string& where, BuiltNavMesh& out);
+             const NavMeshBuildSettings& settings, const std::string& where, BuiltNavMesh& out,
+             int tileCells = navbuild::kTileCells);
   // Builds again, on the mesh that Build made, every tile that one of `touched` reaches (with
   // the agent's border round it), cutting out `cut`. Returns the tiles built again, or -1 when
   // one failed (logged; that tile is left empty).
@@ -42,6 +43,7 @@ private:
   NavMeshBuildSettings settings_;
   std::string where_;
   rcConfig whole_{}; // the whole area: its box and the settings every tile shares
+  int tileCells_ = navbuild::kTileCells;
   int tilesX_ = 0, tilesZ_ = 0;
   float tileSide_ = 0; // world units
   std::vector<NavCarveCylinder> reaching_; // scratch: the cylinders of one tile

@@ -97,7 +97,7 @@ TEST_F(Carving, OnlyTouchedTilesAreBuiltAndTheMeshComesBackWhenTheOwnerGoes) {
   const std::vector<Vector3> before = NavMesh::CarvedTriangles(s);
   ASSERT_FALSE(before.empty());
 
-  // A short cut touches a few tiles of the 24 x 24 area (4 x 4 tiles of 6.4 units).
+  // A short cut touches a few tiles of the 24 x 24 area (2 x 2 tiles of 12.8 units).
   ASSERT_TRUE(NavMesh::Carve(s, Owner(), Line({-1, 0, 3}, {1, 0, 3})));
   EXPECT_GE(NavMesh::CarvedTileBuilds(s), 1);
   EXPECT_LE(NavMesh::CarvedTileBuilds(s), 4);
