@@ -1,12 +1,9 @@
 #pragma once
 // The program's runs: the window, headless runs of a number of frames, and autoplay.
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/Autoplay.hpp"
-#include "app/Soak.hpp"
-#include "app/WindowRun.hpp"
+#include "app/Options.hpp"
 
 namespace eng {
 class Engine;
@@ -16,29 +13,6 @@ namespace app {
 
 // Registers every module's types; safe to call more than once.
 void RegisterAllTypes();
-
-// A command line the program refuses; the text names the option and why.
-class UsageError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
-// What the command line asks for.
-struct RunOptions {
-  enum class Mode { Autoplay, Window, Headless, Soak, Showcase } mode = Mode::Autoplay;
-  std::string showcaseDir;  // --showcase DIR
-  AutoplayOptions autoplay; // --stage N lands in autoplay.onlyStage and window.stage
-  WindowOptions window;
-  SoakOptions soak;
-  int frames = 600; // --headless
-  bool help = false;
-  bool version = false; // --version
-};
-
-// Reads the arguments (args[0] is the program). Raises UsageError for an unknown option, a
-// missing or bad value, and --stage N where it does not apply (--headless, --soak) or where
-// the build list (assets/project.json) has no stage N.
-RunOptions ParseArguments(const std::vector<std::string>& args);
 
 int Main(const std::vector<std::string>& args);
 

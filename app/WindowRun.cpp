@@ -20,19 +20,6 @@
 
 namespace app {
 namespace {
-int PositiveInt(const std::string& flag, const std::string& value, int max) {
-  size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(value, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != value.size() || v <= 0 || v > max)
-    throw std::runtime_error(flag + ": expected a whole number from 1 to " + std::to_string(max) + ", got '" + value +
-                             "'");
-  return v;
-}
 // F12: the frame as a PNG in the user's screenshots folder, named by the time.
 void SaveScreenshotOnRequest() {
   std::string error;
@@ -73,36 +60,6 @@ private:
   std::atomic<int> presses_{0};
 };
 } // namespace
-
-WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
-  WindowOptions o;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto next = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--width")
-      o.width = PositiveInt(a, next(), 16384);
-    else if (a == "--height")
-      o.height = PositiveInt(a, next(), 16384);
-    else if (a == "--frames")
-      o.frames = PositiveInt(a, next(), 1 << 30);
-    else if (a == "--seed")
-      o.seed = static_cast<uint32_t>(PositiveInt(a, next(), 1 << 30));
-    else if (a == "--offscreen")
-      o.offscreen = true;
-    else if (a == "--screenshot")
-      o.screenshot = next();
-    else if (a == "--device") {
-      o.device = next();
-      if (!eng::DeviceProfiles::Find(o.device))
-        throw std::runtime_error("--device: no profile '" + o.device + "' (known: " + eng::DeviceProfiles::Names() +
-                                 ")");
-    }
-  }
-  return o;
-}
 
 int RunWindow(const WindowOptions& options) {
   eng::EngineConfig config = GameEngineConfig();
