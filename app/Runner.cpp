@@ -1,18 +1,28 @@
 #include "app/Runner.hpp"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include <SDL.h>
+
 #include "app/Autoplay.hpp"
+#include "app/DriverCache.hpp"
 #include "app/Gallery.hpp"
 #include "app/GameConfig.hpp"
 #include "app/Rating.hpp"
 #include "app/Showcase.hpp"
 #include "app/Soak.hpp"
+#include "app/StopSignals.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/EngineTypes.hpp"
 #include "engine/anim/Animator.hpp"
@@ -66,14 +76,55 @@ bool StartGame(eng::Engine& engine, int stage) {
   return true;
 }
 
+namespace {
+constexpr const char* kScratchPrefix = "wallbreak-run-";
+
+// Scratch folders left by runs that were killed (SIGKILL leaves no time to remove them): named by
+// a process of ours that is gone.
+void RemoveLeftScratchFolders(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    const std::string rest = name.substr(std::strlen(kScratchPrefix));
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0) continue;
+    pid_t pid = 0;
+    auto r = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (r.ec != std::errc() || r.ptr != rest.data() + dash || pid <= 0) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue; // alive, or not ours to ask
+    std::error_code rm;
+    std::filesystem::remove_all(it->path(), rm);
+  }
+}
+} // namespace
+
 ScratchDataDir::ScratchDataDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "wallbreak-run-XXXXXX").string();
-  if (::mkdtemp(pattern.data())) path = pattern;
+  // Never the user's folder: without a scratch folder the run does not start.
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec)
+    throw std::runtime_error("no folder for this run's scratch data (" + ec.message() +
+                             "): the run stops so that the player's stored preferences stay as they are; set TMPDIR "
+                             "to a folder that can be written");
+  RemoveLeftScratchFolders(dir);
+  std::string pattern = (dir / (kScratchPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a scratch folder for this run in " + dir.string() + ": " +
+                             std::strerror(errno) +
+                             "; the run stops so that the player's stored preferences stay as they are (set TMPDIR "
+                             "to a folder that can be written)");
+  path = pattern;
+  AddScratchFolder(path);
 }
 
 ScratchDataDir::~ScratchDataDir() {
   std::error_code ec;
-  if (!path.empty()) std::filesystem::remove_all(path, ec);
+  std::filesystem::remove_all(path, ec);
+  RemoveScratchFolder(path);
 }
 
 int Main(const std::vector<std::string>& args) {
@@ -93,6 +144,14 @@ int Main(const std::vector<std::string>& args) {
     std::printf("wallbreak %s\nassets: %s\n", QUORVEL_VERSION, eng::Assets::dir().c_str());
     return 0;
   }
+  // Before any thread starts: the stop signals get a thread of their own, and SDL keeps its
+  // handlers out of the way.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  InstallStopSignals(o.mode == RunOptions::Mode::Window);
+  const bool draws = o.mode == RunOptions::Mode::Window || o.mode == RunOptions::Mode::Showcase ||
+                     o.mode == RunOptions::Mode::Gallery || (o.mode == RunOptions::Mode::Soak && o.soak.draw) ||
+                     (o.mode == RunOptions::Mode::Autoplay && !o.autoplay.screenshotDir.empty());
+  if (draws) KeepDriverCacheUsable();
   RegisterAllTypes();
   switch (o.mode) {
   case RunOptions::Mode::Window:

@@ -22,8 +22,9 @@ int Main(const std::vector<std::string>& args);
 // when there is no build list or the scene cannot be loaded.
 bool StartGame(eng::Engine& engine, int stage = 0);
 
-// A fresh directory for the stored preferences of one run (autoplay, soak), removed at the end;
-// empty `path` when none could be made (the run then uses the user's directory).
+// A fresh directory for the stored preferences of one run (autoplay, soak, rating, ...), removed
+// at the end or when a signal stops the run. Raises std::runtime_error, saying why, when none can
+// be made: such a run never falls back on the user's own folder.
 struct ScratchDataDir {
   ScratchDataDir();
   ~ScratchDataDir();

@@ -10,6 +10,7 @@
 
 #include "app/GameConfig.hpp"
 #include "app/Runner.hpp"
+#include "app/StopSignals.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
@@ -100,7 +101,7 @@ int RunWindow(const WindowOptions& options) {
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   int frame = 0;
-  while (!engine.quitRequested()) {
+  while (!engine.quitRequested() && !StopRequested()) {
     const uint64_t now = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(static_cast<double>(now - last) / freq);
     last = now;
@@ -123,6 +124,9 @@ int RunWindow(const WindowOptions& options) {
   // Closing the window is the desktop's way of leaving the game: it goes into the background
   // first, as on a phone, so the stored preferences are saved.
   engine.SetPaused(true);
+  // Stopped by a signal: saved, so the process ends now (the driver's teardown can take a second
+  // while it finishes compiling shaders it will never use).
+  if (StopRequested()) ExitForStopSignal();
   return 0;
 }
 

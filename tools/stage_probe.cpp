@@ -133,9 +133,22 @@ int PlayGame(int stage, const std::string& what) {
   return state() == GameManager::State::Win ? 0 : 1;
 }
 
+int Probe(int argc, char** argv);
+
 } // namespace
 
+// A scratch folder that cannot be made (or another failure) ends the probe with its reason.
 int main(int argc, char** argv) {
+  try {
+    return Probe(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stage_probe: %s\n", e.what());
+    return 1;
+  }
+}
+
+namespace {
+int Probe(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: stage_probe N (\"x,z x,z ...\" | --solution | --tap) [--quiet]\n");
     return 2;
@@ -235,3 +248,4 @@ int main(int argc, char** argv) {
   }
   return result == "Win" ? 0 : 1;
 }
+} // namespace

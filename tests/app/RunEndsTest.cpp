@@ -1,0 +1,177 @@
+// How runs of the program end when their surroundings fail them: a stop signal ends every run
+// within a second and leaves no scratch folder; a scratch folder that cannot be made stops a run
+// before it touches the player's stored preferences.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/common/EngineFixture.hpp"
+#include "tests/common/PlainUser.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The program with `args`, its output to `out`, with these variables set on top of ours.
+pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out) {
+  std::vector<std::string> argv = {WALLBREAK_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> envs = env;
+  for (char** e = environ; *e; ++e) envs.emplace_back(*e); // the first of a name counts
+  std::vector<char*> a, v;
+  for (auto& s : argv) a.push_back(s.data());
+  for (auto& s : envs) v.push_back(s.data());
+  a.push_back(nullptr);
+  v.push_back(nullptr);
+  const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::execve(a[0], a.data(), v.data());
+    ::_exit(127);
+  }
+  ::close(fd);
+  return pid;
+}
+
+// The exit status, or -1 when the process is still running after `within`.
+int WaitFor(pid_t pid, std::chrono::milliseconds within) {
+  const auto end = std::chrono::steady_clock::now() + within;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(5ms);
+  }
+  return -1;
+}
+
+int ScratchFolders(const fs::path& dir) {
+  int n = 0;
+  for (auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().rfind("wallbreak-run-", 0) == 0;
+  return n;
+}
+
+TEST(RunEnds, EveryRunStopsWithinASecondOnSigintOrSigtermAndLeavesNoScratchFolder) {
+  struct Case {
+    std::vector<std::string> args;
+    bool scratch;   // the run keeps its data in a scratch folder (else in the user's, given here)
+    bool saves;     // the player's preferences are saved on the way out
+  };
+  const std::vector<Case> cases = {
+      {{"--soak", "100000"}, true, false},
+      {{"--rate", "--quick"}, true, false},
+      {{"--autoplay"}, true, false},
+      {{"--headless", "--frames", "100000000"}, false, false},
+      {{"--window", "--offscreen"}, false, true},
+  };
+  for (const int sig : {SIGINT, SIGTERM}) {
+    for (const Case& c : cases) {
+      std::string joined;
+      for (auto& a : c.args) joined += " " + a;
+      SCOPED_TRACE((sig == SIGINT ? "SIGINT to" : "SIGTERM to") + joined);
+      testing_support::TempDir tmp;
+      // A folder left by a run that was killed (by a process that is gone) goes with the next
+      // run that makes one.
+      if (c.scratch) {
+        const pid_t gone = ::fork();
+        if (gone == 0) ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        fs::create_directories(tmp.path() / ("wallbreak-run-" + std::to_string(gone) + "-left") / "data");
+      }
+      const fs::path data = tmp.path() / "user";
+      const pid_t pid = Start(c.args,
+                              {"TMPDIR=" + tmp.path().string(), "XDG_DATA_HOME=" + data.string(),
+                               "SDL_VIDEODRIVER=offscreen"},
+                              tmp.path() / "out.txt");
+      // Well under way: its scratch folder made, or its first frames run.
+      const auto until = std::chrono::steady_clock::now() + 20s;
+      if (c.scratch) {
+        while (std::chrono::steady_clock::now() < until && ScratchFolders(tmp.path()) != 1)
+          std::this_thread::sleep_for(5ms);
+        ASSERT_EQ(ScratchFolders(tmp.path()), 1) << ReadAll(tmp.path() / "out.txt");
+        std::this_thread::sleep_for(300ms);
+      } else {
+        std::this_thread::sleep_for(1500ms);
+      }
+      ASSERT_EQ(WaitFor(pid, 0ms), -1) << "ended by itself: " << ReadAll(tmp.path() / "out.txt");
+      ::kill(pid, sig);
+      const int rc = WaitFor(pid, 1000ms);
+      if (rc < 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ADD_FAILURE() << "still running a second after the signal";
+        continue;
+      }
+      EXPECT_EQ(rc, 128 + sig) << ReadAll(tmp.path() / "out.txt");
+      EXPECT_EQ(ScratchFolders(tmp.path()), 0);
+      if (c.saves) {
+        EXPECT_TRUE(fs::exists(data / "com.quorvel.wallbreak" / "prefs.json")) << "saved as on closing the window";
+      }
+    }
+  }
+}
+
+// A TMPDIR that cannot be written: every run that keeps its data in a scratch folder stops with
+// an error naming the folder and why, and the player's own preferences stay byte for byte.
+TEST(RunEnds, AScratchFolderThatCannotBeMadeStopsTheRunAndLeavesThePlayersData) {
+  QUORVEL_RUN_AS_PLAIN_USER();
+  testing_support::TempDir tmp;
+  const fs::path locked = tmp.path() / "locked";
+  fs::create_directories(locked);
+  ::chmod(locked.c_str(), 0500);
+  const fs::path prefs = tmp.path() / "user" / "com.quorvel.wallbreak" / "prefs.json";
+  fs::create_directories(prefs.parent_path());
+  const std::string player = R"({"progress.highestCleared": {"t": "i", "v": 4}})";
+  std::ofstream(prefs) << player;
+  const std::vector<std::vector<std::string>> runs = {
+      {"--autoplay"},
+      {"--autoplay", "--stage", "1"},
+      {"--soak", "5"},
+      {"--rate", "--stage", "1", "--quick", "--family", "line"},
+      {"--gallery", (tmp.path() / "gallery").string(), "--stage", "1"},
+      {"--showcase", (tmp.path() / "showcase").string()},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    const pid_t pid = Start(args,
+                            {"TMPDIR=" + locked.string(), "XDG_DATA_HOME=" + (tmp.path() / "user").string(),
+                             "SDL_VIDEODRIVER=offscreen"},
+                            tmp.path() / "out.txt");
+    const int rc = WaitFor(pid, 120s);
+    const std::string out = ReadAll(tmp.path() / "out.txt");
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("wallbreak: cannot make a scratch folder for this run in " + locked.string() +
+                       ": Permission denied; the run stops"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Loaded stage"), std::string::npos) << "nothing played: " << out;
+    EXPECT_EQ(ReadAll(prefs), player);
+    EXPECT_EQ(std::distance(fs::directory_iterator(prefs.parent_path()), fs::directory_iterator()), 1)
+        << "nothing beside the player's file";
+  }
+  ::chmod(locked.c_str(), 0700);
+}
+
+} // namespace
