@@ -158,8 +158,10 @@ int Probe(int argc, char** argv) {
   bool quiet = argc > 3 && std::string(argv[3]) == "--quiet";
   app::RegisterAllTypes();
   if (mode == "--game") return argc > 3 ? PlayGame(stage, argv[3]) : 2;
+  app::ScratchDataDir data; // no stored preferences of the user's are read or written
   EngineConfig config;
   config.consoleLog = !quiet;
+  config.dataDir = data.path;
   Engine engine(config);
   LogCapture capture;
   Scene scene = SceneManager::LoadScene("stage" + std::to_string(stage));
