@@ -169,7 +169,7 @@ int Main(const std::vector<std::string>& args) {
     return r.errorLines == 0 && flat ? 0 : 1;
   }
   case RunOptions::Mode::Autoplay:
-    return RunAutoplay(o.autoplay).empty() ? 1 : 0;
+    return PlayAutoplay(o.autoplay).ok() ? 0 : 1;
   case RunOptions::Mode::Headless:
     break;
   }

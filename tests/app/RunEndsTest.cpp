@@ -174,4 +174,72 @@ TEST(RunEnds, AScratchFolderThatCannotBeMadeStopsTheRunAndLeavesThePlayersData) 
   ::chmod(locked.c_str(), 0700);
 }
 
+// Runs asked of a broken game or a failing surrounding: each ends (never hangs or crashes), exits
+// 1, logs one error line per failure and still prints its table or report.
+TEST(RunEnds, ARunThatFailsInPartSaysSoOnceAndExitsNonZero) {
+  testing_support::TempDir tmp;
+  const fs::path file = tmp.path() / "a-file";
+  std::ofstream(file) << "not a folder";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* breakIt; // "stage1", "stage2": that stage's file is cut short; "list": no build list
+    std::vector<std::string> env;
+    std::vector<std::string> says; // in the output, in this order
+  };
+  const std::vector<Case> cases = {
+      {"autoplay, stage 2 does not load", {"--autoplay"}, "stage2", {}, {"stage2    NotLoaded", "1 of 2 stages won"}},
+      {"autoplay, no build list", {"--autoplay"}, "list", {}, {"the build list has no scenes", "0 of 0 stages won"}},
+      {"autoplay, a screenshot folder that cannot be made",
+       {"--autoplay", "--stage", "1", "--screenshots", (file / "shots").string()},
+       "",
+       {},
+       {"no screenshots: cannot make the folder " + (file / "shots").string() + ": Not a directory",
+        "stage1    Win", "1 of 1 stages won"}},
+      {"autoplay, no screenshot can be drawn",
+       {"--autoplay", "--stage", "1", "--screenshots", (tmp.path() / "shots").string()},
+       "",
+       {"SDL_VIDEODRIVER=no-such-driver"},
+       {"no screenshots: ", "stage1    Win", "1 of 1 stages won"}},
+      {"soak, stage 1 does not load", {"--soak", "5"}, "stage1", {}, {"soak: 0 plays", "; 1 error lines;"}},
+      {"soak, no build list", {"--soak", "5"}, "list", {}, {"soak: 0 plays in 0 games", "; 1 error lines;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir assets;
+    fs::copy(QUORVEL_ASSETS_SOURCE_DIR, assets.path(), fs::copy_options::recursive);
+    const std::string broken = c.breakIt;
+    if (broken == "list") {
+      std::string project = ReadAll(assets.path() / "project.json");
+      const size_t from = project.find("\"scenes\"");
+      const size_t to = project.find(']', from);
+      project.replace(from, to + 1 - from, "\"scenes\": []");
+      std::ofstream(assets.path() / "project.json", std::ios::trunc) << project;
+    } else if (!broken.empty()) {
+      std::ofstream(assets.path() / "scenes" / (broken + ".json"), std::ios::trunc) << "{\"objects\": [";
+    }
+    std::vector<std::string> env = {"QUORVEL_ASSETS=" + assets.path().string(), "TMPDIR=" + tmp.path().string(),
+                                    "XDG_DATA_HOME=" + (tmp.path() / "user").string()};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    const pid_t pid = Start(c.args, env, tmp.path() / "out.txt");
+    const int rc = WaitFor(pid, 120s);
+    if (rc < 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    const std::string out = ReadAll(tmp.path() / "out.txt");
+    EXPECT_EQ(rc, 1) << out;
+    size_t at = 0;
+    for (auto& s : c.says) {
+      at = out.find(s, at);
+      ASSERT_NE(at, std::string::npos) << "no '" << s << "' (in order) in:\n" << out;
+    }
+    if (c.args[0] == "--autoplay") {
+      int errors = 0;
+      for (size_t p = out.find("[error] "); p != std::string::npos; p = out.find("[error] ", p + 1)) ++errors;
+      EXPECT_EQ(errors, 1) << out;
+    }
+  }
+}
+
 } // namespace
