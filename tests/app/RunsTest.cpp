@@ -207,10 +207,13 @@ TEST(ProgramOutput, PlainLinesReachAPipeInOrderWithErrors) {
   std::string all;
   for (auto& l : lines) all += l;
   ASSERT_GE(first("CheckLoadedStage"), 0) << all;
-  ASSERT_GE(first("[error] Loading scene 'stage1' failed"), 0) << all;
+  // Logged once, by the stage changer's loading task that awaited the load.
+  const std::string failed = "[error] Unhandled error in an asynchronous task: DataError: Loading scene 'stage1' failed";
+  ASSERT_GE(first(failed), 0) << all;
+  EXPECT_EQ(all.find("[error] Loading scene"), std::string::npos) << "logged twice:\n" << all;
   EXPECT_LT(first("RuntimeInitializer"), first("CheckLoadedStage")) << all;
   EXPECT_EQ(first("loaded:MainScene"), first("CheckLoadedStage") + 1) << all;
-  EXPECT_LT(first("loaded:MainScene"), first("[error] Loading scene 'stage1' failed")) << all;
+  EXPECT_LT(first("loaded:MainScene"), first(failed)) << all;
 }
 
 } // namespace
