@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/DriverCache.hpp"
 #include "tests/common/EngineFixture.hpp"
 #include "tests/common/PlainUser.hpp"
 
@@ -33,12 +35,20 @@ std::string ReadAll(const fs::path& p) {
   return ss.str();
 }
 
-// The program with `args`, its output to `out`, with these variables set on top of ours.
+// The program with `args`, its output to `out`, in our environment with `env` on top: "NAME=value"
+// sets NAME, a bare "NAME" takes it away.
 pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out) {
   std::vector<std::string> argv = {WALLBREAK_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> envs = env;
-  for (char** e = environ; *e; ++e) envs.emplace_back(*e); // the first of a name counts
+  std::vector<std::string> envs, names;
+  for (auto& e : env) {
+    names.push_back(e.substr(0, e.find('=')));
+    if (e.find('=') != std::string::npos) envs.push_back(e);
+  }
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (std::find(names.begin(), names.end(), entry.substr(0, entry.find('='))) == names.end()) envs.push_back(entry);
+  }
   std::vector<char*> a, v;
   for (auto& s : argv) a.push_back(s.data());
   for (auto& s : envs) v.push_back(s.data());
@@ -240,6 +250,53 @@ TEST(RunEnds, ARunThatFailsInPartSaysSoOnceAndExitsNonZero) {
       EXPECT_EQ(errors, 1) << out;
     }
   }
+}
+
+// The GL driver's shader cache: a folder that is full, not a folder, or not writable turns the
+// driver's disk cache off before a run draws (a full one kills the process with SIGBUS inside the
+// driver otherwise); a usable one, or the user's own setting, is left alone.
+TEST(RunEnds, ADrawingRunTurnsTheDriverCacheOffWhereItCannotBeWritten) {
+  testing_support::TempDir tmp;
+  const fs::path file = tmp.path() / "a-file";
+  std::ofstream(file) << "not a folder";
+  const fs::path locked = tmp.path() / "locked";
+  fs::create_directories(locked);
+  ::chmod(locked.c_str(), 0500);
+  struct Case {
+    const char* what;
+    fs::path dir;
+    uint64_t minFree;
+    const char* problem; // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"a folder with room", tmp.path() / "cache" / "mesa_shader_cache", 1, ""},
+      {"a full disk", tmp.path() / "cache", UINT64_MAX, "full: "},
+      {"under a file", file / "mesa_shader_cache", 1, "is not a folder"},
+      {"in a folder that may not be written", locked / "mesa_shader_cache", 1,
+       ::geteuid() == 0 ? "" : "cannot be written: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string problem = app::DriverCacheProblem(c.dir.string(), c.minFree);
+    if (!*c.problem)
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+  ::chmod(locked.c_str(), 0700);
+
+  // The program: a window run with its cache under a file says so, turns it off and draws.
+  const pid_t pid = Start({"--window", "--offscreen", "--frames", "3"},
+                          {"XDG_CACHE_HOME=" + file.string(), "MESA_SHADER_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
+                           "SDL_VIDEODRIVER=offscreen", "XDG_DATA_HOME=" + (tmp.path() / "user").string()},
+                          tmp.path() / "out.txt");
+  const int rc = WaitFor(pid, 60s);
+  const std::string out = ReadAll(tmp.path() / "out.txt");
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("wallbreak: the GL driver's shader cache (" + file.string() +
+                     "/mesa_shader_cache) is off for this run: " + file.string() + " is not a folder"),
+            std::string::npos)
+      << out;
 }
 
 } // namespace
