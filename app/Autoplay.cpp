@@ -221,6 +221,11 @@ AutoplayRun PlayAutoplay(const AutoplayOptions& o) {
     oc.frames = Time::frameCount() - startFrame;
     oc.seconds = Time::time() - startTime;
     out.push_back(oc);
+    // The solution is there to win and the tap to lose: anything else is a failure of the run.
+    const char* expected = o.tap ? "Lose" : "Win";
+    if (oc.result != expected)
+      Log::Error("stage" + std::to_string(stage) + ": " + oc.result + (o.tap ? " with a tap" : " with its solution") +
+                 ", not " + expected);
 
     // Let the result show for a moment (and the debris fly) before the screenshot.
     engine.RunFrames(30);
@@ -246,12 +251,7 @@ AutoplayRun PlayAutoplay(const AutoplayOptions& o) {
   return run;
 }
 
-bool AutoplayRun::ok() const {
-  if (outcomes.empty() || errorLines > 0) return false;
-  for (auto& o : outcomes)
-    if (o.result == "NotLoaded") return false;
-  return true;
-}
+bool AutoplayRun::ok() const { return !outcomes.empty() && errorLines == 0; }
 
 std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes) {
   std::string s = "\nstage     result      frames   seconds\n";

@@ -33,14 +33,15 @@ std::vector<std::vector<float>> LoadSolution(int stage);
 struct AutoplayRun {
   std::vector<StageOutcome> outcomes;
   int errorLines = 0;
-  // Every part of the run went through: some stage played, every one loaded, no error line
-  // (a stage lost or undecided is a result, not a failure). The program's exit code is 0 then.
+  // Every part of the run went through: some stage played and no error line (each failure logs
+  // one). The program's exit code is 0 then.
   bool ok() const;
 };
 
 // Runs the whole autoplay in a fresh engine; the caller registers the types first. Each failure
-// (a stage that does not load, a screenshot or its folder, a missing solution) is one error line,
-// and the table is printed (printTable) whatever failed.
+// (a stage that does not load, is not won by its solution or not lost by the tap, a screenshot or
+// its folder, a missing solution) is one error line, and the table is printed (printTable)
+// whatever failed.
 AutoplayRun PlayAutoplay(const AutoplayOptions& options);
 std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& options); // PlayAutoplay's rows
 std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes);

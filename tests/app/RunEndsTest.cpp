@@ -193,7 +193,9 @@ TEST(RunEnds, ARunThatFailsInPartSaysSoOnceAndExitsNonZero) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    const char* breakIt; // "stage1", "stage2": that stage's file is cut short; "list": no build list
+    // "stage1", "stage2": that stage's file is cut short; "list": no build list; "solution1": stage
+    // 1's solution is a tap
+    const char* breakIt;
     std::vector<std::string> env;
     std::vector<std::string> says; // in the output, in this order
   };
@@ -211,6 +213,8 @@ TEST(RunEnds, ARunThatFailsInPartSaysSoOnceAndExitsNonZero) {
        "",
        {"SDL_VIDEODRIVER=no-such-driver"},
        {"no screenshots: ", "stage1    Win", "1 of 1 stages won"}},
+      {"autoplay, a solution that loses", {"--autoplay", "--stage", "1"}, "solution1", {},
+       {"[error] stage1: Lose with its solution, not Win", "stage1    Lose", "0 of 1 stages won"}},
       {"soak, stage 1 does not load", {"--soak", "5"}, "stage1", {}, {"soak: 0 plays", "; 1 error lines;"}},
       {"soak, no build list", {"--soak", "5"}, "list", {}, {"soak: 0 plays in 0 games", "; 1 error lines;"}},
   };
@@ -225,6 +229,8 @@ TEST(RunEnds, ARunThatFailsInPartSaysSoOnceAndExitsNonZero) {
       const size_t to = project.find(']', from);
       project.replace(from, to + 1 - from, "\"scenes\": []");
       std::ofstream(assets.path() / "project.json", std::ios::trunc) << project;
+    } else if (broken == "solution1") {
+      std::ofstream(assets.path() / "scenes" / "stage1.solution.json", std::ios::trunc) << R"({"points": [[0, 0, 0]]})";
     } else if (!broken.empty()) {
       std::ofstream(assets.path() / "scenes" / (broken + ".json"), std::ios::trunc) << "{\"objects\": [";
     }
