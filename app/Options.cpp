@@ -73,6 +73,7 @@ struct Row {
 
 const std::vector<Row>& Rows() {
   using M = Mode;
+  // clang-format off
   static const std::vector<Row> rows = {
       // The runs.
       {"--autoplay", "", M::Autoplay, {}, "play every stage headless with its solution stroke; print the log and a "
@@ -148,6 +149,7 @@ const std::vector<Row>& Rows() {
        [](Collected& c, const Arg&) { c.o.version = true; }},
       {"--help", "", std::nullopt, {}, "this text", [](Collected& c, const Arg&) { c.o.help = true; }, "-h"},
   };
+  // clang-format on
   return rows;
 }
 
@@ -206,9 +208,9 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
     }
     if (i + 1 >= args.size() || (row->many && args[i + 1].rfind("--", 0) == 0))
       throw UsageError(a + ": needs a value (" + row->value + ")");
-    do
+    do {
       given.push_back({row, a, args[++i]});
-    while (row->many && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0);
+    } while (row->many && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0);
   }
   Collected c;
   c.o.mode = mode.value_or(Mode::Autoplay);

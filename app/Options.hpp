@@ -24,7 +24,7 @@ public:
 // What the command line asks for.
 struct RunOptions {
   enum class Mode { Autoplay, Window, Headless, Soak, Showcase, Rate, Gallery } mode = Mode::Autoplay;
-  std::string showcaseDir; // --showcase DIR
+  std::string showcaseDir;  // --showcase DIR
   AutoplayOptions autoplay; // --stage N lands in the stage field of the run that is asked for
   WindowOptions window;
   SoakOptions soak;

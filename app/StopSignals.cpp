@@ -44,9 +44,9 @@ void Watch(sigset_t set, bool windowRun) {
   }
   g_signal = sig;
   if (windowRun) {
-    // The loop ends at its next frame and the game saves as on closing; a run that does not
-    // finish in a second is stopped.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The loop ends at its next frame and the game saves as on closing; a run that has not
+    // finished by then is stopped, within the second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
   }
   StopNow(sig);
 }

@@ -2,12 +2,11 @@
 // within a second and leaves no scratch folder; a scratch folder that cannot be made stops a run
 // before it touches the player's stored preferences.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -71,7 +70,8 @@ int WaitFor(pid_t pid, std::chrono::milliseconds within) {
   const auto end = std::chrono::steady_clock::now() + within;
   int status = 0;
   while (std::chrono::steady_clock::now() < end) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::this_thread::sleep_for(5ms);
   }
   return -1;
@@ -86,8 +86,8 @@ int ScratchFolders(const fs::path& dir) {
 TEST(RunEnds, EveryRunStopsWithinASecondOnSigintOrSigtermAndLeavesNoScratchFolder) {
   struct Case {
     std::vector<std::string> args;
-    bool scratch;   // the run keeps its data in a scratch folder (else in the user's, given here)
-    bool saves;     // the player's preferences are saved on the way out
+    bool scratch; // the run keeps its data in a scratch folder (else in the user's, given here)
+    bool saves;   // the player's preferences are saved on the way out
   };
   const std::vector<Case> cases = {
       {{"--soak", "100000"}, true, false},
@@ -111,10 +111,9 @@ TEST(RunEnds, EveryRunStopsWithinASecondOnSigintOrSigtermAndLeavesNoScratchFolde
         fs::create_directories(tmp.path() / ("wallbreak-run-" + std::to_string(gone) + "-left") / "data");
       }
       const fs::path data = tmp.path() / "user";
-      const pid_t pid = Start(c.args,
-                              {"TMPDIR=" + tmp.path().string(), "XDG_DATA_HOME=" + data.string(),
-                               "SDL_VIDEODRIVER=offscreen"},
-                              tmp.path() / "out.txt");
+      const pid_t pid = Start(
+          c.args, {"TMPDIR=" + tmp.path().string(), "XDG_DATA_HOME=" + data.string(), "SDL_VIDEODRIVER=offscreen"},
+          tmp.path() / "out.txt");
       // Well under way: its scratch folder made, or its first frames run.
       const auto until = std::chrono::steady_clock::now() + 20s;
       if (c.scratch) {
@@ -123,7 +122,10 @@ TEST(RunEnds, EveryRunStopsWithinASecondOnSigintOrSigtermAndLeavesNoScratchFolde
         ASSERT_EQ(ScratchFolders(tmp.path()), 1) << ReadAll(tmp.path() / "out.txt");
         std::this_thread::sleep_for(300ms);
       } else {
-        std::this_thread::sleep_for(1500ms);
+        while (std::chrono::steady_clock::now() < until &&
+               ReadAll(tmp.path() / "out.txt").find("Loaded stage") == std::string::npos)
+          std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(300ms);
       }
       ASSERT_EQ(WaitFor(pid, 0ms), -1) << "ended by itself: " << ReadAll(tmp.path() / "out.txt");
       ::kill(pid, sig);
@@ -165,10 +167,10 @@ TEST(RunEnds, AScratchFolderThatCannotBeMadeStopsTheRunAndLeavesThePlayersData) 
   };
   for (const auto& args : runs) {
     SCOPED_TRACE(args[0]);
-    const pid_t pid = Start(args,
-                            {"TMPDIR=" + locked.string(), "XDG_DATA_HOME=" + (tmp.path() / "user").string(),
-                             "SDL_VIDEODRIVER=offscreen"},
-                            tmp.path() / "out.txt");
+    const pid_t pid = Start(
+        args,
+        {"TMPDIR=" + locked.string(), "XDG_DATA_HOME=" + (tmp.path() / "user").string(), "SDL_VIDEODRIVER=offscreen"},
+        tmp.path() / "out.txt");
     const int rc = WaitFor(pid, 120s);
     const std::string out = ReadAll(tmp.path() / "out.txt");
     EXPECT_EQ(rc, 1) << out;
@@ -206,14 +208,17 @@ TEST(RunEnds, ARunThatFailsInPartSaysSoOnceAndExitsNonZero) {
        {"--autoplay", "--stage", "1", "--screenshots", (file / "shots").string()},
        "",
        {},
-       {"no screenshots: cannot make the folder " + (file / "shots").string() + ": Not a directory",
-        "stage1    Win", "1 of 1 stages won"}},
+       {"no screenshots: cannot make the folder " + (file / "shots").string() + ": Not a directory", "stage1    Win",
+        "1 of 1 stages won"}},
       {"autoplay, no screenshot can be drawn",
        {"--autoplay", "--stage", "1", "--screenshots", (tmp.path() / "shots").string()},
        "",
        {"SDL_VIDEODRIVER=no-such-driver"},
        {"no screenshots: ", "stage1    Win", "1 of 1 stages won"}},
-      {"autoplay, a solution that loses", {"--autoplay", "--stage", "1"}, "solution1", {},
+      {"autoplay, a solution that loses",
+       {"--autoplay", "--stage", "1"},
+       "solution1",
+       {},
        {"[error] stage1: Lose with its solution, not Win", "stage1    Lose", "0 of 1 stages won"}},
       {"soak, stage 1 does not load", {"--soak", "5"}, "stage1", {}, {"soak: 0 plays", "; 1 error lines;"}},
       {"soak, no build list", {"--soak", "5"}, "list", {}, {"soak: 0 plays in 0 games", "; 1 error lines;"}},

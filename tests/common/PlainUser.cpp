@@ -52,7 +52,7 @@ PlainUser RunAsPlainUser(std::string* why) {
   // Everything the child needs is made before the fork: it only redirects and runs setpriv.
   const std::string uid = "--reuid=" + std::to_string(nobody->pw_uid);
   const std::string gid = "--regid=" + std::to_string(nobody->pw_gid);
-  std::vector<const char*> argv = {setpriv.c_str(), uid.c_str(), gid.c_str(), "--clear-groups", "--",
+  std::vector<const char*> argv = {setpriv.c_str(), uid.c_str(),    gid.c_str(), "--clear-groups", "--",
                                    self.c_str(),    filter.c_str(), nullptr};
   std::vector<std::string> env = {std::string(kChildMark) + "=1", "TMPDIR=" + tmp};
   for (char** e = environ; *e; ++e)
