@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,13 @@ int WaitFor(pid_t pid, std::chrono::milliseconds within) {
   return -1;
 }
 
+// For a run that draws: the GL driver keeps memory the leak check at exit cannot tell from ours
+// (the address checks stay on).
+std::string WithoutLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+}
+
 int ScratchFolders(const fs::path& dir) {
   int n = 0;
   for (auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().rfind("wallbreak-run-", 0) == 0;
@@ -104,11 +112,13 @@ TEST(RunEnds, EveryRunStopsWithinASecondOnSigintOrSigtermAndLeavesNoScratchFolde
       testing_support::TempDir tmp;
       // A folder left by a run that was killed (by a process that is gone) goes with the next
       // run that makes one.
+      fs::path left;
       if (c.scratch) {
         const pid_t gone = ::fork();
         if (gone == 0) ::_exit(0);
         ::waitpid(gone, nullptr, 0);
-        fs::create_directories(tmp.path() / ("wallbreak-run-" + std::to_string(gone) + "-left") / "data");
+        left = tmp.path() / ("wallbreak-run-" + std::to_string(gone) + "-left");
+        fs::create_directories(left / "data");
       }
       const fs::path data = tmp.path() / "user";
       const pid_t pid = Start(
@@ -117,8 +127,9 @@ TEST(RunEnds, EveryRunStopsWithinASecondOnSigintOrSigtermAndLeavesNoScratchFolde
       // Well under way: its scratch folder made, or its first frames run.
       const auto until = std::chrono::steady_clock::now() + 20s;
       if (c.scratch) {
-        while (std::chrono::steady_clock::now() < until && ScratchFolders(tmp.path()) != 1)
+        while (std::chrono::steady_clock::now() < until && (fs::exists(left) || ScratchFolders(tmp.path()) != 1))
           std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(fs::exists(left)) << ReadAll(tmp.path() / "out.txt");
         ASSERT_EQ(ScratchFolders(tmp.path()), 1) << ReadAll(tmp.path() / "out.txt");
         std::this_thread::sleep_for(300ms);
       } else {
@@ -297,10 +308,11 @@ TEST(RunEnds, ADrawingRunTurnsTheDriverCacheOffWhereItCannotBeWritten) {
   ::chmod(locked.c_str(), 0700);
 
   // The program: a window run with its cache under a file says so, turns it off and draws.
-  const pid_t pid = Start({"--window", "--offscreen", "--frames", "3"},
-                          {"XDG_CACHE_HOME=" + file.string(), "MESA_SHADER_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
-                           "SDL_VIDEODRIVER=offscreen", "XDG_DATA_HOME=" + (tmp.path() / "user").string()},
-                          tmp.path() / "out.txt");
+  const pid_t pid =
+      Start({"--window", "--offscreen", "--frames", "3"},
+            {"XDG_CACHE_HOME=" + file.string(), "MESA_SHADER_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
+             "SDL_VIDEODRIVER=offscreen", "XDG_DATA_HOME=" + (tmp.path() / "user").string(), WithoutLeakCheck()},
+            tmp.path() / "out.txt");
   const int rc = WaitFor(pid, 60s);
   const std::string out = ReadAll(tmp.path() / "out.txt");
   EXPECT_EQ(rc, 0) << out;
