@@ -37,8 +37,9 @@ std::string ReadAll(const fs::path& p) {
 
 // The program with `args`, its output to `out`, in our environment with `env` on top: "NAME=value"
 // sets NAME, a bare "NAME" takes it away.
-pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out) {
-  std::vector<std::string> argv = {WALLBREAK_PROGRAM};
+pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out,
+            const std::string& program = WALLBREAK_PROGRAM) {
+  std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> envs, names;
   for (auto& e : env) {
@@ -158,8 +159,15 @@ TEST(RunEnds, EveryRunStopsWithinASecondOnSigintOrSigtermAndLeavesNoScratchFolde
 
 // A TMPDIR that cannot be written: every run that keeps its data in a scratch folder stops with
 // an error naming the folder and why, and the player's own preferences stay byte for byte.
+std::string AssetsDir() {
+  const char* a = std::getenv("QUORVEL_ASSETS");
+  return a && *a ? a : QUORVEL_ASSETS_SOURCE_DIR;
+}
+
 TEST(RunEnds, AScratchFolderThatCannotBeMadeStopsTheRunAndLeavesThePlayersData) {
-  QUORVEL_RUN_AS_PLAIN_USER();
+  QUORVEL_RUN_AS_PLAIN_USER(WALLBREAK_PROGRAM, AssetsDir());
+  const std::string program = testing_support::PlainUserPath(WALLBREAK_PROGRAM);
+  const std::string assets = testing_support::PlainUserPath(AssetsDir());
   testing_support::TempDir tmp;
   const fs::path locked = tmp.path() / "locked";
   fs::create_directories(locked);
@@ -178,10 +186,10 @@ TEST(RunEnds, AScratchFolderThatCannotBeMadeStopsTheRunAndLeavesThePlayersData) 
   };
   for (const auto& args : runs) {
     SCOPED_TRACE(args[0]);
-    const pid_t pid = Start(
-        args,
-        {"TMPDIR=" + locked.string(), "XDG_DATA_HOME=" + (tmp.path() / "user").string(), "SDL_VIDEODRIVER=offscreen"},
-        tmp.path() / "out.txt");
+    const pid_t pid = Start(args,
+                            {"TMPDIR=" + locked.string(), "XDG_DATA_HOME=" + (tmp.path() / "user").string(),
+                             "SDL_VIDEODRIVER=offscreen", "QUORVEL_ASSETS=" + assets},
+                            tmp.path() / "out.txt", program);
     const int rc = WaitFor(pid, 120s);
     const std::string out = ReadAll(tmp.path() / "out.txt");
     EXPECT_EQ(rc, 1) << out;
