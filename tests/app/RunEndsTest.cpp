@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -328,6 +329,42 @@ TEST(RunEnds, ADrawingRunTurnsTheDriverCacheOffWhereItCannotBeWritten) {
                      "/mesa_shader_cache) is off for this run: " + file.string() + " is not a folder"),
             std::string::npos)
       << out;
+}
+
+// A cache folder on a disk that is really full (a small tmpfs, filled): the driver would map its
+// cache there and die of SIGBUS; every run that draws turns the cache off and draws.
+TEST(RunEnds, EveryDrawingRunDrawsWithItsCacheOnAFullDisk) {
+  testing_support::TempDir tmp;
+  const fs::path disk = tmp.path() / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs to fill (" << std::strerror(errno) << "): needs root's mounts";
+  {
+    std::ofstream fill(disk / "fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 1024 && fill; ++i) fill.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  const std::vector<std::vector<std::string>> runs = {
+      {"--window", "--offscreen", "--frames", "30"},
+      {"--soak", "2", "--draw"},
+      {"--autoplay", "--stage", "1", "--screenshots", (tmp.path() / "shots").string()},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    const pid_t pid = Start(args,
+                            {"XDG_CACHE_HOME=" + disk.string(), "MESA_SHADER_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
+                             "SDL_VIDEODRIVER=offscreen", "TMPDIR=" + tmp.path().string(),
+                             "XDG_DATA_HOME=" + (tmp.path() / "user").string(), WithoutLeakCheck()},
+                            tmp.path() / "out.txt");
+    const int rc = WaitFor(pid, 120s);
+    const std::string out = ReadAll(tmp.path() / "out.txt");
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("wallbreak: the GL driver's shader cache (" + disk.string() +
+                       "/mesa_shader_cache) is off for this run: full: "),
+              std::string::npos)
+        << out;
+  }
+  ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 } // namespace
