@@ -17,10 +17,6 @@ struct WindowOptions {
   int stage = 0;          // 0: from the first stage; n: open stage n (--stage N)
 };
 
-// Reads --width N, --height N, --device NAME, --offscreen, --frames N, --seed N, --screenshot FILE
-// (other arguments are left alone). Raises std::runtime_error naming a bad value.
-WindowOptions ParseWindowOptions(const std::vector<std::string>& args);
-
 // Runs the game in a window until it is closed (or `frames` have run). The caller registers the
 // types first. Returns the process exit code.
 int RunWindow(const WindowOptions& options);
