@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
 #include "engine/input/PointerEvents.hpp"
 
 class MouseCheck : public eng::Component,
@@ -21,4 +22,6 @@ public:
 private:
   // The ray hit this object or one of its children (the drawing surface's colliders).
   bool HitsSurface(const eng::RaycastResult& hit) const;
+  // No point filter (the ground's edge) refuses the point.
+  bool OnGround(eng::Vector3 point) const;
 };

@@ -275,7 +275,7 @@ TEST_P(CameraFitTest, TheBoardsFourCornersAreOnScreenInsideTheSafeAreaOnEverySta
 using CameraFitHint = GameFixture;
 
 TEST_F(CameraFitHint, TheHintsRoomGoesToTheBoardOnLaterStagesAndTheBoardStaysPutUnderTheStroke) {
-  Screen::SetSize(2340, 1080);
+  Screen::SetSize(1080, 2340); // portrait: the top bar is above the board (a wide screen puts it in a column)
   StartGame();
   ASSERT_TRUE(WaitStage(1));
   Step(2);
