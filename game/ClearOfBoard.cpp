@@ -22,7 +22,7 @@ Rect ClearOfBoard::BoardOnScreen() {
     hi = glm::max(hi, Vector2(s));
   }
   // The walkers and targets standing on the far edge reach above the board's picture.
-  const float rise = (hi.y - lo.y) * 0.08f;
+  const float rise = (hi.y - lo.y) * 0.04f;
   return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y + rise};
 }
 
@@ -78,7 +78,7 @@ bool ClearOfBoard::Place() {
 }
 
 void ClearOfBoard::OnLateFrame() {
-  GameObject* shown = When.isAlive() ? &*When : Target.isAlive() ? &Target->gameObject() : nullptr;
-  if (!shown || !shown->activeInHierarchy()) return;
+  const GameObject& shown = When.isAlive() ? *When : Target.isAlive() ? Target->gameObject() : gameObject();
+  if (!shown.activeInHierarchy()) return;
   Place();
 }

@@ -19,7 +19,7 @@ public:
   std::vector<eng::Ref<eng::RectTransform>> Above;    // the panel stays below these
   std::string Order = "TBLR";                         // bands by preference: Top, Bottom, Left, Right
   float MinScale = 0.6f;                              // a band that needs more shrinking is a last resort
-  float Gap = 0.015f;                                 // fraction of the screen's height kept around the board
+  float Gap = 0.01f;                                  // fraction of the screen's height kept around the board
 
   // The board's picture on the screen through the main camera, pixels (empty: no board or camera).
   static eng::Rect BoardOnScreen();
