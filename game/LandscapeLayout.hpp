@@ -17,7 +17,7 @@ public:
   eng::Ref<eng::RectTransform> SelectTitle;
   eng::Ref<eng::RectTransform> SelectBack;
   eng::Ref<eng::RectTransform> SelectGrid;
-  float TopBarScale = 0.55f;
+  float TopBarScale = 0.7f;
 
   bool landscape() const { return landscape_; }
   // Lays out for the screen's shape now.
