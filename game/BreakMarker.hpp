@@ -11,7 +11,7 @@
 
 class BreakMarker : public eng::Component {
 public:
-  float Seconds = 2.5f; // unscaled seconds the mark shows
+  float Seconds = 3.0f; // unscaled seconds the mark shows
   float Size = 170;     // canvas units: the ring's largest diameter
 
   // The world positions marked now (tests).

@@ -92,7 +92,11 @@ void HintButton::OnLateFrame() {
   if (Button.isAlive() && Button->gameObject().activeSelf() != offer) Button->gameObject().SetActive(offer);
   if (level_ > 0 && pathStage_ != ev.stageNo) {
     pathStage_ = ev.stageNo;
-    path_ = Resample(Solution(ev.stageNo), Dots);
+    const std::vector<Vector3> stroke = Solution(ev.stageNo);
+    float length = 0;
+    for (size_t i = 1; i < stroke.size(); ++i) length += glm::length(stroke[i] - stroke[i - 1]);
+    const int n = 1 + std::max(1, static_cast<int>(length / std::max(0.05f, Spacing)));
+    path_ = Resample(stroke, n);
   }
   ShowDots(level_ > 0 && playing && !covered);
 }

@@ -19,8 +19,8 @@ class HintButton : public eng::Component {
 public:
   eng::Ref<eng::Button> Button;
   int LossesBefore = 2; // losses on a stage before the button shows
-  int Dots = 30;        // dots along the whole stroke
-  float DotSize = 24;   // canvas units
+  float Spacing = 0.6f; // world units between two dots along the stroke
+  float DotSize = 22;   // canvas units
 
   // The stored solution of `stage` (scenes/stageN.solution.json), world points; empty when the
   // stage has none or the file is bad (which is logged).
@@ -33,6 +33,7 @@ public:
   int level() const { return level_; }   // 0: none, 1: first half, 2: all
   int losses() const { return losses_; } // on the current stage, in a row of tries
   int dotsShown() const;                 // dots on the screen now
+  int pathDots() const { return static_cast<int>(path_.size()); } // dots of the whole stroke
   bool offered() const;                  // the button is shown
 
 protected:

@@ -52,14 +52,14 @@ void InkMeter::OnLateFrame() {
 
 void InkMeter::Flash(float t) {
   const bool on = t >= 0 && t < FlashSeconds;
-  Ref<Graphic> fill = Fill.isAlive() ? Fill->GetComponent<Graphic>() : Ref<Graphic>();
-  if (fill.isAlive() && !kept_) {
-    fillColour_ = fill->color();
+  // The bar's backing blinks (its fill is empty by now) at 5 Hz; its own colour comes back after.
+  Ref<Graphic> back = Bar.isAlive() ? Bar->GetComponent<Graphic>() : Ref<Graphic>();
+  if (back.isAlive() && !kept_) {
+    backColour_ = back->color();
     kept_ = true;
   }
-  // Blinks at 5 Hz; the bar's own colour comes back when the flash ends.
   const bool lit = on && std::fmod(t * 5.0f, 1.0f) < 0.5f;
-  if (fill.isAlive()) fill->SetColor(lit ? kOut : fillColour_);
+  if (back.isAlive()) back->SetColor(lit ? kOut : backColour_);
   if (on && marker_.isNull() && Bar.isAlive())
     marker_ = Ref<RectTransform>(&ui_build::Spot(Bar->transform().root(), "InkOutMarker", 90, kOut));
   if (marker_.isAlive()) {
@@ -68,11 +68,12 @@ void InkMeter::Flash(float t) {
     if (marker_->gameObject().activeSelf() != seen) marker_->gameObject().SetActive(seen);
     if (seen) {
       ui_build::CentreAt(*marker_, at);
-      // A ring of light that grows and fades, twice a second.
+      // A spot of light that grows and fades, twice a second.
       const float phase = std::fmod(t * 2.0f, 1.0f);
-      const float scale = 0.5f + phase;
+      const float scale = 0.6f + 0.8f * phase;
       marker_->SetLocalScale({scale, scale, 1});
-      if (Ref<Graphic> g = marker_->GetComponent<Graphic>()) g->SetColor(Color(kOut.r, kOut.g, kOut.b, 0.85f * (1 - phase)));
+      if (Ref<Graphic> g = marker_->GetComponent<Graphic>())
+        g->SetColor(Color(kOut.r, kOut.g, kOut.b, 0.9f - 0.55f * phase));
     }
   }
   flashing_ = on;

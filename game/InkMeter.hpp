@@ -2,7 +2,7 @@
 // The wall meter of a stage with a wall budget: a bar whose fill is the share of the wall still
 // to draw (empty once the stroke can take no further point, so it agrees with the wall), shown
 // from the stage's start until it is won or lost. When the ink runs out mid-stroke the bar
-// flashes and a marker flashes at the wall's end, where the finger is (the sound and the
+// blinks and a marker flashes at the wall's end, where the finger is (the sound and the
 // vibration come from GameSound and BreakHaptics, on the same event).
 #include <string>
 
@@ -38,7 +38,7 @@ private:
   void Flash(float t);
   StageWatch watch_;
   eng::Ref<eng::RectTransform> marker_;
-  eng::Color fillColour_{1, 1, 1, 1};
+  eng::Color backColour_{1, 1, 1, 1};
   bool kept_ = false;
   float outAt_ = -1; // unscaled time the ink ran out; < 0: not on this stroke
   eng::Vector3 end_{0};

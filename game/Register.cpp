@@ -85,7 +85,7 @@ void RegisterTypes() {
   r.Add<HintButton>("HintButton")
       .Field("Button", &HintButton::Button)
       .Field("LossesBefore", &HintButton::LossesBefore)
-      .Field("Dots", &HintButton::Dots)
+      .Field("Spacing", &HintButton::Spacing)
       .Field("DotSize", &HintButton::DotSize);
   r.Add<MenuPause>("MenuPause");
   r.Add<ClearOfBoard>("ClearOfBoard")

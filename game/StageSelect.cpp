@@ -127,7 +127,7 @@ void StageSelect::Build() {
   const int current = changer.isAlive() ? changer->stageNo() : 0;
   currentMark_ = {};
   builtSize_ = Vector2(area.width, area.height);
-  const Color cleared{0.22f, 0.66f, 0.34f, 1}, open{1.0f, 0.72f, 0.18f, 1}, locked{0.42f, 0.45f, 0.5f, 0.9f};
+  const Color cleared{0.22f, 0.66f, 0.34f, 1}, open{1.0f, 0.72f, 0.18f, 1}, locked{0.42f, 0.45f, 0.5f, 1};
   for (size_t i = 0; i < stages.size(); ++i) {
     const int stage = stages[i];
     const int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;

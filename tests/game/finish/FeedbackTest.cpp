@@ -261,11 +261,12 @@ TEST_F(Feedback, AfterTwoLossesTheHintGoesThroughTheRewardedVideoHalfThenAllForT
   Click(*hint->Button->gameObjectRef());
   EXPECT_EQ(log.Count("ShowRewardedVideo: skip showing rewarded video"), 1);
   EXPECT_EQ(hint->level(), 1);
-  EXPECT_EQ(hint->dotsShown(), (hint->Dots + 1) / 2) << "the first half";
+  ASSERT_GE(hint->pathDots(), 4) << "a stroke of 3 units";
+  EXPECT_EQ(hint->dotsShown(), (hint->pathDots() + 1) / 2) << "the first half";
   EXPECT_TRUE(hint->offered());
   Click(*hint->Button->gameObjectRef());
   EXPECT_EQ(log.Count("ShowRewardedVideo: skip showing rewarded video"), 2);
-  EXPECT_EQ(hint->dotsShown(), hint->Dots) << "all of it";
+  EXPECT_EQ(hint->dotsShown(), hint->pathDots()) << "all of it";
   EXPECT_FALSE(hint->offered()) << "nothing more to give";
   EXPECT_FALSE(log.Contains("Stage Game Over!"));
   EXPECT_EQ(State(), GameManager::State::Init) << "a press on the button draws nothing";
