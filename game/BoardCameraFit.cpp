@@ -87,7 +87,7 @@ Rect BoardCameraFit::SideTarget() const {
     if (!a.isAlive() || !a->gameObject().activeInHierarchy()) continue;
     // A bar of elements counts by the ones shown.
     bool child = false;
-    if (a.Is(TopBar.operator->()))
+    if (TopBar.isAlive() && a.Is(&*TopBar))
       for (int i = 0; i < a->childCount(); ++i) {
         auto* c = dynamic_cast<RectTransform*>(&a->GetChild(i));
         if (!c || !c->gameObject().activeInHierarchy()) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // On the drawing surface: lets exactly one pointer draw at a time and hands that pointer's
-// world positions to the wall manager.
+// world positions to the wall manager: those whose ray hits the surface and that no point filter
+// (IStrokePointFilter: the ground's edge) refuses.
 #include <cstdint>
 #include <set>
 
