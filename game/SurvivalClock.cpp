@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "game/Banner.hpp"
 #include "game/BreakableObject.hpp"
+#include "game/InkMeter.hpp"
 #include "game/MoveObject.hpp"
 #include "game/StageChanger.hpp"
 #include "game/UiBuild.hpp"
@@ -123,12 +124,13 @@ void SurvivalClock::OnLateFrame() {
   bool show = !MainScreenCovered();
   if (changer_.isAlive()) show = show && !changer_->isLoading() && changer_->loadedStage() == gameObject().scene();
   float x = 0;
+  // Beside the wall meter while it shows (it stays until the stage is decided).
+  if (!meter_.isAlive()) meter_ = FindObjectOfType<InkMeter>();
+  if (meter_.isAlive() && meter_->Bar.isAlive() && meter_->Bar->activeInHierarchy()) x = kBesideMeter;
   if (state == GameManager::State::Init) {
-    // Before the lift: the whole length, beside the wall meter, not over the first stage's hint.
+    // Before the lift: the whole length, not over the first stage's hint.
     if (!hint_.isAlive()) hint_ = FindObjectOfType<FirstStageHint>();
-    if (!meter_.isAlive()) meter_ = FindObjectOfType<WallBudgetMeter>();
     if (hint_.isAlive() && hint_->Target.isAlive() && hint_->Target->activeInHierarchy()) show = false;
-    if (meter_.isAlive() && meter_->Bar.isAlive() && meter_->Bar->activeInHierarchy()) x = kBesideMeter;
   } else if (state != GameManager::State::Play) {
     show = false;
   }

@@ -17,7 +17,7 @@
 
 class StageChanger;
 class FirstStageHint;
-class WallBudgetMeter;
+class InkMeter;
 
 class SurvivalClock : public eng::Component {
 public:
@@ -46,7 +46,7 @@ private:
   eng::Ref<GameManager> manager_;
   eng::Ref<StageChanger> changer_;
   eng::Ref<FirstStageHint> hint_;   // the screens the display keeps clear of
-  eng::Ref<WallBudgetMeter> meter_;
+  eng::Ref<InkMeter> meter_;
   bool running_ = false;
   bool expired_ = false;
   float left_ = 0;
