@@ -12,6 +12,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build/package}"
 jobs="${QUORVEL_BUILD_JOBS:-4}"
+SETUP_PACKAGE=1 SETUP_ONLY_PACKAGES=1 "$here/scripts/setup.sh"
 # dpkg-buildflags maps the folder it runs in (-ffile-prefix-map=DIR=.): run it in the source tree.
 cd "$here"
 flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
@@ -24,13 +25,11 @@ rm -f "$build"/wallbreak_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/wallbreak_*.deb)"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends | sed 's/^/  /'
-if command -v lintian >/dev/null; then
-  # Overrides, each with its reason: app/desktop/lintian-overrides (installed with the package).
-  findings="$(lintian --pedantic --info "$deb" 2>&1 | grep -v 'running with root privileges' || true)"
-  if [ -n "$findings" ]; then sed 's/^/  lintian: /' <<<"$findings"; else echo "  lintian: no findings"; fi
-  if grep -qE '^[EW]: ' <<<"$findings"; then
-    echo "package: lintian found errors or warnings" >&2
-    exit 1
-  fi
+# Overrides, each with its reason: app/desktop/lintian-overrides (installed with the package).
+findings="$(lintian --pedantic --info "$deb" 2>&1 | grep -v 'running with root privileges' || true)"
+if [ -n "$findings" ]; then sed 's/^/  lintian: /' <<<"$findings"; else echo "  lintian: no findings"; fi
+if grep -qE '^[EW]: ' <<<"$findings"; then
+  echo "package: lintian found errors or warnings" >&2
+  exit 1
 fi
 echo "$deb"
