@@ -3,13 +3,17 @@
 # g++ 12 at -O2 and above (our RelWithDebInfo builds) can drop one: when its basic-block ("SLP")
 # vectoriser packs a pair of double-to-float conversions whose floats are stored and then widened
 # back to double, the widened values can be the unrounded doubles left in the register
-# (cmake/FloatRoundingProbe.cpp). The units whose results are specified to the bit are built
-# without that vectoriser: the image analysis, the bend, the rounded rectangle and the safe
-# area's rounding (quorvel_exact_float below, in their folders' CMakeLists.txt). Not the whole
-# build: measured on g++ 12.2 (the benchmarks of bench/ built with and without the flag, pinned to
-# one core, interleaved, three runs, medians of the ratios), the flag everywhere costs the wall's
-# mesh fill about 6 % and a point of a stroke about 20 %, where it guards nothing that is exact.
-# clang 14 has no such fault; scripts/test.sh runs the exact checks on a clang build as well.
+# (cmake/FloatRoundingProbe.cpp). Today no unit of ours has that shape: with -fopt-info-vec and
+# the objects' code, g++ 12.2 vectorises no double-to-float conversion anywhere in our code (its
+# paired conversions are integer to float, and one widening of floats in the frame clock). The
+# guard keeps it so where results are specified to the bit: the bend, the rounded rectangle and
+# the safe area's rounding (quorvel_exact_float below, in their folders' CMakeLists.txt; image
+# analysis keeps it so by its code, toolkit/image/CMakeLists.txt says why). Not the whole build:
+# measured on g++ 12.2 (benchmarks of bench/ built with and without the flag, pinned to one core,
+# interleaved, three to five runs, medians of the ratios), the flag everywhere makes the wall's
+# mesh fill 6 to 7 % and a stroke's points up to 30 % slower and guards nothing exact there; on
+# the guarded units alone the bend, the fill and the safe area keep their speed (0.99, 1.00,
+# 1.01). clang 14 has no such fault; scripts/test.sh runs the exact checks on a clang build too.
 set(QUORVEL_FLOAT_GUARD "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(QUORVEL_FLOAT_GUARD -fno-tree-slp-vectorize)

@@ -10,6 +10,6 @@ message("the exact units' options: ${guarded}")
 if(NOT guardedResult EQUAL 0)
   message(FATAL_ERROR "The compiler loses a float rounding with the options this build gives the units whose results are exact: a "
     "double stored as a float and widened again reads as the unrounded double, so results that are "
-    "checked to the bit (image analysis, the bend, the rounded rectangle, the rounding helpers) can "
+    "checked to the bit (the bend, the rounded rectangle, the rounding helpers) can "
     "differ. Give this compiler the guard in cmake/FloatGuard.cmake (g++: -fno-tree-slp-vectorize).")
 endif()
