@@ -35,8 +35,9 @@ function(quorvel_exact_float)
 endfunction()
 
 # quorvel_float_probe(): the test "FloatRounding.KeptWithTheBuildsOptions" (label "exact"): the
-# probe compiled with the options the exact units get, and once more with those of the others
-# (no guard), which only reports what this compiler would do unguarded.
+# probe compiled with the options the guarded units get, and once more with those of the others
+# (no guard), which only reports what this compiler would do unguarded; and the machine code of
+# the exact units that go unguarded.
 function(quorvel_float_probe)
   set(probe ${PROJECT_SOURCE_DIR}/cmake/FloatRoundingProbe.cpp)
   add_executable(float_rounding_probe ${probe})
@@ -45,8 +46,15 @@ function(quorvel_float_probe)
     target_compile_options(${t} PRIVATE ${QUORVEL_WARNINGS})
   endforeach()
   quorvel_exact_float(TARGET float_rounding_probe)
+  # Exact units left without the guard because their code cannot meet the fault (image analysis)
+  # are checked in their machine code: g++ must not have packed a double-to-float conversion there.
+  set(scan "")
+  if(QUORVEL_FLOAT_GUARD AND TARGET toolkit_image AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64" AND CMAKE_OBJDUMP)
+    set(scan -DOBJDUMP=${CMAKE_OBJDUMP} "-DUNGUARDED_EXACT=$<JOIN:$<TARGET_OBJECTS:toolkit_image>,|>")
+  endif()
   add_test(NAME FloatRounding.KeptWithTheBuildsOptions
     COMMAND ${CMAKE_COMMAND} -DPROBE=$<TARGET_FILE:float_rounding_probe>
-      -DUNGUARDED=$<TARGET_FILE:float_rounding_probe_unguarded> -P ${PROJECT_SOURCE_DIR}/cmake/FloatRoundingTest.cmake)
+      -DUNGUARDED=$<TARGET_FILE:float_rounding_probe_unguarded> ${scan}
+      -P ${PROJECT_SOURCE_DIR}/cmake/FloatRoundingTest.cmake)
   set_tests_properties(FloatRounding.KeptWithTheBuildsOptions PROPERTIES LABELS exact)
 endfunction()
