@@ -89,13 +89,15 @@ int RunWindow(const WindowOptions& options) {
     eng::Log::Error("cannot open the game window: " + error);
     return 1;
   }
-  if (profile) {
-    // The profile's safe area, scaled to the window's pixels.
-    const float sx = static_cast<float>(eng::Screen::width()) / static_cast<float>(profile->width);
-    const float sy = static_cast<float>(eng::Screen::height()) / static_cast<float>(profile->height);
-    const eng::Rect s = profile->safeArea;
-    eng::Screen::SetSafeArea(eng::Rect(s.x * sx, s.y * sy, s.width * sx, s.height * sy));
-  }
+  // The profile's safe area, scaled to the window's pixels; again whenever the window is resized.
+  int safeFor[2] = {0, 0};
+  auto followProfile = [&] {
+    if (!profile || (safeFor[0] == eng::Screen::width() && safeFor[1] == eng::Screen::height())) return;
+    safeFor[0] = eng::Screen::width();
+    safeFor[1] = eng::Screen::height();
+    eng::Screen::SetSafeArea(ProfileSafeArea(*profile, safeFor[0], safeFor[1]));
+  };
+  followProfile();
   ScreenshotKey screenshotKey; // from now: a press while the game starts counts too
   if (!StartGame(engine, options.stage)) return 1;
   uint64_t last = SDL_GetPerformanceCounter();
@@ -107,6 +109,7 @@ int RunWindow(const WindowOptions& options) {
     last = now;
     // A long stall (a breakpoint, the window dragged) must not become one huge step.
     dt = std::min(dt, 0.1f);
+    followProfile();
     engine.Step(dt);
     ++frame;
     if (screenshotKey.Pressed()) SaveScreenshotOnRequest();
@@ -128,6 +131,14 @@ int RunWindow(const WindowOptions& options) {
   // while it finishes compiling shaders it will never use).
   if (StopRequested()) ExitForStopSignal();
   return 0;
+}
+
+eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int height) {
+  const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, profile.width));
+  const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, profile.height));
+  const eng::Rect s = profile.safeArea;
+  if (s.width <= 0 || s.height <= 0) return {0, 0, static_cast<float>(width), static_cast<float>(height)};
+  return {s.x * sx, s.y * sy, s.width * sx, s.height * sy};
 }
 
 bool OpenHeadlessDrawing(int width, int height, std::string* error) {

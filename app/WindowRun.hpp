@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.hpp"
+#include "engine/ui/DeviceProfiles.hpp"
+
 namespace app {
 
 struct WindowOptions {
@@ -16,6 +19,11 @@ struct WindowOptions {
   std::string screenshot; // with frames: a PNG of the last frame
   int stage = 0;          // 0: from the first stage; n: open stage n (--stage N)
 };
+
+// The safe area of device profile `profile` on a screen of `width` x `height` pixels: the
+// profile's insets scaled with the screen on each axis (a resized window keeps the phone's notch
+// and gesture bar in proportion).
+eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int height);
 
 // Runs the game in a window until it is closed (or `frames` have run). The caller registers the
 // types first. Returns the process exit code.
