@@ -1,6 +1,7 @@
 #pragma once
 // The game in a window, and real frames for headless runs.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct WindowOptions {
   uint32_t seed = 12345;
   std::string screenshot; // with frames: a PNG of the last frame
   int stage = 0;          // 0: from the first stage; n: open stage n (--stage N)
+  std::function<void()> afterStart; // called once the game has started (a replay to play)
 };
 
 // The safe area of device profile `profile` on a screen of `width` x `height` pixels: the
