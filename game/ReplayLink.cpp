@@ -115,6 +115,7 @@ void Check(const Record& r) {
     Fail("the lift's frame is outside 0 to " + std::to_string(kMaxFrame));
   if (r.points.size() > kMaxPoints)
     Fail(std::to_string(r.points.size()) + " points, more than " + std::to_string(kMaxPoints));
+  if (r.stepPhase > kMaxStepPhase) Fail("the step phase is past " + std::to_string(kMaxStepPhase));
   uint32_t last = 0;
   for (size_t i = 0; i < r.points.size(); ++i) {
     const Point& p = r.points[i];
@@ -158,7 +159,8 @@ std::string EncodePayload(const Record& r) {
   Name(r.platform, "the platform");
   std::string s = std::to_string(kFormat) + "/" + std::to_string(r.stage) + "/" + std::to_string(r.seed) + "/" +
                   ResultName(r.result) + "/" + std::to_string(r.resultFrame) + "/" +
-                  (r.liftFrame < 0 ? std::string("x") : std::to_string(r.liftFrame)) + "/" + r.version + "/" +
+                  (r.liftFrame < 0 ? std::string("x") : std::to_string(r.liftFrame)) + "/" + std::to_string(r.stepPhase) +
+                  "/" + r.version + "/" +
                   r.platform + "/";
   uint32_t last = 0;
   for (size_t i = 0; i < r.points.size(); ++i) {
@@ -181,9 +183,9 @@ Record DecodePayload(std::string_view payload) {
   if (cut == std::string_view::npos) Fail("no fields: cut short or not a replay link");
   const std::string_view body = payload.substr(0, cut + 1), check = payload.substr(cut + 1);
   const std::vector<std::string_view> f = Split(payload.substr(0, cut), '/');
-  if (f.size() != 9)
-    Fail(std::to_string(f.size() + 1) + " fields where a replay link has 10 (format/stage/seed/result/"
-         "resultframe/lift/version/platform/points/check): cut short or damaged");
+  if (f.size() != 10)
+    Fail(std::to_string(f.size() + 1) + " fields where a replay link has 11 (format/stage/seed/result/"
+         "resultframe/lift/step/version/platform/points/check): cut short or damaged");
   if (f[0] != "1") Fail("format " + Shown(f[0]) + " is not one this version reads (1)");
   if (check.size() != 8 || check != Hex8(Fnv1a(body.substr(0, body.size() - 1))))
     Fail("the check " + Shown(check) + " does not match the rest: the link is damaged or cut short");
@@ -201,10 +203,11 @@ Record DecodePayload(std::string_view payload) {
     Fail("the result " + Shown(f[3]) + " is not win, lose or none");
   r.resultFrame = static_cast<uint32_t>(Whole(f[4], kMaxFrame, "the result's frame"));
   r.liftFrame = f[5] == "x" ? -1 : static_cast<int64_t>(Whole(f[5], kMaxFrame, "the lift's frame"));
-  r.version = Name(f[6], "the version");
-  r.platform = Name(f[7], "the platform");
-  if (!f[8].empty()) {
-    const std::vector<std::string_view> pts = Split(f[8], '_');
+  r.stepPhase = static_cast<uint32_t>(Whole(f[6], kMaxStepPhase, "the step phase"));
+  r.version = Name(f[7], "the version");
+  r.platform = Name(f[8], "the platform");
+  if (!f[9].empty()) {
+    const std::vector<std::string_view> pts = Split(f[9], '_');
     if (pts.size() > kMaxPoints) Fail(std::to_string(pts.size()) + " points, more than " + std::to_string(kMaxPoints));
     uint64_t frame = 0;
     for (size_t i = 0; i < pts.size(); ++i) {

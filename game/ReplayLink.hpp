@@ -9,9 +9,10 @@
 // The link (plain C++, no engine: the desktop, the web page's address fragment and the fuzz
 // target all use it):
 //
-//   wallbreak://replay/1/STAGE/SEED/RESULT/RESULTFRAME/LIFT/VERSION/PLATFORM/POINTS/CHECK
+//   wallbreak://replay/1/STAGE/SEED/RESULT/RESULTFRAME/LIFT/STEP/VERSION/PLATFORM/POINTS/CHECK
 //
-// RESULT is win, lose or none; LIFT is the lift's frame or x (no lift); POINTS is
+// RESULT is win, lose or none; LIFT is the lift's frame or x (no lift); STEP is the physics
+// step's phase when the stage was ready (Record::stepPhase); POINTS is
 // "F.X.Y.Z" per point joined by "_", F the frames since the point before (the first: since the
 // stage was ready), X Y Z a float's 32 bits in hexadecimal without trailing zeros; CHECK is eight
 // hexadecimal digits of the FNV-1a hash of everything before "/CHECK". Every character is one that
@@ -40,6 +41,9 @@ struct Record {
   Result result = Result::None;
   uint32_t resultFrame = 0; // frames since the stage was ready; 0 with no result
   int64_t liftFrame = -1;   // -1: the finger never lifted
+  // Frames since the last frame that ran no physics step, when the stage was ready (the fixed
+  // step and the frame time make a pattern; a replay starts at the same place in it).
+  uint32_t stepPhase = 0;
   std::string version;      // the program's version that played it
   std::string platform;     // where it was played ("linux-x86_64", "web", ...)
   std::vector<Point> points;
@@ -53,6 +57,7 @@ inline constexpr uint32_t kMaxFrame = 60 * 60 * 30; // half an hour at 60 frames
 inline constexpr int kMaxStage = 9999;
 inline constexpr float kMaxCoordinate = 10000;
 inline constexpr size_t kMaxNameChars = 40; // version, platform
+inline constexpr uint32_t kMaxStepPhase = 255;
 
 inline constexpr std::string_view kScheme = "wallbreak://replay/";
 

@@ -75,7 +75,7 @@ int64_t Replays::frameInStage() const { return readyFrame_ < 0 ? -1 : Time::fram
 
 void Replays::Play(const replay::Record& r, int speed, bool reload) {
   Ref<StageChanger> c = changer();
-  if (c && c->isLoading()) return;
+  if (reload && c && c->isLoading()) return;
   playing_ = r;
   speed_ = std::clamp(speed, 1, 8);
   phase_ = Phase::Loading;
@@ -106,7 +106,11 @@ void Replays::WatchPresses() {
   });
 }
 
+void Replays::FixedStep(float) { ++stepsLastFrame_; }
+
 void Replays::Input() {
+  stepPhase_ = stepsLastFrame_ == 0 ? 0 : std::min(stepPhase_ + 1, replay::kMaxStepPhase);
+  stepsLastFrame_ = 0;
   if (stopAsked_) {
     stopAsked_ = false;
     Stop(true);
@@ -116,7 +120,7 @@ void Replays::Input() {
   if (c->isLoading()) {
     open_ = false;
     // A load that is not the replay's own (a button pressed while it plays) ends it.
-    if (phase_ == Phase::Playing || phase_ == Phase::Finished) Stop(false);
+    if (phase_ == Phase::Aligning || phase_ == Phase::Playing || phase_ == Phase::Finished) Stop(false);
     return;
   }
   if (c->loadCount() != seenLoads_) {
@@ -128,16 +132,26 @@ void Replays::Input() {
     if (const EngineConfig* config = RunningEngineConfig()) current_.seed = config->seed;
     current_.version = ProgramVersion();
     current_.platform = Platform();
+    current_.stepPhase = stepPhase_;
     if (phase_ == Phase::Loading) {
-      if (c->stageNo() == playing_.stage)
-        phase_ = Phase::Playing;
-      else
+      if (c->stageNo() == playing_.stage) {
+        phase_ = Phase::Aligning;
+        aligningFor_ = 0;
+      } else {
         Stop(false);
-    } else if (phase_ == Phase::Finished) {
+      }
+    } else if (phase_ == Phase::Aligning || phase_ == Phase::Playing || phase_ == Phase::Finished) {
       Stop(false);
     }
   }
   if (!open_) return;
+  if (phase_ == Phase::Aligning) {
+    // A pattern of steps that never comes back (frames of changing length) is waited for a
+    // second at most.
+    if (stepPhase_ != playing_.stepPhase && ++aligningFor_ < 60) return;
+    phase_ = Phase::Playing;
+    readyFrame_ = Time::frameCount();
+  }
   Ref<WallManager> w = wall();
   if (!w) return;
   const int64_t rel = Time::frameCount() - readyFrame_;

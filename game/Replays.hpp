@@ -8,7 +8,9 @@
 // last play and joins the history in the player's data folder (in headless runs only when
 // `keepHeadlessOnDisk` is set: their data folders are scratch). Playing loads the record's stage again,
 // then hands the recorded points to the wall manager on their frames and lifts on the lift's
-// frame: the wall grows as it was drawn, the walkers set off as they did. While it plays nothing
+// frame: the wall grows as it was drawn, the walkers set off as they did. Its frames count from
+// the frame at which the physics steps are where they were when the recorded stage was ready
+// (at most a few frames after it is ready), so both see the same steps on the same frames. While it plays nothing
 // is recorded, strokes are refused (ReplayControls) and any press ends it.
 #include <optional>
 #include <string>
@@ -25,7 +27,7 @@ class GameManager;
 
 class Replays final : public eng::EngineSystem {
 public:
-  enum class Phase { Idle, Loading, Playing, Finished };
+  enum class Phase { Idle, Loading, Aligning, Playing, Finished };
 
   static Replays& Get();  // made on first use in the running engine
   static Replays* Find(); // null when no engine or none made yet
@@ -48,7 +50,7 @@ public:
   // Ends a replay; with `restart` the stage is loaded again for a new try.
   void Stop(bool restart);
   Phase phase() const { return phase_; }
-  bool active() const { return phase_ == Phase::Loading || phase_ == Phase::Playing; }
+  bool active() const { return phase_ == Phase::Loading || phase_ == Phase::Aligning || phase_ == Phase::Playing; }
   int speed() const { return active() ? speed_ : 1; }
   const replay::Record& playing() const { return playing_; }
   // After Finished: what the replay reached (result and frame since the stage was ready).
@@ -59,6 +61,7 @@ public:
   int64_t frameInStage() const;
 
   void Input() override;
+  void FixedStep(float dt) override;
   void AfterFrame() override;
   void Shutdown() override;
   int order() const override { return 10; } // after the event system (-40) has handed out the points
@@ -75,7 +78,10 @@ private:
   eng::Ref<StageChanger> changer_;
   eng::Ref<WallManager> wall_;
   eng::Ref<GameManager> manager_;
-  int seenLoads_ = -1;
+  int seenLoads_ = 0;
+  int stepsLastFrame_ = 1;
+  uint32_t stepPhase_ = 0; // frames since the last one without a physics step
+  int aligningFor_ = 0;
   int64_t readyFrame_ = -1;
   bool open_ = false;    // a stage is in place and its play not decided yet
   replay::Record current_;

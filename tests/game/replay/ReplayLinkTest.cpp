@@ -20,6 +20,7 @@ Record Sample() {
   r.result = replay::Result::Lose;
   r.resultFrame = 842;
   r.liftFrame = 61;
+  r.stepPhase = 4;
   r.version = "0.9.1";
   r.platform = "linux-x86_64";
   r.points = {{19, -5.0f, 0.0f, 1.02f}, {21, -3.98f, -0.0f, 1.5e-40f}, {21, 4.25f, 0.001f, -9999.5f},
@@ -53,7 +54,7 @@ std::string Refusal(const std::string& link) {
 TEST(ReplayLink, RoundTripKeepsEveryBit) {
   const Record r = Sample();
   const std::string link = replay::EncodeLink(r);
-  EXPECT_EQ(link.rfind("wallbreak://replay/1/12/4294967295/lose/842/61/0.9.1/linux-x86_64/", 0), 0u) << link;
+  EXPECT_EQ(link.rfind("wallbreak://replay/1/12/4294967295/lose/842/61/4/0.9.1/linux-x86_64/", 0), 0u) << link;
   for (char c : link) // characters an address keeps as they are
     EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || std::string(":/._-+~").find(c) != std::string::npos)
         << c;
@@ -101,7 +102,7 @@ TEST(ReplayLink, EveryCutAndEveryChangedCharacterIsRefused) {
 }
 
 TEST(ReplayLink, HostileLinksAreRefusedNamingWhatIsWrong) {
-  const std::string tail = "/0.9/linux";
+  const std::string tail = "/3/0.9/linux";
   struct Case {
     std::string link, says;
   } cases[] = {
@@ -119,9 +120,9 @@ TEST(ReplayLink, HostileLinksAreRefusedNamingWhatIsWrong) {
       {Signed("1/3/7/none/90/20" + tail + "/1.0.0.0"), "without a result has a result frame"},
       {Signed("1/3/7/lose/90/y" + tail + "/1.0.0.0"), "the lift's frame"},
       {Signed("1/3/7/lose/90/2" + tail + "/1.0.0.0_5.0.0.0"), "comes before the last point"},
-      {Signed("1/3/7/lose/90/20/0 9/linux/1.0.0.0"), "the version '0 9'"},
-      {Signed("1/3/7/lose/90/20//linux/1.0.0.0"), "the version has 0 characters"},
-      {Signed("1/3/7/lose/90/20/0.9/" + std::string(41, 'a') + "/1.0.0.0"), "the platform has 41"},
+      {Signed("1/3/7/lose/90/20/3/0 9/linux/1.0.0.0"), "the version '0 9'"},
+      {Signed("1/3/7/lose/90/20/3//linux/1.0.0.0"), "the version has 0 characters"},
+      {Signed("1/3/7/lose/90/20/3/0.9/" + std::string(41, 'a') + "/1.0.0.0"), "the platform has 41"},
       {Signed("1/3/7/lose/90/20" + tail + "/1.0.0"), "point 1 '1.0.0' is not frames.x.y.z"},
       {Signed("1/3/7/lose/90/20" + tail + "/1.7fc.0.0"), "point 1's x is not a finite number"},
       {Signed("1/3/7/lose/90/20" + tail + "/1.0.ff8.0"), "point 1's y is not a finite number"},
@@ -131,8 +132,9 @@ TEST(ReplayLink, HostileLinksAreRefusedNamingWhatIsWrong) {
       {Signed("1/3/7/lose/90/20" + tail + "/1.0.0.G"), "up to 8 hexadecimal"},
       {Signed("1/3/7/lose/90/20" + tail + "/1.0.0.0_108000.0.0.0"), "point 2 is past frame 108000"},
       {Signed("1/3/7/lose/90/20" + tail + "/1.0.0.0__1.0.0.0"), "point 2 '' is not frames.x.y.z"},
-      {Signed("1/3/7/lose/90/20" + tail), "fields where a replay link has 10"},
-      {Signed("1/3/7/lose/90/20" + tail + "/1.0.0.0/extra"), "fields where a replay link has 10"},
+      {Signed("1/3/7/lose/90/20/256/0.9/linux/1.0.0.0"), "the step phase is '256'"},
+      {Signed("1/3/7/lose/90/20" + tail), "fields where a replay link has 11"},
+      {Signed("1/3/7/lose/90/20" + tail + "/1.0.0.0/extra"), "fields where a replay link has 11"},
   };
   for (const Case& c : cases) {
     const std::string said = Refusal(c.link);
