@@ -84,7 +84,9 @@ std::string FormatReplayOutcome(const replay::Record& r, const ReplayOutcome& o)
   s += line;
   std::snprintf(line, sizeof line, "recorded: %s at frame %u\n", replay::ResultName(r.result), r.resultFrame);
   s += line;
-  if (o.decided && o.result == r.result)
+  if (!o.decided && r.result == replay::Result::None)
+    s += "undecided, as recorded\n";
+  else if (o.decided && o.result == r.result)
     s += o.frame == r.resultFrame ? "the same as recorded\n" : "the same result as recorded, on another frame\n";
   else
     s += "differs from the recorded play (floating-point results may differ between versions and platforms)\n";
@@ -102,7 +104,8 @@ int RunReplayCommand(const std::string& fileOrLink, bool headless, int speed, co
   if (headless) {
     const ReplayOutcome o = PlayReplayHeadless(r);
     std::fputs(FormatReplayOutcome(r, o).c_str(), stdout);
-    return o.decided && o.result == r.result && o.errorLines == 0 ? 0 : 1;
+    const bool same = o.decided ? o.result == r.result : r.result == replay::Result::None;
+    return same && o.errorLines == 0 ? 0 : 1;
   }
   WindowOptions w = window;
   w.stage = r.stage;

@@ -231,6 +231,8 @@ Record DecodeLink(std::string_view link) {
   return DecodePayload(link.substr(kScheme.size()));
 }
 
+std::string CheckOf(std::string_view body) { return Hex8(Fnv1a(body)); }
+
 std::string_view FindLink(std::string_view text) {
   const size_t at = text.find(kScheme);
   if (at == std::string_view::npos) return {};

@@ -75,6 +75,8 @@ std::string EncodeLink(const Record& r);
 // A payload, or a link with the scheme in front; raises LinkError.
 Record DecodePayload(std::string_view payload);
 Record DecodeLink(std::string_view link);
+// The eight hexadecimal digits of the check of a payload's `body` (everything before "/CHECK").
+std::string CheckOf(std::string_view body);
 // The first "wallbreak://replay/..." in a text (a share text, a file), up to the first space,
 // tab or line end; empty when there is none.
 std::string_view FindLink(std::string_view text);
