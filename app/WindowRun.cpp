@@ -112,12 +112,7 @@ int RunWindow(const WindowOptions& options) {
     // A long stall (a breakpoint, the window dragged) must not become one huge step.
     dt = std::min(dt, 0.1f);
     followProfile();
-    // A replay runs on the fixed frame time its frames were counted in, `speed` frames a shown one.
-    const Replays* replays = Replays::Find();
-    if (replays && replays->active())
-      for (int i = 0; i < replays->speed(); ++i) engine.Step(0);
-    else
-      engine.Step(dt);
+    StepShownFrame(engine, dt);
     ++frame;
     if (screenshotKey.Pressed()) SaveScreenshotOnRequest();
     if (options.frames > 0 && frame >= options.frames) {
@@ -138,6 +133,15 @@ int RunWindow(const WindowOptions& options) {
   // while it finishes compiling shaders it will never use).
   if (StopRequested()) ExitForStopSignal();
   return 0;
+}
+
+void StepShownFrame(eng::Engine& engine, float dt) {
+  // A replay runs on the fixed frame time its frames were counted in, `speed` frames a shown one.
+  const Replays* replays = Replays::Find();
+  if (replays && replays->active())
+    for (int i = 0; i < replays->speed(); ++i) engine.Step(0);
+  else
+    engine.Step(dt);
 }
 
 eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int height) {

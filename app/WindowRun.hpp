@@ -8,6 +8,10 @@
 #include "engine/core/Math.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 
+namespace eng {
+class Engine;
+}
+
 namespace app {
 
 struct WindowOptions {
@@ -26,6 +30,10 @@ struct WindowOptions {
 // profile's insets scaled with the screen on each axis (a resized window keeps the phone's notch
 // and gesture bar in proportion).
 eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int height);
+
+// One shown frame of the window: `dt` measured seconds; while a replay plays, its speed's worth
+// of frames of the fixed frame time instead.
+void StepShownFrame(eng::Engine& engine, float dt);
 
 // Runs the game in a window until it is closed (or `frames` have run). The caller registers the
 // types first. Returns the process exit code.
