@@ -1,9 +1,13 @@
 #include "game/ReplayControls.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Screen.hpp"
 #include "game/Banner.hpp"
+#include "game/ClearOfBoard.hpp"
+#include "game/StageResult.hpp"
 #include "game/Replays.hpp"
 #include "game/StageChanger.hpp"
 #include "game/UiBuild.hpp"
@@ -135,8 +139,128 @@ void ReplayControls::OnLateFrame() {
   const std::string text = covered ? "" : Caption();
   const bool show = !text.empty();
   if (captionBack_->activeSelf() != show) captionBack_->SetActive(show);
-  if (show && caption_.isAlive() && caption_->text() != text) {
-    caption_->SetText(text);
-    ui_build::FitFont(*caption_, 40, 22, 2);
+  if (show && caption_.isAlive() && caption_->text() != text) caption_->SetText(text);
+  if (offer || show) Layout();
+  if (show && caption_.isAlive()) ui_build::FitFont(*caption_, 40, 16, 2);
+}
+
+namespace {
+constexpr float kButtonX[] = {-340, 0, 340};
+constexpr float kButtonWidth = 300, kButtonHeight = 120;
+
+bool Overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+} // namespace
+
+void ReplayControls::RestoreLayout() {
+  if (!around_) return;
+  around_ = false;
+  const Ref<Button> buttons[] = {replay_, fast_, share_};
+  for (int i = 0; i < 3; ++i) {
+    auto& rt = dynamic_cast<RectTransform&>(buttons[i]->transform());
+    rt.SetSizeDelta({kButtonWidth, kButtonHeight});
+    rt.SetAnchoredPosition({kButtonX[i], 0});
   }
+  auto& cap = dynamic_cast<RectTransform&>(captionBack_->transform());
+  cap.SetSizeDelta({1000, 110});
+  cap.SetAnchoredPosition({0, 0});
+  FitLabels();
+}
+
+void ReplayControls::PlaceAt(RectTransform& rt, const Rect& r) {
+  // Screen pixels to the element's own units: the bar's scale and the canvas's.
+  const Rect now = ui_build::ScreenRect(rt);
+  const Vector2 size = rt.sizeDelta();
+  if (now.width > 0 && now.height > 0)
+    rt.SetSizeDelta({size.x * r.width / now.width, size.y * r.height / now.height});
+  ui_build::CentreAt(rt, {r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+}
+
+void ReplayControls::Layout() {
+  if (!next_.isAlive())
+    if (Ref<ShowNextStage> show = FindObjectOfType<ShowNextStage>(); show && show->ButtonNextStage.isAlive())
+      next_ = Ref<RectTransform>(dynamic_cast<RectTransform*>(&show->ButtonNextStage->transform()));
+  RestoreLayout();
+  auto* self = dynamic_cast<RectTransform*>(&transform());
+  if (!self || !next_.isAlive() || !next_->gameObject().activeInHierarchy()) return;
+  const Rect bar = ui_build::ScreenRect(*self), next = ui_build::ScreenRect(*next_);
+  if (!Overlaps(bar, next)) return;
+  // The free band both are in: from the board to the safe area's edge, on the side they are.
+  const Rect board = ClearOfBoard::BoardOnScreen(), safe = Screen::safeArea();
+  if (board.width <= 0) return;
+  Rect band = safe;
+  const float cx = next.x + next.width * 0.5f, cy = next.y + next.height * 0.5f;
+  if (cy < board.y) {
+    band.height = board.y - safe.y;
+  } else if (cy > board.y + board.height) {
+    band.y = board.y + board.height;
+    band.height = safe.y + safe.height - band.y;
+  } else if (cx < board.x) {
+    band.width = board.x - safe.x;
+  } else {
+    band.x = board.x + board.width;
+    band.width = safe.x + safe.width - band.x;
+  }
+  PlaceAround(band, next);
+}
+
+void ReplayControls::PlaceAround(const Rect& band, const Rect& next) {
+  const float g = std::max(4.0f, next.height * 0.08f);
+  const float h = next.height;
+  auto& rReplay = dynamic_cast<RectTransform&>(replay_->transform());
+  auto& rFast = dynamic_cast<RectTransform&>(fast_->transform());
+  auto& rShare = dynamic_cast<RectTransform&>(share_->transform());
+  auto& rCaption = dynamic_cast<RectTransform&>(captionBack_->transform());
+  const float left = next.x - band.x - 2 * g, right = band.x + band.width - (next.x + next.width) - 2 * g;
+  const float below = next.y - band.y - 2 * g, above = band.y + band.height - (next.y + next.height) - 2 * g;
+  Rect captionAt{next.x, next.y + next.height + g, next.width, h * 0.55f}; // the line above Next Stage
+  if (std::min(left / 2, right) >= h * 0.9f) {
+    // [Replay][Fast] Next Stage [Share], as tall as Next Stage.
+    const float w = std::min({h * 1.8f, (left - g) / 2, right});
+    PlaceAt(rFast, {next.x - g - w, next.y, w, h});
+    PlaceAt(rReplay, {next.x - 2 * g - 2 * w, next.y, w, h});
+    PlaceAt(rShare, {next.x + next.width + g, next.y, w, h});
+    if (std::max(above, below) >= h * 0.4f) {
+      const bool up = above >= below;
+      const float ch = std::min(h * 0.7f, up ? above : below);
+      captionAt = {band.x + g, up ? next.y + next.height + g : next.y - g - ch, band.width - 2 * g, ch};
+    }
+  } else if (std::min(left, right) >= h * 1.1f) {
+    // Replay over Fast at the left of Next Stage, Share at its right.
+    const float w = std::min({h * 2.2f, left, right}), half = (h - g) * 0.5f;
+    PlaceAt(rReplay, {next.x - g - w, next.y + half + g, w, half});
+    PlaceAt(rFast, {next.x - g - w, next.y, w, half});
+    PlaceAt(rShare, {next.x + next.width + g, next.y, w, h});
+    if (std::max(above, below) >= h * 0.4f) {
+      const bool up = above >= below;
+      const float ch = std::min(h * 0.7f, up ? above : below);
+      captionAt = {band.x + g, up ? next.y + next.height + g : next.y - g - ch, band.width - 2 * g, ch};
+    }
+  } else if (std::max(above, below) >= h * 0.5f) {
+    // A row of three above or below Next Stage; the caption on the other side or beside them.
+    const bool up = above >= below;
+    const float rh = std::min(h, up ? above : below);
+    const float y = up ? next.y + next.height + g : next.y - g - rh;
+    const float w = std::min(rh * 2.2f, (band.width - 4 * g) / 3);
+    const float x0 = band.x + band.width * 0.5f - 1.5f * w - g;
+    PlaceAt(rReplay, {x0, y, w, rh});
+    PlaceAt(rFast, {x0 + w + g, y, w, rh});
+    PlaceAt(rShare, {x0 + 2 * (w + g), y, w, rh});
+    const float other = up ? below : above;
+    captionAt = other >= h * 0.4f
+                    ? Rect{band.x + g, up ? next.y - g - std::min(h * 0.7f, other) : next.y + next.height + g,
+                           band.width - 2 * g, std::min(h * 0.7f, other)}
+                    : Rect{band.x + g, up ? y + rh + g : y - g - h * 0.55f, band.width - 2 * g, h * 0.55f};
+  } else {
+    return; // no room: the bar stays where the board's band put it
+  }
+  PlaceAt(rCaption, captionAt);
+  around_ = true;
+  FitLabels();
+}
+
+void ReplayControls::FitLabels() {
+  for (const Ref<Button>& b : {replay_, fast_, share_})
+    for (const Ref<Text>& t : b->gameObject().GetComponentsInChildren<Text>()) ui_build::FitFont(*t, 52, 12);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The result screen's Replay, Fast and Share buttons, and the caption of a replay.
 //
-// On an element of an overlay canvas (the bar; a ClearOfBoard beside it keeps it off the board).
-// Once the stage is won or lost and its play was recorded, the bar shows Replay (the last play
+// On an element of an overlay canvas (the bar; a ClearOfBoard before it on the same object keeps
+// it off the board). Where Next Stage is shown in the same free band, the buttons go beside it
+// ([Replay][Fast] Next Stage [Share]) or, where the band has no room at its sides, in a row above
+// or below it; the caption takes what is left of the band, else the line above Next Stage. Once
+// the stage is won or lost and its play was recorded, the bar shows Replay (the last play
 // again at normal speed), Fast (three frames per shown frame) and Share (the sample share
 // button's picture with a text that carries the play as a replay link). While a replay plays,
 // the caption says so and that a press ends it; strokes are refused. When it reaches a result
@@ -44,6 +47,11 @@ protected:
   void OnLateFrame() override;
 
 private:
+  void Layout();
+  void PlaceAround(const eng::Rect& band, const eng::Rect& next);
+  void PlaceAt(eng::RectTransform& rt, const eng::Rect& r);
+  void RestoreLayout();
+  void FitLabels();
   eng::Ref<eng::Button> MakeButton(const std::string& name, const std::string& label, float x, eng::Color color);
   std::optional<replay::Record> Offered();
 
@@ -53,4 +61,6 @@ private:
   eng::Ref<eng::GameObject> captionBack_;
   eng::Ref<eng::Text> caption_;
   eng::Ref<eng::Canvas> canvas_;
+  eng::Ref<eng::RectTransform> next_; // the Next Stage button, looked up once
+  bool around_ = false;               // the buttons are placed around Next Stage
 };

@@ -15,7 +15,11 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/input/EventSystem.hpp"
+#include "engine/core/Screen.hpp"
+#include "game/ClearOfBoard.hpp"
 #include "game/GameManager.hpp"
+#include "game/StageResult.hpp"
+#include "game/UiBuild.hpp"
 #include "game/ReplayControls.hpp"
 #include "game/Replays.hpp"
 #include "game/StageChanger.hpp"
@@ -269,4 +273,66 @@ TEST(ReplayRun, HeadlessPrintsWhatItReachesAndRefusesBadLinks) {
   Ran r = RunProgram("--replay '" + replay::EncodeLink(missing) + "' --headless");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("of stage 9999, which this build's stage list does not have"), std::string::npos) << r.out;
+}
+
+namespace {
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width - 0.5f && b.x < a.x + a.width - 0.5f && a.y < b.y + b.height - 0.5f &&
+         b.y < a.y + a.height - 0.5f;
+}
+bool Inside(const Rect& r, const Rect& outer) {
+  return r.x >= outer.x - 0.5f && r.y >= outer.y - 0.5f && r.x + r.width <= outer.x + outer.width + 0.5f &&
+         r.y + r.height <= outer.y + outer.height + 0.5f;
+}
+Rect ScreenRectOf(const Component& c) { return ui_build::ScreenRect(dynamic_cast<const RectTransform&>(c.transform())); }
+} // namespace
+
+// On screens of several shapes, after a win (Next Stage shown) and after a loss, and with a
+// replay's caption: the buttons in the safe area, off the board, clear of Next Stage and of each
+// other.
+TEST(ReplayButtons, KeepOffTheBoardAndNextStageOnEveryScreen) {
+  app::RegisterAllTypes();
+  struct Shape {
+    int w, h;
+  } shapes[] = {{540, 960}, {1080, 2340}, {2340, 1080}, {1536, 2048}, {960, 540}};
+  for (const Shape& s : shapes) {
+    Screen::SetSize(s.w, s.h);
+    Game g(1);
+    const std::string where = std::to_string(s.w) + "x" + std::to_string(s.h);
+    for (Stroke stroke : {Stroke::Solution, Stroke::Tap}) {
+      g.Draw(StrokeOf(1, stroke));
+      g.engine->RunFrames(3);
+      Ref<ReplayControls> c = FindObjectOfType<ReplayControls>();
+      ASSERT_TRUE(c->offered()) << where;
+      const Rect board = ClearOfBoard::BoardOnScreen(), safe = Screen::safeArea();
+      std::vector<std::pair<std::string, Rect>> shown = {{"Replay", ScreenRectOf(*c->replayButton())},
+                                                         {"Fast", ScreenRectOf(*c->fastButton())},
+                                                         {"Share", ScreenRectOf(*c->shareButton())}};
+      if (stroke == Stroke::Solution) {
+        // A replay of the win: its caption too.
+        c->PressReplay(c->FastSpeed);
+        g.engine->RunUntil([] { return Replays::Get().phase() == Replays::Phase::Finished; }, 60 * 90);
+        g.engine->RunFrames(3);
+        shown = {{"Replay", ScreenRectOf(*c->replayButton())},
+                 {"Fast", ScreenRectOf(*c->fastButton())},
+                 {"Share", ScreenRectOf(*c->shareButton())},
+                 {"the caption", ScreenRectOf(*c->caption())}};
+        shown.emplace_back("Next Stage", ScreenRectOf(*FindObjectOfType<ShowNextStage>()->ButtonNextStage));
+      }
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const auto& [name, r] = shown[i];
+        EXPECT_TRUE(Inside(r, safe)) << where << ": " << name << " on screen";
+        if (name != "the caption") {
+          EXPECT_FALSE(Overlap(r, board)) << where << ": " << name << " over the board";
+        }
+        for (size_t j = 0; j < i; ++j)
+          EXPECT_FALSE(Overlap(r, shown[j].second)) << where << ": " << name << " over " << shown[j].first;
+      }
+      const int loads = FindObjectOfType<StageChanger>()->loadCount();
+      FindObjectOfType<StageChanger>()->OnRestartStage();
+      g.engine->RunUntil([&] { return FindObjectOfType<StageChanger>()->loadCount() > loads; }, 300);
+      g.engine->RunUntil(app::StrokesAccepted, 120);
+    }
+  }
+  Screen::SetSize(540, 960);
 }
