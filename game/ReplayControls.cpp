@@ -214,7 +214,7 @@ void ReplayControls::PlaceAround(const Rect& band, const Rect& next) {
   auto& rCaption = dynamic_cast<RectTransform&>(captionBack_->transform());
   const float left = next.x - band.x - 2 * g, right = band.x + band.width - (next.x + next.width) - 2 * g;
   const float below = next.y - band.y - 2 * g, above = band.y + band.height - (next.y + next.height) - 2 * g;
-  Rect captionAt{next.x, next.y + next.height + g, next.width, h * 0.55f}; // the line above Next Stage
+  Rect captionAt{band.x + g, next.y + next.height + g, band.width - 2 * g, h * 0.55f}; // the line above Next Stage
   if (std::min(left / 2, right) >= h * 0.9f) {
     // [Replay][Fast] Next Stage [Share], as tall as Next Stage.
     const float w = std::min({h * 1.8f, (left - g) / 2, right});
