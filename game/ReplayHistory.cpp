@@ -15,6 +15,8 @@ namespace replay {
 
 std::vector<std::string> History::Load() {
   records_.clear();
+  links_.clear();
+  bytes_ = 0;
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec)) return {};
   const auto size = std::filesystem::file_size(path_, ec);
@@ -38,28 +40,39 @@ std::vector<std::string> History::Load() {
   return problems;
 }
 
+void History::Erase(size_t i) {
+  bytes_ -= links_[i].size() + 1;
+  records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(i));
+  links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 void History::Add(const Record& r) {
+  links_.push_back(EncodeLink(r));
   records_.push_back(r);
+  bytes_ += links_.back().size() + 1;
   size_t ofStage = 0;
   for (const Record& x : records_) ofStage += x.stage == r.stage;
-  for (auto it = records_.begin(); ofStage > kPerStage && it != records_.end();) {
-    if (it->stage == r.stage) {
-      it = records_.erase(it);
+  for (size_t i = 0; ofStage > kPerStage && i < records_.size();) {
+    if (records_[i].stage == r.stage) {
+      Erase(i);
       --ofStage;
     } else {
-      ++it;
+      ++i;
     }
   }
   // Too many stages: the one whose newest play is the oldest goes.
   for (;;) {
     std::map<int, size_t> newest; // stage -> index of its newest play
     for (size_t i = 0; i < records_.size(); ++i) newest[records_[i].stage] = i;
-    if (newest.size() <= kMaxStages) return;
+    if (newest.size() <= kMaxStages) break;
     auto oldest = std::min_element(newest.begin(), newest.end(),
                                    [](const auto& a, const auto& b) { return a.second < b.second; });
     const int stage = oldest->first;
-    std::erase_if(records_, [stage](const Record& x) { return x.stage == stage; });
+    for (size_t i = records_.size(); i-- > 0;)
+      if (records_[i].stage == stage) Erase(i);
   }
+  // Too many bytes: the oldest plays go (a link is at most kMaxLinkChars, so the newest stays).
+  while (bytes_ > kMaxFileBytes && records_.size() > 1) Erase(0);
 }
 
 std::vector<Record> History::ForStage(int stage) const {
@@ -75,7 +88,7 @@ bool History::Save(std::string* error) const {
     return false;
   };
   std::string bytes;
-  for (const Record& r : records_) bytes += EncodeLink(r) + "\n";
+  for (const std::string& link : links_) bytes += link + "\n";
   const std::filesystem::path dir = std::filesystem::path(path_).parent_path();
   std::error_code ec;
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);

@@ -1,7 +1,7 @@
 #pragma once
 // The last plays per stage as replay links, one a line, in a file of the player's data folder.
 // Bounded: at most kPerStage plays of a stage and kMaxStages stages (the stage played longest
-// ago goes first), so the file stays under kPerStage * kMaxStages links. Saved whole and
+// ago goes first), and at most kMaxFileBytes in all (the oldest plays go first). Saved whole and
 // atomically (a new file beside it, synced, then renamed over the old one), so a crash leaves
 // the old file or the new one, never half of one.
 #include <string>
@@ -15,7 +15,7 @@ class History {
 public:
   static constexpr size_t kPerStage = 5;
   static constexpr size_t kMaxStages = 100;
-  static constexpr size_t kMaxFileBytes = kPerStage * kMaxStages * (kMaxLinkChars + 1);
+  static constexpr size_t kMaxFileBytes = 4 << 20;
 
   explicit History(std::string path) : path_(std::move(path)) {}
 
@@ -33,8 +33,11 @@ public:
   const std::string& path() const { return path_; }
 
 private:
+  void Erase(size_t i);
   std::string path_;
   std::vector<Record> records_;
+  std::vector<std::string> links_; // records_[i] as its link
+  size_t bytes_ = 0;               // of the file: every link and its line end
 };
 
 } // namespace replay

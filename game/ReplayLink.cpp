@@ -170,6 +170,7 @@ std::string EncodePayload(const Record& r) {
     last = p.frame;
   }
   s += "/" + Hex8(Fnv1a(s));
+  if (s.size() + kScheme.size() > kMaxLinkChars) Fail("the link would be longer than " + std::to_string(kMaxLinkChars));
   return s;
 }
 

@@ -50,9 +50,10 @@ struct Record {
   bool operator==(const Record& o) const = default;
 };
 
-// The bounds a link is held to (a stroke of the longest wall has far fewer points).
-inline constexpr size_t kMaxLinkChars = 16384;
-inline constexpr size_t kMaxPoints = 600;
+// The bounds a link is held to: the points of the longest wall the wall manager lays (4096
+// capsules half a unit apart, points a unit apart), each at its longest.
+inline constexpr size_t kMaxPoints = 2048;
+inline constexpr size_t kMaxLinkChars = 70000; // 2048 points of 34 characters and the fields
 inline constexpr uint32_t kMaxFrame = 60 * 60 * 30; // half an hour at 60 frames a second
 inline constexpr int kMaxStage = 9999;
 inline constexpr float kMaxCoordinate = 10000;

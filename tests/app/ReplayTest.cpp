@@ -261,7 +261,7 @@ TEST(ReplayRun, HeadlessPrintsWhatItReachesAndRefusesBadLinks) {
       {"'" + link.substr(0, link.size() - 12) + "'", "wallbreak: --replay: replay link: 10 fields"},
       {"'" + link + "0'", "damaged or cut short"},
       {"/nonexistent/replay.txt", "/nonexistent/replay.txt: not a replay link, and no file to read"},
-      {"'wallbreak://replay/" + std::string(20000, '1') + "'", "more than 16384"},
+      {"'wallbreak://replay/" + std::string(80000, '1') + "'", "more than 70000"},
   };
   for (const Bad& b : bad) {
     Ran r = RunProgram("--replay " + b.arg + " --headless");

@@ -51,6 +51,22 @@ TEST(ReplayHistory, KeepsTheLastPlaysOfEachStageAndTheStagesPlayedLast) {
   EXPECT_LE(h.all().size(), replay::History::kPerStage * replay::History::kMaxStages);
 }
 
+TEST(ReplayHistory, StaysWithinItsBytes) {
+  replay::History h("unused");
+  replay::Record big = Play(1, 1);
+  big.points.assign(replay::kMaxPoints, {5, -9999.123f, -0.000123f, 1234.5677f});
+  const size_t one = replay::EncodeLink(big).size() + 1;
+  for (int stage = 1; stage <= 100; ++stage) {
+    big.stage = stage;
+    h.Add(big);
+  }
+  size_t bytes = 0;
+  for (const replay::Record& r : h.all()) bytes += replay::EncodeLink(r).size() + 1;
+  EXPECT_LE(bytes, replay::History::kMaxFileBytes);
+  EXPECT_GT(bytes + one, replay::History::kMaxFileBytes); // as many as fit
+  EXPECT_EQ(h.all().back().stage, 100);                   // the newest are kept
+}
+
 TEST(ReplayHistory, SavesAtomicallyAndReadsBackLeavingOutADamagedLine) {
   TempDir dir;
   const std::string file = (dir.path / "sub" / "replays.txt").string();

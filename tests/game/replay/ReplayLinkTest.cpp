@@ -106,8 +106,8 @@ TEST(ReplayLink, HostileLinksAreRefusedNamingWhatIsWrong) {
   struct Case {
     std::string link, says;
   } cases[] = {
-      {std::string(replay::kMaxLinkChars + 1, 'a'), "more than 16384"},
-      {Signed("1/3/7/lose/90/20" + tail + "/" + std::string(replay::kMaxLinkChars, '0')), "more than 16384"},
+      {std::string(replay::kMaxLinkChars + 1, 'a'), "more than 70000"},
+      {Signed("1/3/7/lose/90/20" + tail + "/" + std::string(replay::kMaxLinkChars, '0')), "more than 70000"},
       {"https://example.com/replay/1", "does not begin with wallbreak://replay/"},
       {Signed("2/3/7/lose/90/20" + tail + "/1.0.0.0"), "format '2'"},
       {Signed("1/0/7/lose/90/20" + tail + "/1.0.0.0"), "stage 0"},
@@ -143,5 +143,10 @@ TEST(ReplayLink, HostileLinksAreRefusedNamingWhatIsWrong) {
   }
   std::string many = "1/3/7/lose/90/700" + tail + "/";
   for (size_t i = 0; i <= replay::kMaxPoints; ++i) many += (i ? "_1" : "1") + std::string(".0.0.0");
-  EXPECT_NE(Refusal(Signed(many)).find("601 points, more than 600"), std::string::npos) << Refusal(Signed(many));
+  EXPECT_NE(Refusal(Signed(many)).find("2049 points, more than 2048"), std::string::npos) << Refusal(Signed(many));
+  // The most points there may be, each at its longest, fit in a link.
+  Record longest = Sample();
+  longest.points.assign(replay::kMaxPoints, {replay::kMaxFrame, -9999.123f, -0.000123f, 1234.5677f});
+  longest.resultFrame = longest.liftFrame = replay::kMaxFrame;
+  EXPECT_EQ(replay::DecodeLink(replay::EncodeLink(longest)), longest);
 }
