@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,8 +38,9 @@ std::string ReadAll(const fs::path& p) {
 
 // The program with `args`, its output to `out`, in our environment with `env` on top: "NAME=value"
 // sets NAME, a bare "NAME" takes it away.
-pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out) {
-  std::vector<std::string> argv = {WALLBREAK_PROGRAM};
+pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out,
+            const std::string& program = WALLBREAK_PROGRAM) {
+  std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> envs, names;
   for (auto& e : env) {
@@ -158,8 +160,15 @@ TEST(RunEnds, EveryRunStopsWithinASecondOnSigintOrSigtermAndLeavesNoScratchFolde
 
 // A TMPDIR that cannot be written: every run that keeps its data in a scratch folder stops with
 // an error naming the folder and why, and the player's own preferences stay byte for byte.
+std::string AssetsDir() {
+  const char* a = std::getenv("QUORVEL_ASSETS");
+  return a && *a ? a : QUORVEL_ASSETS_SOURCE_DIR;
+}
+
 TEST(RunEnds, AScratchFolderThatCannotBeMadeStopsTheRunAndLeavesThePlayersData) {
-  QUORVEL_RUN_AS_PLAIN_USER();
+  QUORVEL_RUN_AS_PLAIN_USER(WALLBREAK_PROGRAM, AssetsDir());
+  const std::string program = testing_support::PlainUserPath(WALLBREAK_PROGRAM);
+  const std::string assets = testing_support::PlainUserPath(AssetsDir());
   testing_support::TempDir tmp;
   const fs::path locked = tmp.path() / "locked";
   fs::create_directories(locked);
@@ -178,10 +187,10 @@ TEST(RunEnds, AScratchFolderThatCannotBeMadeStopsTheRunAndLeavesThePlayersData) 
   };
   for (const auto& args : runs) {
     SCOPED_TRACE(args[0]);
-    const pid_t pid = Start(
-        args,
-        {"TMPDIR=" + locked.string(), "XDG_DATA_HOME=" + (tmp.path() / "user").string(), "SDL_VIDEODRIVER=offscreen"},
-        tmp.path() / "out.txt");
+    const pid_t pid = Start(args,
+                            {"TMPDIR=" + locked.string(), "XDG_DATA_HOME=" + (tmp.path() / "user").string(),
+                             "SDL_VIDEODRIVER=offscreen", "QUORVEL_ASSETS=" + assets},
+                            tmp.path() / "out.txt", program);
     const int rc = WaitFor(pid, 120s);
     const std::string out = ReadAll(tmp.path() / "out.txt");
     EXPECT_EQ(rc, 1) << out;
@@ -320,6 +329,42 @@ TEST(RunEnds, ADrawingRunTurnsTheDriverCacheOffWhereItCannotBeWritten) {
                      "/mesa_shader_cache) is off for this run: " + file.string() + " is not a folder"),
             std::string::npos)
       << out;
+}
+
+// A cache folder on a disk that is really full (a small tmpfs, filled): the driver would map its
+// cache there and die of SIGBUS; every run that draws turns the cache off and draws.
+TEST(RunEnds, EveryDrawingRunDrawsWithItsCacheOnAFullDisk) {
+  testing_support::TempDir tmp;
+  const fs::path disk = tmp.path() / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs to fill (" << std::strerror(errno) << "): needs root's mounts";
+  {
+    std::ofstream fill(disk / "fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 1024 && fill; ++i) fill.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  const std::vector<std::vector<std::string>> runs = {
+      {"--window", "--offscreen", "--frames", "30"},
+      {"--soak", "2", "--draw"},
+      {"--autoplay", "--stage", "1", "--screenshots", (tmp.path() / "shots").string()},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    const pid_t pid = Start(args,
+                            {"XDG_CACHE_HOME=" + disk.string(), "MESA_SHADER_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
+                             "SDL_VIDEODRIVER=offscreen", "TMPDIR=" + tmp.path().string(),
+                             "XDG_DATA_HOME=" + (tmp.path() / "user").string(), WithoutLeakCheck()},
+                            tmp.path() / "out.txt");
+    const int rc = WaitFor(pid, 120s);
+    const std::string out = ReadAll(tmp.path() / "out.txt");
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("wallbreak: the GL driver's shader cache (" + disk.string() +
+                       "/mesa_shader_cache) is off for this run: full: "),
+              std::string::npos)
+        << out;
+  }
+  ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 } // namespace

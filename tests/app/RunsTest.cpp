@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Autoplay.hpp"
+#include "app/Rating.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Log.hpp"
 #include "tests/common/EngineFixture.hpp"
@@ -179,6 +180,18 @@ TEST(RunArguments, EveryRunTakesItsOwnOptions) {
   EXPECT_EQ(g.gallery.dir, "pics");
   EXPECT_EQ(g.gallery.onlyStage, 1);
   EXPECT_EQ(g.gallery.columns, 3);
+}
+
+// A rating of one stage speaks of that stage only: the curve is not said to hold on stages that
+// were not rated.
+TEST(RunArguments, OneStageRatedSaysTheCurveHoldsOnThatStage) {
+  const nlohmann::json one = {{"stages", {{{"stage", 3}, {"solution", "Win"}, {"tap", "Lose"}}}}};
+  const std::string table = app::FormatRatingTable(one);
+  EXPECT_NE(table.find("the difficulty curve holds on stage3\n"), std::string::npos) << table;
+  EXPECT_EQ(table.find("every stage"), std::string::npos) << table;
+  nlohmann::json two = one;
+  two["stages"].push_back({{"stage", 1}, {"solution", "Win"}, {"tap", "Lose"}});
+  EXPECT_NE(app::FormatRatingTable(two).find("the difficulty curve holds on every stage\n"), std::string::npos);
 }
 
 // Output to a pipe: each log line is there when it is logged, so a reader sees the plain lines
