@@ -312,6 +312,8 @@ TEST(ReplayButtons, KeepOffTheBoardAndNextStageOnEveryScreen) {
         // A replay of the win: its caption too.
         c->PressReplay(c->FastSpeed);
         g.engine->RunUntil([] { return Replays::Get().phase() == Replays::Phase::Finished; }, 60 * 90);
+        EXPECT_EQ(Replays::Get().reached(), replay::Result::Win) << where << ": the win replayed at x3";
+        EXPECT_EQ(Replays::Get().reachedFrame(), Replays::Get().playing().resultFrame) << where;
         g.engine->RunFrames(3);
         shown = {{"Replay", ScreenRectOf(*c->replayButton())},
                  {"Fast", ScreenRectOf(*c->fastButton())},
