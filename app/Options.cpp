@@ -145,6 +145,11 @@ const std::vector<Row>& Rows() {
        [](Collected& c, const Arg& a) { c.o.rateMerge.push_back(a.Text()); }, nullptr, true},
       {"--columns", "N", std::nullopt, {M::Gallery}, "columns of the contact sheet (default 6)",
        [](Collected& c, const Arg& a) { c.o.gallery.columns = static_cast<int>(a.Whole(1, 100)); }},
+      {"--replay", "FILE-OR-LINK", std::nullopt, {M::Window, M::Headless},
+       "play a replay (a wallbreak://replay/ link, or a file holding one) in the window; with --headless print "
+       "the result it reaches", [](Collected& c, const Arg& a) { c.o.replay = a.Text(); }},
+      {"--speed", "N", std::nullopt, {M::Window}, "with --replay: N frames for each frame shown (1 to 8)",
+       [](Collected& c, const Arg& a) { c.o.replaySpeed = static_cast<int>(a.Whole(1, 8)); }},
       {"--version", "", std::nullopt, {}, "print the version and the assets folder in use",
        [](Collected& c, const Arg&) { c.o.version = true; }},
       {"--help", "", std::nullopt, {}, "this text", [](Collected& c, const Arg&) { c.o.help = true; }, "-h"},
@@ -213,7 +218,8 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
     } while (row->many && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0);
   }
   Collected c;
-  c.o.mode = mode.value_or(Mode::Autoplay);
+  const bool replay = std::any_of(given.begin(), given.end(), [](const Given& g) { return g.option == "--replay"; });
+  c.o.mode = mode.value_or(replay ? Mode::Window : Mode::Autoplay); // a replay alone plays in the window
   const std::string run = ModeOption(c.o.mode) + (mode ? "" : " (the run when none is named)");
   for (const Given& g : given) {
     const auto& runs = g.row->runs;
@@ -236,6 +242,7 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
   }
   if (!o.window.screenshot.empty() && o.window.frames == 0)
     throw UsageError("--screenshot: needs --frames N (the picture is of the last frame)");
+  if (o.replaySpeed != 1 && o.replay.empty()) throw UsageError("--speed: needs --replay (the speed is a replay's)");
   if (!o.rateShow.empty() && !c.stage) throw UsageError("--show: needs --stage N (the stroke is of one stage)");
   return o;
 }

@@ -33,6 +33,8 @@ struct RunOptions {
   std::string rateShow;               // --rate --show STROKE
   GalleryOptions gallery;
   int frames = 600; // --headless
+  std::string replay; // --replay FILE-OR-LINK (with --headless: print the result it reaches)
+  int replaySpeed = 1; // --speed N
   bool help = false;
   bool version = false; // --version
 };

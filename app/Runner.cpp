@@ -20,6 +20,7 @@
 #include "app/Gallery.hpp"
 #include "app/GameConfig.hpp"
 #include "app/Rating.hpp"
+#include "app/ReplayRun.hpp"
 #include "app/Showcase.hpp"
 #include "app/Soak.hpp"
 #include "app/StopSignals.hpp"
@@ -153,6 +154,7 @@ int Main(const std::vector<std::string>& args) {
                      (o.mode == RunOptions::Mode::Autoplay && !o.autoplay.screenshotDir.empty());
   if (draws) KeepDriverCacheUsable();
   RegisterAllTypes();
+  if (!o.replay.empty()) return RunReplayCommand(o.replay, o.mode == RunOptions::Mode::Headless, o.replaySpeed, o.window);
   switch (o.mode) {
   case RunOptions::Mode::Window:
     return RunWindow(o.window);

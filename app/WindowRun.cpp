@@ -18,6 +18,7 @@
 #include "engine/render/Screenshot.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 #include "engine/window/Window.hpp"
+#include "game/Replays.hpp"
 
 namespace app {
 namespace {
@@ -100,6 +101,7 @@ int RunWindow(const WindowOptions& options) {
   followProfile();
   ScreenshotKey screenshotKey; // from now: a press while the game starts counts too
   if (!StartGame(engine, options.stage)) return 1;
+  if (options.afterStart) options.afterStart();
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   int frame = 0;
@@ -110,7 +112,7 @@ int RunWindow(const WindowOptions& options) {
     // A long stall (a breakpoint, the window dragged) must not become one huge step.
     dt = std::min(dt, 0.1f);
     followProfile();
-    engine.Step(dt);
+    StepShownFrame(engine, dt);
     ++frame;
     if (screenshotKey.Pressed()) SaveScreenshotOnRequest();
     if (options.frames > 0 && frame >= options.frames) {
@@ -131,6 +133,15 @@ int RunWindow(const WindowOptions& options) {
   // while it finishes compiling shaders it will never use).
   if (StopRequested()) ExitForStopSignal();
   return 0;
+}
+
+void StepShownFrame(eng::Engine& engine, float dt) {
+  // A replay runs on the fixed frame time its frames were counted in, `speed` frames a shown one.
+  const Replays* replays = Replays::Find();
+  if (replays && replays->active())
+    for (int i = 0; i < replays->speed(); ++i) engine.Step(0);
+  else
+    engine.Step(dt);
 }
 
 eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int height) {

@@ -1,11 +1,16 @@
 #pragma once
 // The game in a window, and real frames for headless runs.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
+
+namespace eng {
+class Engine;
+}
 
 namespace app {
 
@@ -18,12 +23,17 @@ struct WindowOptions {
   uint32_t seed = 12345;
   std::string screenshot; // with frames: a PNG of the last frame
   int stage = 0;          // 0: from the first stage; n: open stage n (--stage N)
+  std::function<void()> afterStart; // called once the game has started (a replay to play)
 };
 
 // The safe area of device profile `profile` on a screen of `width` x `height` pixels: the
 // profile's insets scaled with the screen on each axis (a resized window keeps the phone's notch
 // and gesture bar in proportion).
 eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int height);
+
+// One shown frame of the window: `dt` measured seconds; while a replay plays, its speed's worth
+// of frames of the fixed frame time instead.
+void StepShownFrame(eng::Engine& engine, float dt);
 
 // Runs the game in a window until it is closed (or `frames` have run). The caller registers the
 // types first. Returns the process exit code.

@@ -9,6 +9,7 @@
 #include "game/Ending.hpp"
 #include "game/GameManager.hpp"
 #include "game/HintButton.hpp"
+#include "game/ReplayControls.hpp"
 #include "game/InkMeter.hpp"
 #include "game/LandscapeLayout.hpp"
 #include "game/MenuPause.hpp"
@@ -82,6 +83,7 @@ void RegisterTypes() {
       .Field("FlashSeconds", &InkMeter::FlashSeconds);
   r.Add<BreakMarker>("BreakMarker").Field("Seconds", &BreakMarker::Seconds).Field("Size", &BreakMarker::Size);
   r.Add<DelayCountdown>("DelayCountdown").Field("Above", &DelayCountdown::Above).Field("Size", &DelayCountdown::Size);
+  r.Add<ReplayControls>("ReplayControls").Field("FastSpeed", &ReplayControls::FastSpeed);
   r.Add<HintButton>("HintButton")
       .Field("Button", &HintButton::Button)
       .Field("LossesBefore", &HintButton::LossesBefore)

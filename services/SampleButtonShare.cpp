@@ -39,7 +39,7 @@ void ReadScreen(eng::Texture2D& texture) {
 }
 } // namespace
 
-void SampleButtonShare::Share() {
+std::string SampleButtonShare::SaveScreenPicture() {
   auto texture = eng::Assets::Create<eng::Texture2D>(eng::Screen::width(), eng::Screen::height(),
                                                      eng::TextureFormat::RGB24, false);
   ReadScreen(*texture);
@@ -48,18 +48,22 @@ void SampleButtonShare::Share() {
   eng::Object::DestroyImmediate(texture);
 
   std::string path = (std::filesystem::path(eng::Application::temporaryCachePath()) / "test.png").string();
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!out) throw eng::IOError(path + ": the screenshot cannot be written");
-  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (!out) throw eng::IOError(path + ": the screenshot cannot be written");
+  return path;
+}
 
-  eng::RectTransform& rt = *RectTransform();
-  const eng::Canvas& canvas = *Canvas();
+eng::Rect SampleButtonShare::ShareRect(eng::RectTransform& rt, const eng::Canvas& canvas) {
   eng::Rect local = rt.rect();
   eng::Vector2 min = RectTransformExtension::GetViewPortPosition(rt, canvas, {local.xMin(), local.yMin()});
   eng::Vector2 max = RectTransformExtension::GetViewPortPosition(rt, canvas, {local.xMax(), local.yMax()});
-  eng::Rect shareRect(min.x, min.y, max.x - min.x, max.y - min.y);
+  return {min.x, min.y, max.x - min.x, max.y - min.y};
+}
+
+void SampleButtonShare::Share() {
+  const std::string path = SaveScreenPicture();
+  const eng::Rect shareRect = ShareRect(*RectTransform(), *Canvas());
   SocialShare::Share([](SocialShare::SocialResult) {}, [] {}, shareRect, "Text", kLink, path);
 }
 

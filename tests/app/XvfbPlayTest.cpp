@@ -1,6 +1,7 @@
 // The game in a real window on an X server of the test's own (Xvfb), played with real X input
 // (xdotool): a stroke drawn with the mouse wins the stage; quick double and triple clicks on
-// Next Stage and Restart load the stage and never reach it as a tap.
+// Next Stage and Restart load the stage and never reach it as a tap; a loss watched again with
+// Replay, and its shared link played by the program.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,13 +17,18 @@
 
 #include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
+#include "app/WindowRun.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/Camera.hpp"
 #include "engine/window/Window.hpp"
+#include "engine/render/Screenshot.hpp"
+#include "game/BreakableObject.hpp"
 #include "game/GameManager.hpp"
+#include "game/ReplayControls.hpp"
+#include "game/Replays.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageResult.hpp"
 #include "game/wall/WallManager.hpp"
@@ -87,7 +93,7 @@ protected:
     float dt =
         static_cast<float>(static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency()));
     last_ = now;
-    engine_->Step(std::min(dt, 0.1f));
+    app::StepShownFrame(*engine_, std::min(dt, 0.1f));
     engine_->System<WindowSystem>().Present();
   }
   bool RunUntil(const std::function<bool()>& done, float seconds) {
@@ -132,9 +138,17 @@ protected:
   }
   // The solution stroke with the mouse: down, a move to each point, up; then the walkers go.
   bool DrawAndWin(int stage) {
+    Draw(app::LoadSolution(stage));
+    // The walkers take seconds to come to rest: let game time run faster while they do.
+    Time::SetTimeScale(4);
+    const bool won = RunUntil([&] { return Manager()->StateType() == GameManager::State::Win; }, 12);
+    Time::SetTimeScale(1);
+    return won;
+  }
+  void Draw(const std::vector<std::vector<float>>& points) {
     std::vector<std::string> cmd;
     bool first = true;
-    for (auto& p : app::LoadSolution(stage)) {
+    for (auto& p : points) {
       for (auto& a : At(Vector2(Camera::main()->WorldToScreenPoint({p[0], p[1], p[2]})))) cmd.push_back(a);
       if (first) cmd.insert(cmd.end(), {"mousedown", "1"});
       cmd.insert(cmd.end(), {"sleep", "0.03"});
@@ -142,11 +156,6 @@ protected:
     }
     cmd.insert(cmd.end(), {"mouseup", "1"});
     Xdo(cmd);
-    // The walkers take seconds to come to rest: let game time run faster while they do.
-    Time::SetTimeScale(4);
-    const bool won = RunUntil([&] { return Manager()->StateType() == GameManager::State::Win; }, 12);
-    Time::SetTimeScale(1);
-    return won;
   }
   // Quick clicks (120 ms apart) on `g`, then a moment of play.
   void Clicks(const GameObject& g, int n) {
@@ -191,6 +200,72 @@ TEST_F(XvfbPlay, DoubleAndTripleClicksOnNextStageAndRestartNeverLoseTheStage) {
   ExpectUntouched(3, "triple click on Next Stage");
   Clicks(*restart, 2);
   ExpectUntouched(3, "double click on Restart");
+}
+
+// A loss drawn with the mouse (half the solution: a wall too short), then Replay: the same wall
+// grows, the same vase breaks (a picture of it in the replay), the same result on the same frame.
+// Share puts the text and the link where the desktop's share goes (the clipboard), and the
+// program, given that link, plays the same play.
+TEST_F(XvfbPlay, ALossWatchedAgainAndItsSharedLinkPlayed) {
+  if (!serverUp_) GTEST_SKIP() << "no Xvfb or xdotool here";
+  ASSERT_TRUE(windowUp_);
+  ASSERT_TRUE(Ready(1));
+  std::vector<std::vector<float>> half = app::LoadSolution(1);
+  half.resize(half.size() / 2);
+  Draw(half);
+  ASSERT_TRUE(RunUntil([&] { return Manager()->StateType() == GameManager::State::Lose; }, 12)) << "half a wall loses";
+  Replays& rep = Replays::Get();
+  ASSERT_TRUE(rep.last().has_value());
+  const replay::Record rec = *rep.last();
+  EXPECT_EQ(rec.points.size(), half.size());
+  Run(0.3f);
+  Ref<ReplayControls> controls = FindObjectOfType<ReplayControls>();
+  ASSERT_TRUE(controls && controls->offered());
+  Clicks(controls->replayButton()->gameObject(), 1);
+  ASSERT_TRUE(rep.active() || rep.phase() == Replays::Phase::Finished);
+
+  auto broken = [&] {
+    for (auto& b : FindObjectsOfType<BreakableObject>())
+      if (b->IsBreak()) return true;
+    return false;
+  };
+  // The vase breaks and the stage is lost in one frame: the replay is Finished then.
+  ASSERT_TRUE(RunUntil(
+      [&] { return (rep.phase() == Replays::Phase::Playing || rep.phase() == Replays::Phase::Finished) && broken(); },
+      10))
+      << "the replay breaks";
+  EXPECT_EQ(FindObjectOfType<WallManager>()->PointerPathes.size(), rec.points.size()) << "the replay's wall";
+  for (int i = 0; i < 8; ++i) Frame(); // the rubble flies
+  const std::string picture = (data_.path() / "replay-break.png").string();
+  std::string error;
+  ASSERT_TRUE(Screenshot::WritePng(picture, &error)) << error;
+  if (const char* keep = std::getenv("REPLAY_PICTURE")) std::filesystem::copy_file(picture, keep,
+                                                                std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(RunUntil([&] { return rep.phase() == Replays::Phase::Finished; }, 10));
+  EXPECT_EQ(rep.reached(), replay::Result::Lose);
+  // The replay counts its frames at the fixed frame time; the mouse's play ran on the real clock.
+  EXPECT_FALSE(rep.differs());
+  Run(0.2f);
+  EXPECT_NE(controls->caption()->text().find("lost after"), std::string::npos) << controls->caption()->text();
+
+  SDL_SetClipboardText("");
+  Clicks(controls->shareButton()->gameObject(), 1);
+  char* clip = SDL_GetClipboardText();
+  const std::string shared = clip ? clip : "";
+  SDL_free(clip);
+  EXPECT_NE(shared.find("My play of stage 1 in Wallbreak: lost"), std::string::npos) << shared;
+  const std::string link(replay::FindLink(shared));
+  ASSERT_FALSE(link.empty()) << shared;
+  EXPECT_EQ(replay::DecodeLink(link), rec);
+
+  const std::string cmd = std::string(WALLBREAK_PROGRAM) + " --replay '" + link + "' --headless 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  EXPECT_EQ(WEXITSTATUS(::pclose(p)), 0) << out;
+  EXPECT_NE(out.find("replay of stage1"), std::string::npos) << out;
+  EXPECT_NE(out.find(": lose at frame"), std::string::npos) << out;
 }
 
 } // namespace
