@@ -1,6 +1,8 @@
 #include "app/WindowRun.hpp"
 
+#if !defined(__EMSCRIPTEN__)
 #include <SDL.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +35,7 @@ int PositiveInt(const std::string& flag, const std::string& value, int max) {
                              "'");
   return v;
 }
+#if !defined(__EMSCRIPTEN__) // the browser's run is in WindowRunWeb.cpp
 // F12: the frame as a PNG in the user's screenshots folder, named by the time.
 void SaveScreenshotOnRequest() {
   std::string error;
@@ -72,6 +75,7 @@ private:
   }
   std::atomic<int> presses_{0};
 };
+#endif
 } // namespace
 
 WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
@@ -104,6 +108,7 @@ WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
   return o;
 }
 
+#if !defined(__EMSCRIPTEN__)
 int RunWindow(const WindowOptions& options) {
   eng::EngineConfig config = GameEngineConfig();
   config.headless = options.offscreen; // a hidden window keeps the fixed frame time: repeatable runs
@@ -184,5 +189,7 @@ bool OpenHeadlessDrawing(int width, int height, std::string* error) {
 }
 
 bool SaveScreenshot(const std::string& path, std::string* error) { return eng::Screenshot::WritePng(path, error); }
+
+#endif
 
 } // namespace app

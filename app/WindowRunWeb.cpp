@@ -1,0 +1,70 @@
+// The game in the browser: the page's canvas is the window, and the browser's animation frames
+// drive the loop (emscripten_set_main_loop with no rate: requestAnimationFrame), so the main
+// thread is free between frames. The engine outlives main(), which returns to the browser.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/GameConfig.hpp"
+#include "app/Runner.hpp"
+#include "app/WindowRun.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/render/Screenshot.hpp"
+#include "engine/window/Window.hpp"
+
+namespace app {
+namespace {
+struct WebRun {
+  std::unique_ptr<eng::Engine> engine;
+  eng::WindowSystem* window = nullptr;
+  double last = 0; // milliseconds (performance.now) of the previous frame
+  int frames = 0;
+};
+
+void Frame(void* arg) {
+  auto* run = static_cast<WebRun*>(arg);
+  const double now = emscripten_get_now();
+  // A long stall (a background tab, a debugger) must not become one huge step.
+  const float dt = std::min(static_cast<float>((now - run->last) / 1000.0), 0.1f);
+  run->last = now;
+  run->engine->Step(dt);
+  run->window->Present();
+  if (++run->frames == 1) EM_ASM({ Module.firstFrameAt = performance.now(); });
+  if (run->engine->quitRequested()) {
+    emscripten_cancel_main_loop();
+    run->engine->SetPaused(true);
+  }
+}
+} // namespace
+
+int RunWindow(const WindowOptions& options) {
+  eng::EngineConfig config = GameEngineConfig();
+  config.seed = options.seed;
+  auto* run = new WebRun(); // lives as long as the page
+  run->engine = std::make_unique<eng::Engine>(config);
+  run->window = &run->engine->System<eng::WindowSystem>();
+  eng::GlDeviceOptions gl; // the canvas gives the size
+  gl.width = options.width;
+  gl.height = options.height;
+  std::string error;
+  if (!run->window->Open(gl, &error)) {
+    eng::Log::Error("cannot open the game window: " + error);
+    return 1;
+  }
+  run->window->Input(); // the page's size, pixel ratio and safe area before the first scene
+  if (!StartGame(*run->engine, options.stage)) return 1;
+  run->last = emscripten_get_now();
+  emscripten_set_main_loop_arg(&Frame, run, 0, false);
+  return 0;
+}
+
+bool OpenHeadlessDrawing(int /*width*/, int /*height*/, std::string* error) {
+  if (error) *error = "no offscreen drawing in a WebAssembly build";
+  return false;
+}
+
+bool SaveScreenshot(const std::string& path, std::string* error) { return eng::Screenshot::WritePng(path, error); }
+
+} // namespace app
