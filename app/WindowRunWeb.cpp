@@ -2,6 +2,7 @@
 // drive the loop (emscripten_set_main_loop with no rate: requestAnimationFrame), so the main
 // thread is free between frames. The engine outlives main(), which returns to the browser.
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "app/WindowRun.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/input/Camera.hpp"
 #include "engine/render/Screenshot.hpp"
 #include "engine/window/Window.hpp"
 
@@ -68,3 +71,21 @@ bool OpenHeadlessDrawing(int /*width*/, int /*height*/, std::string* error) {
 bool SaveScreenshot(const std::string& path, std::string* error) { return eng::Screenshot::WritePng(path, error); }
 
 } // namespace app
+
+// Where a world point is on the page, in CSS pixels from the canvas's top-left corner, through the
+// main camera (NaN without one): how the browser test aims its touches at a stage's points.
+// axis 0: x, 1: y.
+extern "C" EMSCRIPTEN_KEEPALIVE double wallbreak_page_point(float x, float y, float z, int axis) {
+  const eng::Camera* camera = eng::Camera::main();
+  if (!camera || eng::Screen::width() <= 0 || eng::Screen::height() <= 0) return __builtin_nan("");
+  const eng::Vector3 s = camera->WorldToScreenPoint(eng::Vector3(x, y, z));
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  const double w = eng::Screen::width(), h = eng::Screen::height();
+  return axis == 0 ? s.x * cssW / w : (h - s.y) * cssH / h;
+}
+
+// The screen's size in pixels (axis 0: width, 1: height): the browser test's check of a rotation.
+extern "C" EMSCRIPTEN_KEEPALIVE int wallbreak_screen_size(int axis) {
+  return axis == 0 ? eng::Screen::width() : eng::Screen::height();
+}
