@@ -180,7 +180,7 @@ def main():
         server.stdout.readline()  # the address: it listens
         chrome = subprocess.Popen([
             args.chromium, "--headless=new", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
-            "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+            "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--disable-dev-shm-usage",
             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
             "--autoplay-policy=no-user-gesture-required", "--remote-debugging-port=0",
             f"--user-data-dir={work}/profile", "about:blank"],
