@@ -44,6 +44,7 @@ void Frame(void* arg) {
 
 int RunWindow(const WindowOptions& options) {
   eng::EngineConfig config = GameEngineConfig();
+  config.headless = false; // the browser's frame times; the page's sound
   config.seed = options.seed;
   auto* run = new WebRun(); // lives as long as the page
   run->engine = std::make_unique<eng::Engine>(config);

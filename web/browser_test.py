@@ -8,7 +8,9 @@ On a phone-sized view (360 x 640 CSS pixels at a pixel ratio of 2) with a fresh 
   1. the page loads and draws its first frame, on the device's pixels;
   2. stage 1 is won by its solution stroke drawn with one finger while a second finger touches
      down and moves elsewhere (a second finger does not draw): the page's log shows "Stage Clear!";
-  3. a reload opens stage 2: the progress was kept in the browser's storage;
+     the sound, suspended until then, runs once that finger lifts;
+  3. a reload opens stage 2: the progress was kept in the browser's storage; a hidden tab pauses
+     the game, which saves;
   4. a tap on stage 2 loses it ("Stage Game Over!");
   5. turned to landscape, the screen follows (its size turns round).
 It also measures the first frame after load and the main thread's busy time per second while
@@ -182,7 +184,7 @@ def main():
             args.chromium, "--headless=new", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
             "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--disable-dev-shm-usage",
             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-            "--autoplay-policy=no-user-gesture-required", "--remote-debugging-port=0",
+            "--remote-debugging-port=0",
             f"--user-data-dir={work}/profile", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "chromium.log"), "w"))
         port_file = os.path.join(work, "profile", "DevToolsActivePort")
@@ -221,6 +223,8 @@ def main():
         figures["idle_main_thread_per_s"] = round((m1["TaskDuration"] - m0["TaskDuration"]) / 3.0, 3)
 
         # 2. Stage 1 with its solution; a second finger meanwhile.
+        audio = "(Module.wbAudio ? Module.wbAudio.ctx.state : 'none')"
+        before = page.eval(audio)
         start = page.log_count()
         w, h = 360, 640
         second = [(w * 0.8, h * 0.2 + 8 * i) for i in range(30)]
@@ -232,6 +236,9 @@ def main():
         figures["drawing_main_thread_per_s"] = round((m1["TaskDuration"] - m0["TaskDuration"]) / (t1 - t0), 3)
         won = page.wait_log("Stage Clear!", start, 60)
         check("stage 1 is won by one finger's stroke while a second finger moves", won)
+        after = page.eval(audio)
+        check("the sound starts when the first finger lifts", before == "suspended" and after == "running",
+              f"audio {before} before the first touch, {after} after it")
         page.pump(1.5)  # fireworks
         if args.screenshot:
             shot = page.call("Page.captureScreenshot", format="png")
@@ -244,6 +251,24 @@ def main():
         page.wait_for("window.Module && Module.firstFrameAt", 120, "the first frame after the reload")
         check("after a reload the game continues at stage 2 (progress kept)", page.wait_log("Progress: continuing at stage2", 0, 30))
         page.pump(1.0)
+
+        # A hidden tab pauses the game, which saves; the store is written back to the browser.
+        syncs = page.eval("Module.storeSyncs || 0")
+        start = page.log_count()
+        page.eval("""(() => {
+            Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+            Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+            document.dispatchEvent(new Event('visibilitychange'));
+            return true; })()""")
+        page.pump(0.5)
+        saved = page.eval("Module.storeSyncs || 0") > syncs
+        page.eval("""(() => {
+            delete document.hidden; delete document.visibilityState;
+            document.dispatchEvent(new Event('visibilitychange'));
+            return true; })()""")
+        page.pump(0.5)
+        check("a hidden tab pauses the game and its data is saved to the browser", saved,
+              f"store written {page.eval('Module.storeSyncs || 0') - syncs} time(s)")
 
         # 4. A tap loses stage 2.
         start = page.log_count()
