@@ -8,15 +8,12 @@ set(QUORVEL_WEB_TEST_DIRS
 find_program(QUORVEL_NODE NAMES node nodejs REQUIRED)
 
 # Tests left out under node, by binary (GoogleTest filter patterns), each with its reason.
-# engine_core: a save killed midway needs a second process to kill (fork); on wasm32 an object,
-#   its transform and its handle block are of sizes that can share size classes, so objects made
-#   in turn are not each one object's size apart as the test measures on 64 bits.
+# engine_core: a save killed midway needs a second process to kill (fork); on wasm32 a scene
+#   object and its transform are both 128 bytes, one size class, so objects made in turn lie two
+#   places apart, with their transforms between them, not side by side as on 64 bits (232, 192).
 # engine_platform: the request tests serve their files from a forked loopback server.
-# game_finish: the long-names test's copy of the assets (std::filesystem::copy, recursive) comes
-#   out without every stage file under node; not looked into further.
 set(QUORVEL_WEB_SKIP_engine_core_tests "PrefsCrash.*:ObjectMemoryTest.ObjectsMadeInTurnLieSideBySideAndAllAlignmentsHold")
 set(QUORVEL_WEB_SKIP_engine_platform_tests "WebRequestTest.*")
-set(QUORVEL_WEB_SKIP_game_finish_tests "Device/LongNames.*")
 
 function(quorvel_web_test name)
   # clang reads EXPECT_THROW(ref->Field, ...) as a value left unused; g++ does not.
