@@ -4,7 +4,8 @@
 #   1. the engine's and the game's test suites under node (CTest label "web"),
 #   2. the headless autoplay under node: every stage must be won,
 #   3. the browser test: headless Chromium (SwiftShader) loads the page from 127.0.0.1 and plays
-#      it through the DevTools protocol (web/browser_test.py).
+#      it through the DevTools protocol, then the platform check page's web requests and share
+#      (web/browser_test.py).
 # Without the upstream releases the web build is skipped with one line, and this exits 0.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,4 +33,4 @@ fi
 echo "web autoplay: $won of $stages stages won"
 
 echo "== browser test (headless Chromium)"
-/usr/bin/python3 "$here/web/browser_test.py" "$here/build/web"
+/usr/bin/python3 "$here/web/browser_test.py" "$here/build/web" --check-dir "$build/platform-check"

@@ -2,7 +2,7 @@
 """The page in a real browser: headless Chromium (WebGL 2 on SwiftShader) driven through the
 DevTools protocol, with touches sent by Input.dispatchTouchEvent as a phone's would arrive.
 
-    browser_test.py PAGE_DIR [--screenshot FILE] [--figures FILE]
+    browser_test.py PAGE_DIR [--check-dir DIR] [--screenshot FILE] [--figures FILE]
 
 On a phone-sized view (360 x 640 CSS pixels at a pixel ratio of 2) with a fresh profile it checks:
   1. the page loads and draws its first frame, on the device's pixels;
@@ -12,7 +12,11 @@ On a phone-sized view (360 x 640 CSS pixels at a pixel ratio of 2) with a fresh 
   3. a reload opens stage 2: the progress was kept in the browser's storage; a hidden tab pauses
      the game, which saves;
   4. a tap on stage 2 loses it ("Stage Game Over!");
-  5. turned to landscape, the screen follows (its size turns round).
+  5. turned to landscape, the screen follows (its size turns round);
+  6. with --check-dir (the platform check page, web/PlatformCheck.cpp): web requests through fetch
+     (a file served, a missing one) and the share sheet handed a PNG file.
+The page's navigator.vibrate and navigator.share are wrapped to record their calls (headless
+Chromium has no vibrator or share sheet): the break of a target vibrates, the share gets the file.
 It also measures the first frame after load and the main thread's busy time per second while
 idle and while a finger draws (Performance.getMetrics). Prints one line per check and
 "N passed, N failed"; exits non-zero on any failure.
@@ -32,6 +36,19 @@ import urllib.request
 import websocket
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Records the page's vibrations and shares (run before the page's own scripts).
+RECORDERS = """(() => {
+  window.vibrations = [];
+  navigator.vibrate = (pattern) => { window.vibrations.push(pattern); return true; };
+  window.shared = null;
+  navigator.canShare = (data) => true;
+  navigator.share = (data) => {
+    window.shared = {text: data.text,
+                     files: (data.files || []).map(f => ({name: f.name, type: f.type, size: f.size}))};
+    return Promise.resolve();
+  };
+})();"""
 ROOT = os.path.dirname(HERE)
 
 
@@ -157,6 +174,7 @@ def stroke(page, points, second_finger=None):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("page_dir")
+    ap.add_argument("--check-dir", help="the platform check page's folder")
     ap.add_argument("--screenshot", help="a PNG of the page after stage 1 is won")
     ap.add_argument("--figures", help="JSON file for the measured figures")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
@@ -201,6 +219,7 @@ def main():
         page.call("Emulation.setDeviceMetricsOverride", width=360, height=640, deviceScaleFactor=2, mobile=True,
                   screenOrientation={"type": "portraitPrimary", "angle": 0})
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.call("Page.addScriptToEvaluateOnNewDocument", source=RECORDERS)
         url = f"http://127.0.0.1:{port}/"
 
         # 1. Load and first frame.
@@ -277,6 +296,9 @@ def main():
         page.pump(0.05)
         page.touch("touchEnd", [])
         check("a tap loses stage 2", page.wait_log("Stage Game Over!", start, 60))
+        page.pump(0.5)
+        vibrations = page.eval("window.vibrations")
+        check("the break vibrates (navigator.vibrate)", bool(vibrations), f"calls {vibrations}")
 
         # 5. Rotation to landscape.
         page.call("Emulation.setDeviceMetricsOverride", width=640, height=360, deviceScaleFactor=2, mobile=True,
@@ -286,6 +308,34 @@ def main():
         check("turned to landscape, the screen follows", size == (1280, 720), f"screen {size[0]} x {size[1]}")
         errors = [line for line in page.console if "EXCEPTION" in line or "Aborted" in line]
         check("no errors on the page", not errors, "; ".join(errors[:3]))
+
+        # 6. Web requests and the share sheet, on the platform check page.
+        if args.check_dir:
+            port2 = free_port()
+            server2 = subprocess.Popen([sys.executable, os.path.join(HERE, "serve.py"), args.check_dir, str(port2)],
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            try:
+                server2.stdout.readline()
+                start = len(page.console)
+                page.call("Page.navigate", url=f"http://127.0.0.1:{port2}/")
+                end = time.time() + 60
+                while time.time() < end and not any("platform check done" in x for x in page.console[start:]):
+                    page.pump(0.2)
+                lines = page.console[start:]
+                found = next((x for x in lines if x.startswith("fetch index.html:")), "")
+                missing = next((x for x in lines if x.startswith("fetch no-such-file:")), "")
+                check("a web request fetches a served file", found.startswith("fetch index.html: Success 200"), found)
+                check("a missing file is a protocol error naming the address",
+                      missing.startswith("fetch no-such-file: ProtocolError 404") and "no-such-file" in missing[20:],
+                      missing)
+                shared = page.eval("window.shared")
+                files = (shared or {}).get("files", [])
+                check("the share sheet gets the text and the PNG file",
+                      bool(shared) and shared.get("text") == "Text" and len(files) == 1 and
+                      files[0]["type"] == "image/png" and files[0]["size"] > 0, json.dumps(shared))
+            finally:
+                server2.terminate()
+                server2.wait(10)
     except Exception as e:  # a step that could not run at all fails the test, saying where
         check("the browser run", False, f"{type(e).__name__}: {e}")
     finally:
