@@ -1,17 +1,16 @@
 #include "engine/ui/Text.hpp"
 
 #include <algorithm>
-#include <map>
+#include <vector>
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/render/Texture2D.hpp"
-#include "engine/ui/TextRaster.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/TextRaster.hpp"
 
 namespace eng {
-
 
 void Text::SetText(std::string t) {
   if (t == text_) return;
