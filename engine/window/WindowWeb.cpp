@@ -113,7 +113,8 @@ struct WebWindowEvents {
     emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, &Touch);
     emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, &Touch);
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, &Mouse);
-    // Moves and lifts outside the canvas still belong to a press that began on it.
+    // Moves and lifts outside the canvas still belong to a press that began on it. (The canvas
+    // fills the page from its top-left corner, so the window's coordinates are the canvas's.)
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, &Mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, &Mouse);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, &Resize);
