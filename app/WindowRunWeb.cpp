@@ -13,7 +13,11 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "engine/input/Camera.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/RectTransformUtility.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/render/Screenshot.hpp"
 #include "engine/window/Window.hpp"
 
@@ -84,6 +88,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE double wallbreak_page_point(float x, float y, fl
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
   const double w = eng::Screen::width(), h = eng::Screen::height();
   return axis == 0 ? s.x * cssW / w : (h - s.y) * cssH / h;
+}
+
+// The middle of the first active label showing `text` (a button's caption), in CSS pixels as above
+// (NaN when none shows it): how the browser test finds a button to press.
+extern "C" EMSCRIPTEN_KEEPALIVE double wallbreak_text_point(const char* text, int axis) {
+  for (const eng::Ref<eng::Text>& label : eng::FindObjectsOfType<eng::Text>()) {
+    auto* rt = dynamic_cast<eng::RectTransform*>(&label->transform());
+    if (!rt || label->text() != text) continue;
+    eng::Vector3 corners[4];
+    rt->GetWorldCorners(corners);
+    const eng::Vector3 s = eng::RectTransformUtility::WorldToScreenPoint(nullptr, (corners[0] + corners[2]) * 0.5f);
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    const double w = eng::Screen::width(), h = eng::Screen::height();
+    return axis == 0 ? s.x * cssW / w : (h - s.y) * cssH / h;
+  }
+  return __builtin_nan("");
 }
 
 // The screen's size in pixels (axis 0: width, 1: height): the browser test's check of a rotation.

@@ -11,7 +11,8 @@ On a phone-sized view (360 x 640 CSS pixels at a pixel ratio of 2) with a fresh 
      the sound, suspended until then, runs once that finger lifts;
   3. a reload opens stage 2: the progress was kept in the browser's storage; a hidden tab pauses
      the game, which saves;
-  4. a tap on stage 2 loses it ("Stage Game Over!");
+  4. the Sound button mutes (nothing is heard after it), and a tap on stage 2 loses it
+     ("Stage Game Over!");
   5. turned to landscape, the screen follows (its size turns round);
   6. with --check-dir (the platform check page, web/PlatformCheck.cpp): web requests through fetch
      (a file served, a missing one) and the share sheet handed a PNG file.
@@ -256,8 +257,9 @@ def main():
         won = page.wait_log("Stage Clear!", start, 60)
         check("stage 1 is won by one finger's stroke while a second finger moves", won)
         after = page.eval(audio)
-        check("the sound starts when the first finger lifts", before == "suspended" and after == "running",
-              f"audio {before} before the first touch, {after} after it")
+        heard = page.eval("Module.wbAudio ? Module.wbAudio.plays : 0")
+        check("the sound starts when the first finger lifts", before == "suspended" and after == "running" and heard > 0,
+              f"audio {before} before the first touch, {after} after it; {heard} sounds played")
         page.pump(1.5)  # fireworks
         if args.screenshot:
             shot = page.call("Page.captureScreenshot", format="png")
@@ -289,6 +291,16 @@ def main():
         check("a hidden tab pauses the game and its data is saved to the browser", saved,
               f"store written {page.eval('Module.storeSyncs || 0') - syncs} time(s)")
 
+        # The Sound button mutes: nothing is heard from then on.
+        button = (page.eval("Module.ccall('wallbreak_text_point', 'number', ['string', 'number'], ['Sound on', 0])"),
+                  page.eval("Module.ccall('wallbreak_text_point', 'number', ['string', 'number'], ['Sound on', 1])"))
+        page.touch("touchStart", [(0, button)])
+        page.pump(0.05)
+        page.touch("touchEnd", [])
+        page.pump(0.6)  # past the moments after a button press in which a press never draws
+        muted = page.eval("!isNaN(Module.ccall('wallbreak_text_point', 'number', ['string', 'number'], ['Sound off', 0]))")
+        plays_muted = page.eval("Module.wbAudio.plays")
+
         # 4. A tap loses stage 2.
         start = page.log_count()
         p = on_page(page, solution(2)[0])
@@ -297,6 +309,9 @@ def main():
         page.touch("touchEnd", [])
         check("a tap loses stage 2", page.wait_log("Stage Game Over!", start, 60))
         page.pump(0.5)
+        plays_after = page.eval("Module.wbAudio.plays")
+        check("the Sound button mutes: the loss is not heard", muted and plays_after == plays_muted,
+              f"label 'Sound off': {muted}; {plays_after - plays_muted} sounds played while muted")
         vibrations = page.eval("window.vibrations")
         check("the break vibrates (navigator.vibrate)", bool(vibrations), f"calls {vibrations}")
 

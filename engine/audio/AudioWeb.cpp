@@ -21,7 +21,7 @@ EM_JS(int, WebAudioOpen, (), {
   if (!Ctx) return 0;
   if (!Module.wbAudio) {
     try {
-      Module.wbAudio = {ctx: new Ctx(), buffers: {}, next: 1, playing: []};
+      Module.wbAudio = {ctx: new Ctx(), buffers: {}, next: 1, playing: [], plays: 0};
     } catch (e) {
       return 0;
     }
@@ -66,6 +66,7 @@ EM_JS(int, WebAudioPlay, (int id, float volume), {
     if (i >= 0) a.playing.splice(i, 1);
   };
   src.start();
+  a.plays = (a.plays || 0) + 1; // what was heard, for the browser test
   return 1;
 });
 
