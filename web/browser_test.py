@@ -64,7 +64,9 @@ class Page:
     def _take(self, msg):
         if msg.get("method") == "Runtime.consoleAPICalled":
             args = msg["params"].get("args", [])
-            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in args)
+            # Error lines (the program's error log, the browser's own errors) are marked.
+            self.console.append(("ERROR " if msg["params"].get("type") == "error" else "") + text)
         elif msg.get("method") == "Runtime.exceptionThrown":
             d = msg["params"]["exceptionDetails"]
             self.console.append("EXCEPTION " + d.get("exception", {}).get("description", d.get("text", "")))
@@ -321,7 +323,7 @@ def main():
         page.pump(1.0)
         size = (page.eval("Module._wallbreak_screen_size(0)"), page.eval("Module._wallbreak_screen_size(1)"))
         check("turned to landscape, the screen follows", size == (1280, 720), f"screen {size[0]} x {size[1]}")
-        errors = [line for line in page.console if "EXCEPTION" in line or "Aborted" in line]
+        errors = [line for line in page.console if line.startswith(("EXCEPTION", "ERROR")) or "Aborted" in line]
         check("no errors on the page", not errors, "; ".join(errors[:3]))
 
         # 6. Web requests and the share sheet, on the platform check page.
