@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/Assets.hpp"
+#include "engine/core/FloatChars.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 
 namespace app {
@@ -35,7 +36,7 @@ struct Arg {
   double Number(double min, double max) const {
     double v = 0;
     const char* end = value.data() + value.size();
-    auto r = std::from_chars(value.data(), end, v);
+    auto r = eng::chars::FromChars(value.data(), end, v);
     if (value.empty() || r.ec != std::errc() || r.ptr != end || !(v >= min && v <= max)) {
       char range[96];
       std::snprintf(range, sizeof range, "a number from %g to %g", min, max);

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <string>
 
+#if !defined(__EMSCRIPTEN__) // no SDL in the web build
 #include <SDL.h>
+#endif
 
 #include "app/Autoplay.hpp"
 #include "app/DriverCache.hpp"
@@ -147,7 +149,9 @@ int Main(const std::vector<std::string>& args) {
   }
   // Before any thread starts: the stop signals get a thread of their own, and SDL keeps its
   // handlers out of the way.
+#if !defined(__EMSCRIPTEN__)
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#endif
   InstallStopSignals(o.mode == RunOptions::Mode::Window);
   const bool draws = o.mode == RunOptions::Mode::Window || o.mode == RunOptions::Mode::Showcase ||
                      o.mode == RunOptions::Mode::Gallery || (o.mode == RunOptions::Mode::Soak && o.soak.draw) ||

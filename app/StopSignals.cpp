@@ -54,6 +54,12 @@ void Watch(sigset_t set, bool windowRun) {
 } // namespace
 
 void InstallStopSignals(bool windowRun) {
+#if defined(__EMSCRIPTEN__)
+  // WebAssembly builds have one thread and no signals to wait for: node ends the program on
+  // SIGINT and SIGTERM by itself, and a page gets neither.
+  (void)windowRun;
+  return;
+#endif
   static std::once_flag once;
   std::call_once(once, [windowRun] {
     sigset_t set;

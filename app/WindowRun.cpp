@@ -1,6 +1,8 @@
 #include "app/WindowRun.hpp"
 
+#if !defined(__EMSCRIPTEN__)
 #include <SDL.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +24,7 @@
 
 namespace app {
 namespace {
+#if !defined(__EMSCRIPTEN__) // the browser's window run is in WindowRunWeb.cpp
 // F12: the frame as a PNG in the user's screenshots folder, named by the time.
 void SaveScreenshotOnRequest() {
   std::string error;
@@ -61,8 +64,10 @@ private:
   }
   std::atomic<int> presses_{0};
 };
+#endif
 } // namespace
 
+#if !defined(__EMSCRIPTEN__)
 int RunWindow(const WindowOptions& options) {
   eng::EngineConfig config = GameEngineConfig();
   config.headless = options.offscreen; // a hidden window keeps the fixed frame time: repeatable runs
@@ -135,6 +140,8 @@ int RunWindow(const WindowOptions& options) {
   return 0;
 }
 
+#endif
+
 void StepShownFrame(eng::Engine& engine, float dt) {
   // A replay runs on the fixed frame time its frames were counted in, `speed` frames a shown one.
   const Replays* replays = Replays::Find();
@@ -152,6 +159,7 @@ eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int heig
   return {s.x * sx, s.y * sy, s.width * sx, s.height * sy};
 }
 
+#if !defined(__EMSCRIPTEN__)
 bool OpenHeadlessDrawing(int width, int height, std::string* error) {
   eng::Engine* engine = eng::Engine::Current();
   if (!engine) {
@@ -167,5 +175,6 @@ bool OpenHeadlessDrawing(int width, int height, std::string* error) {
 }
 
 bool SaveScreenshot(const std::string& path, std::string* error) { return eng::Screenshot::WritePng(path, error); }
+#endif
 
 } // namespace app

@@ -3,7 +3,7 @@
 
 # mold, else lld (scripts/setup.sh installs mold), else the compiler's default linker.
 option(QUORVEL_FAST_LINKER "Link with mold or lld when the compiler can use one" ON)
-if(QUORVEL_FAST_LINKER)
+if(QUORVEL_FAST_LINKER AND NOT EMSCRIPTEN) # Emscripten links with its own wasm-ld
   include(CheckLinkerFlag)
   foreach(linker mold lld)
     check_linker_flag(CXX -fuse-ld=${linker} QUORVEL_HAVE_LINKER_${linker})
@@ -27,8 +27,8 @@ add_compile_options($<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo>>:-fn
 # quorvel_test_pch (tests/CMakeLists.txt), which adds GoogleTest. gcc checks that a header was
 # compiled with matching options (-Winvalid-pch, an error with the warnings as errors).
 # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them (each header then read as text); the
-# fuzz build (clang) always does.
-if(QUORVEL_FUZZ)
+# fuzz build (clang) always does, and so does the web build (its libc++ lacks <coroutine>).
+if(QUORVEL_FUZZ OR EMSCRIPTEN)
   set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
 endif()
 # g++ 12 with a precompiled header reports std::string copies inlined from its own headers as out

@@ -1,5 +1,9 @@
 # Finds the system libraries under the engine layer. Every one comes from a Debian package
-# that scripts/setup.sh installs.
+# that scripts/setup.sh installs. The WebAssembly build has its own (cmake/WebDependencies.cmake).
+if(EMSCRIPTEN)
+  include(WebDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite twice: a plain optimised build
 # (then clang-tidy over our sources, then the exact checks again on a clang build), then an
-# AddressSanitizer + UndefinedBehaviorSanitizer build; last, each fuzz target for a bounded time.
-# Exits non-zero on any failure.
+# AddressSanitizer + UndefinedBehaviorSanitizer build; then each fuzz target for a bounded time;
+# last, the web version (scripts/web-test.sh: its test suites and autoplay under node, and a
+# browser test in headless Chromium; skipped with one line where the upstream releases it builds
+# from are missing). Exits non-zero on any failure.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}" # JOBS=N: build and test with N jobs (default: every core)
@@ -37,3 +39,6 @@ ctest --test-dir "$here/build/sanitize" -j"$jobs" --output-on-failure --timeout 
 
 echo "== fuzz targets (bounded; longer runs: scripts/fuzz.sh SECONDS)"
 "$here/scripts/fuzz.sh" "${QUORVEL_FUZZ_SECONDS:-40}"
+
+echo "== web version (WebAssembly: tests and autoplay under node, then headless Chromium)"
+JOBS="$jobs" "$here/scripts/web-test.sh"

@@ -43,6 +43,7 @@ void SocialShare::_Share(CallbackShare, CallbackComplete callbackComplete, eng::
   if (!JavaBridge::IsAvailable()) {
     if (!text.empty()) eng::Clipboard::SetText(text);
     if (!textureUrl.empty()) eng::Log::InfoFormat("Share: image written to {0}", textureUrl);
+    eng::ShareSheet::Offer(text, textureUrl); // the browser's share sheet; none on the desktop
     // No share sheet covers the game here, so no resume may ever come: the next frame stands in.
     eng::ScheduleOnRunningEngine(
         [callback] {

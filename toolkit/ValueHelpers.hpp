@@ -30,7 +30,7 @@ public:
   // Within the smallest positive float of each other: equality for all but subnormal values;
   // false when either is NaN.
   static bool Same(float f1, float f2) {
-    constexpr float kEpsilon = std::bit_cast<float>(0x00000001u); // 1.401298e-45
+    constexpr float kEpsilon = __builtin_bit_cast(float, 0x00000001u); // 1.401298e-45
     return f1 - kEpsilon <= f2 && f2 <= f1 + kEpsilon;
   }
 };

@@ -14,7 +14,6 @@
 //   8. end         objects destroyed during the frame are carried out
 // Components created during a frame get OnStart before their first per-frame call: pending
 // starts run before phases 3, 4 and 6.
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Coroutine.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/EngineConfig.hpp"
 #include "engine/core/EngineSystem.hpp"

@@ -1,13 +1,13 @@
 #pragma once
 // The engine's log: plain and error levels, debug channels, composite-format texts with numbered
 // placeholders ("loaded:{0} Valid:{1} Loaded:{2}"), booleans written "True"/"False".
-#include <charconv>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/FloatChars.hpp"
 #include "engine/core/Math.hpp"
 
 namespace eng {
@@ -29,12 +29,12 @@ inline std::string Of(char v) { return std::string(1, v); }
 // Shortest text that reads back as the same value ("0.1", "25", "1E+20" style is not used).
 inline std::string Of(float v) {
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  auto r = chars::ToChars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 inline std::string Of(double v) {
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  auto r = chars::ToChars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 template <typename T>

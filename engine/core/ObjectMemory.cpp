@@ -109,17 +109,33 @@ bool Pooled([[maybe_unused]] std::size_t size) {
 
 SizeClass& ClassOf(std::size_t size) { return Classes()[(size + kGrain - 1) / kGrain - 1]; }
 
+// Larger objects come from the global allocator, asked for the grain where its own alignment is
+// less (WebAssembly's 32-bit allocator aligns to 8).
+constexpr bool kAllocatorKeepsGrain = __STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kGrain;
+void* AllocateLarge(std::size_t size) {
+  if constexpr (kAllocatorKeepsGrain)
+    return ::operator new(size);
+  else
+    return ::operator new(size, std::align_val_t(kGrain));
+}
+void FreeLarge(void* p) noexcept {
+  if constexpr (kAllocatorKeepsGrain)
+    ::operator delete(p);
+  else
+    ::operator delete(p, std::align_val_t(kGrain));
+}
+
 } // namespace
 
 void* AllocateObjectMemory(std::size_t size) {
-  if (!Pooled(size)) return ::operator new(size);
+  if (!Pooled(size)) return AllocateLarge(size);
   return ClassOf(size).Take();
 }
 
 void FreeObjectMemory(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (!Pooled(size)) {
-    ::operator delete(p);
+    FreeLarge(p);
     return;
   }
   ClassOf(size).Give(p);

@@ -7,12 +7,12 @@
 // An error thrown inside a task ends it. An awaiting task receives the error; a task that
 // nobody awaits (Forget(), or a dropped Task) logs it at error level as unhandled. Cancellation
 // errors end a task quietly.
-#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "engine/core/Coroutine.hpp"
 #include "engine/core/Errors.hpp"
 #include "engine/core/Scene.hpp"
 
@@ -34,6 +34,7 @@ struct TaskPromiseBase {
 template <typename P>
 struct FinalAwaiter {
   bool await_ready() noexcept { return false; }
+#if ENG_SYMMETRIC_TRANSFER
   std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
     P& p = h.promise();
     p.done = true;
@@ -44,6 +45,22 @@ struct FinalAwaiter {
     }
     return std::noop_coroutine();
   }
+#else
+  // Without tail calls the awaiting task is resumed from here: the same order of events, one
+  // stack frame deeper per finished task in a chain.
+  void await_suspend(std::coroutine_handle<P> h) noexcept {
+    P& p = h.promise();
+    p.done = true;
+    if (p.continuation) {
+      p.continuation.resume();
+      return;
+    }
+    if (p.detached) {
+      if (p.error) ReportUnhandled(p.error);
+      h.destroy();
+    }
+  }
+#endif
   void await_resume() noexcept {}
 };
 } // namespace detail

@@ -10,6 +10,7 @@
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Errors.hpp"
+#include "engine/core/FloatChars.hpp"
 #include "engine/render/Texture2D.hpp"
 
 namespace eng {
@@ -26,7 +27,7 @@ struct ObjError {
 
 float ParseFloat(std::string_view s, const ObjError& fail) {
   float v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  auto [p, ec] = chars::FromChars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v))
     fail("expected a number, got '" + std::string(s) + "'");
   return v;

@@ -52,4 +52,6 @@ bool Clipboard::SetText(const std::string& text) {
 
 const std::string& Clipboard::lastText() { return Counters().lastClipboard; }
 
+bool ShareSheet::Offer(const std::string& /*text*/, const std::string& /*imagePath*/) { return false; }
+
 } // namespace eng

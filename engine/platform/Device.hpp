@@ -1,5 +1,5 @@
 #pragma once
-// Device features with a desktop fallback: vibration and the clipboard.
+// Device features with a desktop fallback: vibration, the clipboard and the share sheet.
 #include <string>
 
 namespace eng {
@@ -21,6 +21,14 @@ public:
   static bool SetText(const std::string& text);
   // The last text given to SetText, whether or not the system took it.
   static const std::string& lastText();
+};
+
+class ShareSheet {
+public:
+  // Offers `text` and, where the platform takes files, the PNG at `imagePath` (may be empty) to
+  // the system's share sheet: the browser's navigator.share on the web. False where there is no
+  // sheet (the desktop) or the platform refused it at once.
+  static bool Offer(const std::string& text, const std::string& imagePath);
 };
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
-// A text label: the string rendered with FreeType (SDL2_ttf) in a Debian font into a texture,
+// A text label: the string rendered in a Debian font into a texture (FreeType through SDL2_ttf;
+// stb_truetype in the browser),
 // drawn as one quad placed in the rectangle by the alignment. Lines wrap at the rectangle's
 // width; "\n" breaks a line.
 #include <string>

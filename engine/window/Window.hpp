@@ -1,6 +1,8 @@
 #pragma once
-// The game's window on SDL2: the GL device, vsync, and the frame loop's input phase, which turns
-// window events into engine events:
+// The game's window: the GL device, frame pacing, and the frame loop's input phase, which turns
+// window events into engine events (SDL2 on the desktop, WindowSdl.cpp; the browser's events on
+// the web, WindowWeb.cpp, where a hidden tab counts as minimised and the page's size, pixel
+// ratio and safe-area insets give the screen):
 //   mouse buttons and motion, and each finger  -> pointer events (a finger is its own pointer id)
 //   resize                                     -> Screen size
 //   minimise / restore                         -> Engine::SetPaused(true / false)
@@ -46,7 +48,8 @@ public:
   bool isOpen() const { return device_ != nullptr; }
   GlDevice* device() const { return device_.get(); }
 
-  // Shows the drawn frame and waits for the next one (vsync, or a sleep to 60 frames a second).
+  // Shows the drawn frame and waits for the next one (vsync, or a sleep to 60 frames a second;
+  // on the web the browser shows it and requestAnimationFrame paces the loop, so nothing waits).
   void Present();
   // Frame pacing when vsync does not hold the loop: frames per second, 0 for no limit.
   int targetFps = 60;
@@ -77,6 +80,13 @@ private:
   bool mouseDown_ = false;
   bool minimised_ = false;
   std::chrono::steady_clock::time_point nextFrame_{}; // when the next frame is due (frame cap)
+#if defined(__EMSCRIPTEN__)
+  friend struct WebWindowEvents;
+  void ApplyPageSize();
+  std::vector<WindowPointer> pending_; // browser pointer events since the last input phase
+  bool hooked_ = false;                // the page's event callbacks are installed
+  bool resized_ = true;                // the page's size, pixel ratio or insets changed
+#endif
 };
 
 } // namespace eng

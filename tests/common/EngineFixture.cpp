@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <random>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneData.hpp"
@@ -11,9 +12,15 @@ namespace testing_support {
 
 namespace {
 std::atomic<int> g_counter{0};
+// The process id does not tell processes apart everywhere (WebAssembly programs under node all
+// have 42, and CTest runs several at once): a random token per process does.
+const std::string& ProcessToken() {
+  static const std::string token = std::to_string(std::random_device{}());
+  return token;
+}
 std::filesystem::path NewTempPath() {
-  auto base = std::filesystem::temp_directory_path() /
-              ("quorvel-test-" + std::to_string(::getpid()) + "-" + std::to_string(g_counter++));
+  auto base = std::filesystem::temp_directory_path() / ("quorvel-test-" + std::to_string(::getpid()) + "-" +
+                                                        ProcessToken() + "-" + std::to_string(g_counter++));
   std::filesystem::create_directories(base);
   return base;
 }

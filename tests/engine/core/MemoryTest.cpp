@@ -62,6 +62,7 @@ TEST(BlockPoolTest, HandsOutInOrderReusesTheLastFreedAndStartsOverWhenEmpty) {
   pool.Free(made[1]);
 }
 
+#if GTEST_HAS_DEATH_TEST // none where there is no second process (the WebAssembly build)
 TEST(BlockPoolTest, AUseAfterFreeIsStillReportedUnderTheAddressChecks) {
   if (!kAddressSanitizer) GTEST_SKIP() << "only the address-checked build poisons free places";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -78,6 +79,8 @@ TEST(BlockPoolTest, AUseAfterFreeIsStillReportedUnderTheAddressChecks) {
 
 // Random sizes made and freed in random order: places never overlap (each keeps the bytes written
 // into it), keep the global allocator's alignment, and all come back.
+#endif
+
 TEST(ObjectMemory, RandomMakesAndFreesNeverOverlapAndAllComeBack) {
   const size_t before = detail::ObjectMemoryInUse();
   std::mt19937 rng(7);
