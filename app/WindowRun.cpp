@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -62,7 +63,24 @@ private:
 };
 } // namespace
 
+std::string NoDisplayReason(const char* display, const char* wayland, const char* videoDriver) {
+  auto set = [](const char* v) { return v && *v; };
+  // A driver named outright (offscreen, kmsdrm, ...) is the user's choice: SDL is left to it.
+  if (set(display) || set(wayland) || set(videoDriver)) return {};
+  return "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set); --window --offscreen runs the game in a "
+         "hidden window, and --autoplay plays every stage without one";
+}
+
 int RunWindow(const WindowOptions& options) {
+  if (!options.offscreen) {
+    // Without a display SDL would fall back on its offscreen driver: a window nobody sees, forever.
+    const std::string noDisplay =
+        NoDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+    if (!noDisplay.empty()) {
+      eng::Log::Error("cannot open the game window: " + noDisplay);
+      return 1;
+    }
+  }
   eng::EngineConfig config = GameEngineConfig();
   config.headless = options.offscreen; // a hidden window keeps the fixed frame time: repeatable runs
   config.seed = options.seed;

@@ -17,6 +17,10 @@ struct WindowOptions {
   int stage = 0;          // 0: from the first stage; n: open stage n (--stage N)
 };
 
+// Why a visible window cannot open with these values of DISPLAY, WAYLAND_DISPLAY and
+// SDL_VIDEODRIVER (null: unset); empty when it may. Without --offscreen the window run stops there.
+std::string NoDisplayReason(const char* display, const char* wayland, const char* videoDriver);
+
 // Runs the game in a window until it is closed (or `frames` have run). The caller registers the
 // types first. Returns the process exit code.
 int RunWindow(const WindowOptions& options);
