@@ -107,6 +107,15 @@ int RunWindow(const WindowOptions& options) {
     eng::Log::Error("cannot open the game window: " + error);
     return 1;
   }
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER");
+      !options.offscreen && window.device()->offscreen() && !(driver && *driver)) {
+    // A display was named but none could be reached, and SDL fell back on its offscreen driver.
+    eng::Log::Error("cannot open the game window: no display could be reached (DISPLAY '" +
+                    std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "', WAYLAND_DISPLAY '" +
+                    std::string(std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "") +
+                    "'); --window --offscreen runs the game in a hidden window");
+    return 1;
+  }
   if (profile) {
     // The profile's safe area, scaled to the window's pixels.
     const float sx = static_cast<float>(eng::Screen::width()) / static_cast<float>(profile->width);

@@ -100,6 +100,16 @@ TEST(Program, AWindowWithNoDisplayStopsSayingSo) {
             std::string::npos)
       << r.out;
   EXPECT_FALSE(fs::exists(data.path() / "com.quorvel.wallbreak")) << "stopped before the game started";
+  // A display named that does not answer: SDL's fallback is not taken for a window (an X display
+  // number with no server's socket).
+  int number = 900;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const Ran unreachable = RunProgram("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:" + std::to_string(number) +
+                                         " XDG_DATA_HOME='" + data.path().string() +
+                                         "' QUORVEL_ASSETS='" QUORVEL_ASSETS_SOURCE_DIR "'",
+                                     "--window");
+  EXPECT_EQ(unreachable.code, 1) << unreachable.out;
+  EXPECT_NE(unreachable.out.find("[error] cannot open the game window: "), std::string::npos) << unreachable.out;
   // Asked for, the hidden window still runs without a display.
   const Ran hidden = RunProgram(noDisplay + " ASAN_OPTIONS=detect_leaks=0", "--window --offscreen --frames 3");
   if (hidden.out.find("cannot open the game window") != std::string::npos) GTEST_SKIP() << hidden.out;
