@@ -127,7 +127,7 @@ const std::vector<Row>& Rows() {
        [](Collected& c, const Arg& a) { c.o.window.screenshot = a.Text(); }},
       {"--out", "FILE", std::nullopt, {M::Rate}, "the rating as JSON",
        [](Collected& c, const Arg& a) { c.o.rate.outFile = a.Text(); }},
-      {"--quick", "", std::nullopt, {M::Rate}, "a quick rating, for checks: 8 lines at 4 angles, at most 4 strokes "
+      {"--quick", "", std::nullopt, {M::Rate}, "a quick rating, for checks: up to 8 lines at 4 angles, at most 4 strokes "
        "of each other family, 10 random curves (not 200)",
        [](Collected& c, const Arg&) { c.o.rate.quick = true; }},
       {"--cap", "SECONDS", std::nullopt, {M::Rate}, "game seconds after the lift before a play is undecided (40)",
