@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     if (!replaced) out << line << '\n';
   }
   if (found != 2) {
-    std::fprintf(stderr, "make_manual: %s: expected the lines '.\\\" SYNOPSIS-LINES' and '.\\\" OPTION-LINES' once each\n",
+    std::fprintf(stderr,
+                 "make_manual: %s: expected the lines '.\\\" SYNOPSIS-LINES' and '.\\\" OPTION-LINES' once each\n",
                  argv[1]);
     return 1;
   }

@@ -114,9 +114,8 @@ TEST(Pictures, TheCommittedOnesAreWhatTheProgramDrawsNow) {
     // A few levels anywhere, more on a few edge pixels (0.2 %: a thousand of a 540 x 960 frame's
     // half million); a moved button, a new label or a changed stage is more.
     const Difference d = Compare(now, committed, 8);
-    EXPECT_LE(d.share, 0.002) << "pixels more than 8 levels off: " << d.share * 100
-                              << " %, the largest difference " << d.largest
-                              << " levels; scripts/pictures.sh draws it again";
+    EXPECT_LE(d.share, 0.002) << "pixels more than 8 levels off: " << d.share * 100 << " %, the largest difference "
+                              << d.largest << " levels; scripts/pictures.sh draws it again";
   }
 }
 

@@ -81,8 +81,9 @@ TEST(Program, AWindowWithNoDisplayStopsSayingSo) {
     const char *display, *wayland, *driver;
     bool opens;
   } cases[] = {
-      {nullptr, nullptr, nullptr, false}, {"", "", "", false},        {":0", nullptr, nullptr, true},
-      {nullptr, "wayland-0", nullptr, true}, {nullptr, nullptr, "offscreen", true},
+      {nullptr, nullptr, nullptr, false},    {"", "", "", false},
+      {":0", nullptr, nullptr, true},        {nullptr, "wayland-0", nullptr, true},
+      {nullptr, nullptr, "offscreen", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.display ? c.display : "-") + " " + (c.wayland ? c.wayland : "-") + " " +
@@ -104,10 +105,10 @@ TEST(Program, AWindowWithNoDisplayStopsSayingSo) {
   // number with no server's socket).
   int number = 900;
   while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-  const Ran unreachable = RunProgram("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:" + std::to_string(number) +
-                                         " XDG_DATA_HOME='" + data.path().string() +
-                                         "' QUORVEL_ASSETS='" QUORVEL_ASSETS_SOURCE_DIR "'",
-                                     "--window");
+  const Ran unreachable =
+      RunProgram("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:" + std::to_string(number) + " XDG_DATA_HOME='" +
+                     data.path().string() + "' QUORVEL_ASSETS='" QUORVEL_ASSETS_SOURCE_DIR "'",
+                 "--window");
   EXPECT_EQ(unreachable.code, 1) << unreachable.out;
   EXPECT_NE(unreachable.out.find("[error] cannot open the game window: "), std::string::npos) << unreachable.out;
   // Asked for, the hidden window still runs without a display.
