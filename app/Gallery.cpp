@@ -28,10 +28,14 @@ constexpr uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 
                                     {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
                                     {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
 
-// The stage number in the top-left corner of a tile: white digits on a dark box.
+// The stage number's badge: white digits on a dark box, kLabelHeight high.
+constexpr int kDigitScale = 4, kLabelPad = 4, kLabelHeight = 5 * kDigitScale + 2 * kLabelPad;
+
+// The badge with its top-left corner at (x0, yTop), counted from the sheet's top.
 void Label(std::vector<Color32>& sheet, int sheetW, int sheetH, int x0, int yTop, int number) {
   const std::string digits = std::to_string(number);
-  const int s = 4, pad = 4, w = static_cast<int>(digits.size()) * 4 * s - s + 2 * pad, h = 5 * s + 2 * pad;
+  const int s = kDigitScale, pad = kLabelPad, w = static_cast<int>(digits.size()) * 4 * s - s + 2 * pad,
+            h = kLabelHeight;
   auto put = [&](int x, int yFromTop, Color32 c) {
     const int y = sheetH - 1 - yFromTop;
     if (x >= 0 && x < sheetW && y >= 0 && y < sheetH) sheet[static_cast<size_t>(y) * sheetW + x] = c;
@@ -49,18 +53,19 @@ void Label(std::vector<Color32>& sheet, int sheetW, int sheetH, int x0, int yTop
 }
 
 // The pictures shrunk by `scale` (the mean of each scale x scale block) in a grid, row by row
-// from the top left, with a gap between tiles.
+// from the top left, with a gap between tiles; each tile's number stands on a band above it, so
+// it covers nothing of the picture.
 std::vector<Color32> ContactSheet(const std::vector<Picture>& pics, int columns, int scale, int& w, int& h) {
   const int tw = pics.front().w / scale, th = pics.front().h / scale, gap = 6;
   const int cols = std::min<int>(columns, static_cast<int>(pics.size()));
   const int rows = (static_cast<int>(pics.size()) + cols - 1) / cols;
   w = cols * tw + (cols + 1) * gap;
-  h = rows * th + (rows + 1) * gap;
+  h = rows * (kLabelHeight + th) + (rows + 1) * gap;
   std::vector<Color32> sheet(static_cast<size_t>(w) * h, Color32{236, 236, 230, 255});
   for (size_t i = 0; i < pics.size(); ++i) {
     const Picture& p = pics[i];
     const int x0 = gap + static_cast<int>(i % cols) * (tw + gap);
-    const int top = gap + static_cast<int>(i / cols) * (th + gap);
+    const int labelTop = gap + static_cast<int>(i / cols) * (kLabelHeight + th + gap), top = labelTop + kLabelHeight;
     for (int ty = 0; ty < th; ++ty) // from the tile's top
       for (int tx = 0; tx < tw && tx * scale < p.w; ++tx) {
         int sum[4] = {0, 0, 0, 0}, n = 0;
@@ -76,7 +81,7 @@ std::vector<Color32> ContactSheet(const std::vector<Picture>& pics, int columns,
         sheet[static_cast<size_t>(y) * w + x0 + tx] = Color32{
             static_cast<uint8_t>(sum[0] / n), static_cast<uint8_t>(sum[1] / n), static_cast<uint8_t>(sum[2] / n), 255};
       }
-    Label(sheet, w, h, x0, top, p.stage);
+    Label(sheet, w, h, x0, labelTop, p.stage);
   }
   return sheet;
 }

@@ -1,11 +1,13 @@
 #include "app/Options.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <limits>
 #include <optional>
 
+#include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
 #include "engine/core/FloatChars.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
@@ -85,11 +87,13 @@ const std::vector<Row>& Rows() {
        [](Collected&, const Arg&) {}},
       {"--soak", "N", M::Soak, {}, "N headless plays with random strokes; report errors and memory",
        [](Collected& c, const Arg& a) { c.o.soak.plays = static_cast<int>(a.Whole(1, kMaxCount)); }},
-      {"--rate", "", M::Rate, {}, "rate every stage: which simple strokes win; see app/Rating.hpp",
+      {"--rate", "", M::Rate, {}, "rate every stage: which families of simple strokes win it; print a table and the "
+       "difficulty-curve rules each stage breaks",
        [](Collected&, const Arg&) {}},
       {"--gallery", "DIR", M::Gallery, {}, "each stage at its start with its solution drawn in, a PNG each, and a "
        "contact sheet DIR/stages.png", [](Collected& c, const Arg& a) { c.o.gallery.dir = a.Text(); }},
-      {"--showcase", "DIR", M::Showcase, {}, "pictures for the README: a clear, the stage select, the ending, a phone",
+      {"--showcase", "DIR", M::Showcase, {}, "pictures of the finished game for the README: a clear, the stage select, "
+       "the ending, a phone's profile",
        [](Collected& c, const Arg& a) { c.o.showcaseDir = a.Text(); }},
       // Their options.
       {"--stage", "N", std::nullopt, {M::Autoplay, M::Window, M::Rate, M::Gallery},
@@ -124,7 +128,8 @@ const std::vector<Row>& Rows() {
        [](Collected& c, const Arg& a) { c.o.window.screenshot = a.Text(); }},
       {"--out", "FILE", std::nullopt, {M::Rate}, "the rating as JSON",
        [](Collected& c, const Arg& a) { c.o.rate.outFile = a.Text(); }},
-      {"--quick", "", std::nullopt, {M::Rate}, "a few strokes per family and 10 random ones",
+      {"--quick", "", std::nullopt, {M::Rate}, "a quick rating, for checks: up to 8 lines at 4 angles, at most 4 strokes "
+       "of each other family, 10 random curves (not 200)",
        [](Collected& c, const Arg&) { c.o.rate.quick = true; }},
       {"--cap", "SECONDS", std::nullopt, {M::Rate}, "game seconds after the lift before a play is undecided (40)",
        [](Collected& c, const Arg& a) { c.o.rate.maxPlaySeconds = static_cast<float>(a.Number(0.1, 3600)); }},
@@ -153,7 +158,7 @@ const std::vector<Row>& Rows() {
        [](Collected& c, const Arg& a) { c.o.replaySpeed = static_cast<int>(a.Whole(1, 8)); }},
       {"--version", "", std::nullopt, {}, "print the version and the assets folder in use",
        [](Collected& c, const Arg&) { c.o.version = true; }},
-      {"--help", "", std::nullopt, {}, "this text", [](Collected& c, const Arg&) { c.o.help = true; }, "-h"},
+      {"--help", "", std::nullopt, {}, "print this summary of the options", [](Collected& c, const Arg&) { c.o.help = true; }, "-h"},
   };
   // clang-format on
   return rows;
@@ -231,6 +236,9 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
   RunOptions& o = c.o;
   o.autoplay.seed = o.window.seed = o.soak.seed = o.rate.seed = o.gallery.seed = c.seed;
   if (c.stage) {
+    // Without the assets there is no build list to check the stage against: that is the fault to
+    // name, not the stage.
+    if (std::string problem = AssetsFolderProblem(); !problem.empty()) throw std::runtime_error(problem);
     const std::vector<int> stages = StagesInBuild();
     int stage = 0;
     const std::string& v = *c.stage;
@@ -264,6 +272,83 @@ std::string UsageText() {
     s += head + r.help;
     if (!r.runs.empty()) s += " [" + RunList(r.runs) + "]";
     s += "\n";
+  }
+  return s;
+}
+
+namespace {
+// Text for roff: backslashes and dashes escaped, no line starting with a control character.
+std::string Roff(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\\')
+      out += "\\e";
+    else if (ch == '-')
+      out += "\\-";
+    else
+      out += ch;
+  }
+  if (!out.empty() && (out.front() == '.' || out.front() == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+// "--stage N" as roff: the option bold, its value in italics.
+std::string RoffOption(const Row& r) {
+  if (!*r.value) return std::string(".B ") + Roff(r.name) + "\n";
+  return std::string(".BI ") + Roff(r.name) + " \" " + Roff(r.value) + "\"\n";
+}
+} // namespace
+
+std::string ManualSynopsis() {
+  std::string s;
+  for (const Row& run : Rows()) {
+    if (!run.selects) continue;
+    const Mode mode = *run.selects;
+    // The autoplay is the run when none is named: its name is optional.
+    if (mode == Mode::Autoplay)
+      s += ".B wallbreak\n.RB [ " + Roff(run.name) + " ]\n";
+    else if (*run.value)
+      s += ".B wallbreak " + Roff(run.name) + "\n.I " + Roff(run.value) + "\n";
+    else
+      s += ".B wallbreak " + Roff(run.name) + "\n";
+    for (const Row& r : Rows()) {
+      if (r.selects || std::find(r.runs.begin(), r.runs.end(), mode) == r.runs.end()) continue;
+      if (*r.value)
+        s += ".RB [ " + Roff(r.name) + "\n.IR " + Roff(r.value) + " ]\n";
+      else
+        s += ".RB [ " + Roff(r.name) + " ]\n";
+    }
+    s += ".br\n";
+  }
+  bool first = true;
+  for (const Row& r : Rows()) {
+    if (r.selects || !r.runs.empty()) continue;
+    s += std::string(first ? "" : ".br\n") + ".B wallbreak " + Roff(r.name) + "\n";
+    first = false;
+  }
+  return s;
+}
+
+std::string ManualOptions() {
+  std::string s = ".SS Runs\nOne run at a time; with none named, " + Roff(ModeOption(Mode::Autoplay)) + ".\n";
+  bool runs = true;
+  for (const Row& r : Rows()) {
+    if (runs && !r.selects) {
+      runs = false;
+      s += ".SS Options\nEach goes with the runs named after it; the others refuse it.\n";
+    }
+    s += ".TP\n" + RoffOption(r);
+    if (r.alias) s += ".PD 0\n.TP\n.B " + Roff(r.alias) + "\n.PD\n";
+    std::string help = r.help;
+    help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+    s += Roff(help) + ".\n";
+    if (!r.runs.empty()) {
+      // The options unbroken (\% keeps a word from being hyphenated).
+      std::string with = Roff(RunList(r.runs));
+      for (size_t at = with.find("\\-\\-"); at != std::string::npos; at = with.find("\\-\\-", at + 6))
+        with.insert(at, "\\%");
+      s += "With " + with + ".\n";
+    }
   }
   return s;
 }

@@ -42,10 +42,16 @@ struct RunOptions {
 // Reads the arguments (args[0] is the program). Raises UsageError for an unknown option, a
 // missing value or one outside the option's range, an option given to a run it does not go
 // with, two runs at once, and --stage N where the build list (assets/project.json) has no stage N.
+// Raises std::runtime_error for --stage N when there is no assets folder to read the build list from.
 RunOptions ParseArguments(const std::vector<std::string>& args);
 
 // The text of --help, made from the table of options.
 std::string UsageText();
+
+// The manual page's synopsis and its options (roff), made from the same table as --help: a line
+// per run with the options it takes, then every option with its help line and its runs.
+std::string ManualSynopsis();
+std::string ManualOptions();
 
 // The name of a run as the command line gives it ("--autoplay", ...).
 std::string ModeOption(RunOptions::Mode mode);

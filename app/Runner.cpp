@@ -61,7 +61,7 @@ bool StartGame(eng::Engine& engine, int stage) {
   engine.RunStartupHooks();
   auto& scenes = engine.settings().buildScenes;
   if (scenes.empty()) {
-    eng::Log::Error("the build list has no scenes (assets/project.json)");
+    eng::Log::Error("the build list has no scenes (" + eng::Assets::PathOf("project.json") + ")");
     return false;
   }
   try {
@@ -130,6 +130,34 @@ ScratchDataDir::~ScratchDataDir() {
   RemoveScratchFolder(path);
 }
 
+std::string AssetsFolderProblem() {
+  const std::string& dir = eng::Assets::dir();
+  const char* env = std::getenv("QUORVEL_ASSETS");
+  const bool named = env && *env;
+  const std::string where = dir + (named ? " (QUORVEL_ASSETS)" : "");
+  std::error_code ec;
+  const auto folder = std::filesystem::status(dir, ec);
+  std::string wrong;
+  if (folder.type() == std::filesystem::file_type::not_found)
+    wrong = "does not exist";
+  else if (ec)
+    wrong = "cannot be read: " + ec.message();
+  else if (!std::filesystem::is_directory(folder))
+    wrong = "is not a folder";
+  else if (const auto list = std::filesystem::status(std::filesystem::path(dir) / "project.json", ec);
+           list.type() == std::filesystem::file_type::not_found)
+    wrong = "holds no project.json (the build list)";
+  else if (ec)
+    wrong = "cannot be read: " + ec.message();
+  else if (!std::filesystem::is_regular_file(list))
+    wrong = "holds a project.json that is not a file";
+  if (wrong.empty()) return {};
+  return "the assets folder " + where + " " + wrong +
+         (named ? "; QUORVEL_ASSETS must name a folder of the game's assets"
+                : "; none was found beside the program or where it was built or installed (QUORVEL_ASSETS can "
+                  "name one)");
+}
+
 int Main(const std::vector<std::string>& args) {
   RunOptions o;
   try {
@@ -143,9 +171,21 @@ int Main(const std::vector<std::string>& args) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  const std::string assetsProblem = AssetsFolderProblem();
   if (o.version) {
-    std::printf("wallbreak %s\nassets: %s\n", QUORVEL_VERSION, eng::Assets::dir().c_str());
+    std::printf("wallbreak %s\n", QUORVEL_VERSION);
+    if (!assetsProblem.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "wallbreak: %s\n", assetsProblem.c_str());
+      return 1;
+    }
+    std::printf("assets: %s\n", eng::Assets::dir().c_str());
     return 0;
+  }
+  // Every run reads the assets: without them it says so before it starts.
+  if (!assetsProblem.empty()) {
+    std::fprintf(stderr, "wallbreak: %s\n", assetsProblem.c_str());
+    return 1;
   }
   // Before any thread starts: the stop signals get a thread of their own, and SDL keeps its
   // handlers out of the way.

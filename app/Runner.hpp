@@ -16,6 +16,10 @@ void RegisterAllTypes();
 
 int Main(const std::vector<std::string>& args);
 
+// What is wrong with the assets folder in use (eng::Assets::dir()), naming it and, when it comes
+// from there, QUORVEL_ASSETS; empty when it is a folder that holds the build list (project.json).
+std::string AssetsFolderProblem();
+
 // In a new engine: runs the start-up hooks (once per process) and loads the first scene of the
 // build list, or with `stage` > 0 that stage with the base scene beside it (the stage changer
 // takes the stage over and loads a fresh copy at its start). False, with the reason logged,

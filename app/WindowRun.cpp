@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -67,8 +68,25 @@ private:
 #endif
 } // namespace
 
+std::string NoDisplayReason(const char* display, const char* wayland, const char* videoDriver) {
+  auto set = [](const char* v) { return v && *v; };
+  // A driver named outright (offscreen, kmsdrm, ...) is the user's choice: SDL is left to it.
+  if (set(display) || set(wayland) || set(videoDriver)) return {};
+  return "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set); --window --offscreen runs the game in a "
+         "hidden window, and --autoplay plays every stage without one";
+}
+
 #if !defined(__EMSCRIPTEN__)
 int RunWindow(const WindowOptions& options) {
+  if (!options.offscreen) {
+    // Without a display SDL would fall back on its offscreen driver: a window nobody sees, forever.
+    const std::string noDisplay =
+        NoDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+    if (!noDisplay.empty()) {
+      eng::Log::Error("cannot open the game window: " + noDisplay);
+      return 1;
+    }
+  }
   eng::EngineConfig config = GameEngineConfig();
   config.headless = options.offscreen; // a hidden window keeps the fixed frame time: repeatable runs
   config.seed = options.seed;
@@ -93,6 +111,15 @@ int RunWindow(const WindowOptions& options) {
   std::string error;
   if (!window.Open(gl, &error)) {
     eng::Log::Error("cannot open the game window: " + error);
+    return 1;
+  }
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER");
+      !options.offscreen && window.device()->offscreen() && !(driver && *driver)) {
+    // A display was named but none could be reached, and SDL fell back on its offscreen driver.
+    eng::Log::Error("cannot open the game window: no display could be reached (DISPLAY '" +
+                    std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "', WAYLAND_DISPLAY '" +
+                    std::string(std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "") +
+                    "'); --window --offscreen runs the game in a hidden window");
     return 1;
   }
   // The profile's safe area, scaled to the window's pixels; again whenever the window is resized.

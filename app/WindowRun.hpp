@@ -35,6 +35,10 @@ eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int heig
 // of frames of the fixed frame time instead.
 void StepShownFrame(eng::Engine& engine, float dt);
 
+// Why a visible window cannot open with these values of DISPLAY, WAYLAND_DISPLAY and
+// SDL_VIDEODRIVER (null: unset); empty when it may. Without --offscreen the window run stops there.
+std::string NoDisplayReason(const char* display, const char* wayland, const char* videoDriver);
+
 // Runs the game in a window until it is closed (or `frames` have run). The caller registers the
 // types first. Returns the process exit code.
 int RunWindow(const WindowOptions& options);

@@ -17,8 +17,16 @@ add_custom_command(OUTPUT ${icon_files}
   DEPENDS make_icon
   COMMENT "Drawing the icon")
 
-# The manual page with this build's version and assets folder, compressed as Debian keeps them.
-configure_file(${PROJECT_SOURCE_DIR}/app/desktop/wallbreak.6 ${CMAKE_BINARY_DIR}/man/wallbreak.6 @ONLY)
+# The manual page with this build's version and assets folder, its synopsis and options made from
+# the program's table of options (the source of --help), compressed as Debian keeps them.
+add_executable(make_manual ${PROJECT_SOURCE_DIR}/app/desktop/make_manual.cpp)
+target_link_libraries(make_manual PRIVATE app_lib)
+quorvel_target(make_manual)
+configure_file(${PROJECT_SOURCE_DIR}/app/desktop/wallbreak.6.in ${CMAKE_BINARY_DIR}/man/wallbreak.6.in @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/wallbreak.6
+  COMMAND make_manual ${CMAKE_BINARY_DIR}/man/wallbreak.6.in ${CMAKE_BINARY_DIR}/man/wallbreak.6
+  DEPENDS make_manual ${CMAKE_BINARY_DIR}/man/wallbreak.6.in
+  COMMENT "Writing the manual page")
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/wallbreak.6.gz
   COMMAND gzip -9nfk ${CMAKE_BINARY_DIR}/man/wallbreak.6
   DEPENDS ${CMAKE_BINARY_DIR}/man/wallbreak.6
@@ -47,8 +55,14 @@ install(CODE "
       COMMAND_ERROR_IS_FATAL ANY)
   endif()" COMPONENT game)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${QUORVEL_INSTALL_DATADIR}/assets COMPONENT game)
-install(FILES ${PROJECT_SOURCE_DIR}/app/desktop/wallbreak.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
+# The desktop entry names the installed program by its path: a prefix such as ~/.local puts it in
+# a folder that is not on PATH. The prefix is known only when installing (cmake --install --prefix).
+install(CODE "
+  set(QUORVEL_DESKTOP_TEMPLATE \"${PROJECT_SOURCE_DIR}/app/desktop/wallbreak.desktop.in\")
+  set(QUORVEL_DESKTOP_ENTRY \"${CMAKE_BINARY_DIR}/desktop/wallbreak.desktop\")
+  set(QUORVEL_PROGRAM_DIR \"${QUORVEL_INSTALL_BINDIR}\")
+  set(QUORVEL_APPLICATIONS_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")" COMPONENT game)
 foreach(n ${QUORVEL_ICON_SIZES})
   install(FILES ${icon_dir}/${n}x${n}/wallbreak.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${n}x${n}/apps COMPONENT game)

@@ -55,9 +55,9 @@ TEST_F(Gallery, OneStageGivesItsPictureAndAContactSheet) {
   EXPECT_EQ(stage.w, 270);
   EXPECT_EQ(stage.h, 480);
   EXPECT_GT(stage.colours.size(), 20u);
-  // One tile of a third of the size, with a 6-pixel gap around it.
+  // One tile of a third of the size under its 28-pixel number band, with a 6-pixel gap around it.
   EXPECT_EQ(sheet.w, 90 + 12);
-  EXPECT_EQ(sheet.h, 160 + 12);
+  EXPECT_EQ(sheet.h, 28 + 160 + 12);
 }
 
 TEST_F(Gallery, AStageThatIsNotThereIsNamedAndNothingIsWritten) {

@@ -28,6 +28,26 @@ run() { (cd "$tmp/cwd" && env -u QUORVEL_ASSETS -u XDG_DATA_HOME -u XDG_CACHE_HO
 # The window runs load the GL driver, whose memory a sanitizer build's leak check would report.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
+# The desktop entry starts the installed program by its path (a prefix such as ~/.local is off PATH).
+entry="$tmp/prefix/share/applications/wallbreak.desktop"
+expect "the desktop entry starts the installed program ($(grep '^Exec=' "$entry"))" \
+  grep -qxF "Exec=$program --window" "$entry"
+expect "... and tries that program" grep -qxF "TryExec=$program" "$entry"
+if command -v desktop-file-validate >/dev/null; then
+  expect "the desktop entry is valid" desktop-file-validate "$entry"
+fi
+# A prefix with a space and a quote in its path: Exec quotes and escapes it, TryExec takes it as it is.
+odd="$tmp/my \"games\" dir"
+cmake --install "$build" --prefix "$odd" --component game >/dev/null
+entry="$odd/share/applications/wallbreak.desktop"
+expect "an odd prefix is quoted in Exec ($(grep '^Exec=' "$entry"))" \
+  grep -qxF "Exec=\"$tmp/my \\\\\"games\\\\\" dir/games/wallbreak\" --window" "$entry"
+expect "... and is TryExec as it is" grep -qxF "TryExec=$odd/games/wallbreak" "$entry"
+if command -v desktop-file-validate >/dev/null; then
+  expect "... and the entry is valid" desktop-file-validate "$entry"
+fi
+rm -rf "$odd"
+
 expect "--version" sh -c "'$program' --version | grep -qx 'wallbreak [0-9.]*'"
 expect "the installed assets are the ones in use" \
   test "$(run "$program" --version | sed -n 's/^assets: //p')" = "$tmp/prefix/share/games/wallbreak/assets"
