@@ -112,6 +112,38 @@ TEST_F(StrokeTest, EndPathNotifiesOnceAndFreezesTheStrokeUntilClearStage) {
   EXPECT_EQ(endDraw.size(), 3u);
 }
 
+// A stroke forgotten by ResetPath after it made a wall (a far point, then a sharp turn back):
+// the next stroke's wall replaces the old one, capsules and all, however often it happens.
+TEST_F(StrokeTest, AForgottenStrokesWallIsReplacedByTheNextOne) {
+  auto capsules = [] {
+    int n = 0;
+    for (const Ref<Collider>& c : FindObjectsOfType<Collider>()) n += c->gameObject().CompareTag("Wall");
+    return n;
+  };
+  Ref<GameObject> first;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    manager->ResetPath();
+    manager->AddPath({0, 0, 0});
+    manager->AddPath({0, 0, 40});
+    if (i == 0) first = manager->WallMesh->gameObjectRef();
+    Step();
+    manager->ResetPath();
+    EXPECT_TRUE(manager->WallMesh.isAlive()); // left as it is until the next stroke has a wall
+    manager->AddPath({0, 0, 38});
+    manager->AddPath({0, 0, 0});
+    Step();
+    EXPECT_EQ(Walls(), 1);
+    EXPECT_EQ(capsules(), static_cast<int>(manager->WallMesh->Colliders.size())); // the current wall's only
+    EXPECT_EQ(spline->CurveChanged.count(), 1u); // only the current wall's bender listens
+  }
+  EXPECT_FALSE(first.isAlive());
+  manager->ClearStage();
+  Step();
+  EXPECT_EQ(Walls(), 0);
+  EXPECT_EQ(capsules(), 0);
+}
+
 TEST_F(StrokeTest, AStrokeDrawnWithAFingerEndsWithAWallThatStopsAWalker) {
   auto walkerObj = GameObject::Create("Walker");
   walkerObj->SetLayer(9);
