@@ -82,11 +82,20 @@ bool BoardCameraFit::Fit() {
   // Find the nearest distance at which the corners fit, with the board centred in the target.
   float sx = 0, sy = 0;
   auto place = [&](float d) { t.SetPosition(centre - fwd * d + right * sx + up * sy); };
+  // Camera::WorldToScreenPoint's steps, with its matrices made once: the projection and the
+  // pixel rectangle for the whole fit, the view once per placing (not twice per corner).
+  const Matrix4x4 projection = cam.projectionMatrix();
+  const Rect pixels = cam.pixelRect();
   auto extent = [&](Vector2& lo, Vector2& hi) {
     lo = Vector2(1e30f);
     hi = Vector2(-1e30f);
+    const Matrix4x4 view = cam.worldToCameraMatrix();
     for (auto& c : corners) {
-      const Vector3 p = cam.WorldToScreenPoint(c);
+      const Vector4 eye = view * Vector4(c, 1);
+      const Vector4 clip = projection * eye;
+      const float w = clip.w != 0 ? clip.w : 1e-20f;
+      const Vector3 v((clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, -eye.z);
+      const Vector3 p(pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z);
       if (p.z <= cam.nearClipPlane) return false;
       lo = glm::min(lo, Vector2(p));
       hi = glm::max(hi, Vector2(p));
