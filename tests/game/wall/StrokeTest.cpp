@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/SceneQueries.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/mesh/MeshComponents.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/UiTypes.hpp"
 #include "game/wall/MouseCheck.hpp"
 #include "game/wall/WallManager.hpp"
@@ -218,4 +221,21 @@ TEST_F(StrokeTest, ADragAcrossAButtonDrawsOnlyWhereTheRayHitsTheSurface) {
   ASSERT_EQ(manager->PointerPathes.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) ExpectNear(manager->PointerPathes[i]->position(), expected[i], 1e-3f);
   EXPECT_EQ(endDraw, (std::vector<bool>{false, true})) << "lifting over the button still ends the stroke";
+}
+
+// A stroke drawn a point a frame lays its capsules into the static tree a few at a time, while the
+// tree is being tidied by the broadphase: the tree stays within twice a balanced one's depth.
+TEST_F(StrokeTest, ALongDrawnStrokeKeepsTheStaticTreeShallow) {
+  Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->ColliderRadius = 0.5f;
+  for (int i = 0; i < 1000; ++i) {
+    const float x = static_cast<float>(i);
+    manager->AddPath({x - 500, 0, 2 * std::sin(x * 0.1f)});
+    Step();
+  }
+  Step(10);
+  const BalancedDbvtBroadphase& bp = PhysicsWorld::Get().broadphase();
+  const int leaves = bp.leafCount(1);
+  ASSERT_GT(leaves, 1000);
+  const int balanced = static_cast<int>(std::ceil(std::log2(static_cast<double>(leaves)))) + 1;
+  EXPECT_LE(bp.depth(1), 2 * balanced) << leaves << " leaves";
 }
