@@ -422,7 +422,7 @@ void MeshBenderCustom::TileBounds(size_t perTile, int64_t firstTile) {
     }
     f.tileMin[t] = mn;
     f.tileMax[t] = mx;
-    f.tileNumbers[t] = numbers;
+    f.tileNumbers[t] = numbers ? 1 : 0;
   }
   // Union of the tiles before each: with every coordinate a number, the same corners as one
   // pass over all vertices (a minimum keeps the first of equal values either way).
@@ -431,7 +431,7 @@ void MeshBenderCustom::TileBounds(size_t perTile, int64_t firstTile) {
     const size_t prev = t - 1;
     f.unionMin[t] = prev == 0 ? f.tileMin[0] : glm::min(f.unionMin[prev], f.tileMin[prev]);
     f.unionMax[t] = prev == 0 ? f.tileMax[0] : glm::max(f.unionMax[prev], f.tileMax[prev]);
-    f.unionNumbers[t] = f.unionNumbers[prev] && f.tileNumbers[prev];
+    f.unionNumbers[t] = f.unionNumbers[prev] && f.tileNumbers[prev] ? 1 : 0;
   }
   Mesh& out = *result;
   if (tiles == 0 || !f.unionNumbers[tiles])

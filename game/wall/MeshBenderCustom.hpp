@@ -133,7 +133,7 @@ private:
     // Per tile, the smallest and largest corner of its vertices and whether all are numbers;
     // prefix unions of them (entry i: tiles before i).
     std::vector<eng::Vector3> tileMin, tileMax, unionMin, unionMax;
-    std::vector<char> tileNumbers, unionNumbers;
+    std::vector<uint8_t> tileNumbers, unionNumbers;
   };
   Filled filled_;
 };
