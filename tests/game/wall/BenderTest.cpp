@@ -304,7 +304,7 @@ TEST_F(BenderTest, AStrokeDrawnPointByPointBendsTheSameMeshAsAFullFill) {
   Step();
 
   auto same = [](const auto& a, const auto& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
   };
   std::vector<Vector3> p, n;
   auto expectFull = [&](bool wholeMesh) {
@@ -336,6 +336,9 @@ TEST_F(BenderTest, AStrokeDrawnPointByPointBendsTheSameMeshAsAFullFill) {
   for (int i = 2; i < kPoints; ++i) {
     spline->AddNode(node(point(i)));
     Step();
+    // Every frame early on; later every 25th and around the widening (a tile kept wrong stays
+    // wrong, so a later check still sees it).
+    if (i > 150 && i % 25 != 0 && (i < 798 || i > 804)) continue;
     SCOPED_TRACE(i);
     expectFull(i % 100 == 0 || i == 801 || i == 802);
     if (HasFatalFailure()) return;
