@@ -67,6 +67,14 @@ struct Game {
 void BM_DrawingFrame(benchmark::State& state) {
   const size_t capsules = static_cast<size_t>(state.range(0));
   LogCapture quiet;
+  // Once per process, a whole game with the longest wall timed, untimed: the first size timed
+  // otherwise pays for what the process does only once (about 8 us a frame more here).
+  static const bool warm = [] {
+    Game first;
+    if (first.manager.isAlive()) first.DrawUpTo(4060);
+    return true;
+  }();
+  (void)warm;
   Game game;
   if (game.manager.isNull()) {
     state.SkipWithError("stage 1 did not load");

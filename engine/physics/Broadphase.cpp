@@ -11,6 +11,8 @@ namespace {
 constexpr double kAlpha = 0.7;
 // Below this many leaves a chain costs nothing worth a rebuild.
 constexpr int kSmallTree = 16;
+// Above this many resting leaves Bullet's own tidying of the resting tree is left out.
+constexpr int kQuietTidyLeaves = 512;
 
 int ChildIndex(const btDbvtNode* parent, const btDbvtNode* child) { return parent->childs[1] == child ? 1 : 0; }
 
@@ -70,6 +72,10 @@ void BalancedDbvtBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher)
     m_fixedleft = m_sets[1].m_leaves;
     m_needcleanup = true;
   }
+  // Bullet's tidying of the resting tree (below) takes 1 + leaves / 100 leaves out and in again
+  // every step for as long as leaves keep arriving: a stroke being drawn pays for the whole wall
+  // each frame. A tree this large is kept shallow by the balancing and the rebuild alone.
+  if (m_sets[1].m_leaves > kQuietTidyLeaves) m_fixedleft = 0;
   const bool tidying = m_fixedleft > 0;
   btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
   // While the resting tree takes new leaves, Bullet tidies it by taking leaves out and inserting

@@ -8,7 +8,8 @@
 // count, the subtree around the deepest unbalanced ancestor is rebuilt (a scapegoat tree's rule),
 // which keeps insertion and query cost logarithmic, amortised. Bullet's own tidying of the resting
 // tree (leaves taken out and inserted again) can build chains again; a resting tree found more
-// than twice as deep as a balanced one is rebuilt.
+// than twice as deep as a balanced one is rebuilt, and past 512 leaves that tidying (whose cost
+// per step grows with the tree) is left out.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <vector>

@@ -224,18 +224,25 @@ TEST_F(StrokeTest, ADragAcrossAButtonDrawsOnlyWhereTheRayHitsTheSurface) {
 }
 
 // A stroke drawn a point a frame lays its capsules into the static tree a few at a time, while the
-// tree is being tidied by the broadphase: the tree stays within twice a balanced one's depth.
+// tree is being tidied by the broadphase: the tree stays within twice a balanced one's depth, for
+// a wall of a few hundred capsules (tidied) and for one of thousands (tidying left out).
 TEST_F(StrokeTest, ALongDrawnStrokeKeepsTheStaticTreeShallow) {
   Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->ColliderRadius = 0.5f;
-  for (int i = 0; i < 1000; ++i) {
-    const float x = static_cast<float>(i);
-    manager->AddPath({x - 500, 0, 2 * std::sin(x * 0.1f)});
+  for (int points : {240, 1000}) {
+    SCOPED_TRACE(points);
+    manager->ClearStage();
     Step();
+    const int rebuilds = PhysicsWorld::Get().broadphase().rebuilds();
+    for (int i = 0; i < points; ++i) {
+      const float x = static_cast<float>(i);
+      manager->AddPath({x - 500, 0, 2 * std::sin(x * 0.1f)});
+      Step();
+    }
+    Step(10);
+    const BalancedDbvtBroadphase& bp = PhysicsWorld::Get().broadphase();
+    const int leaves = bp.leafCount(1);
+    ASSERT_GT(leaves, 2 * points - 20);
+    const int balanced = static_cast<int>(std::ceil(std::log2(static_cast<double>(leaves)))) + 1;
+    EXPECT_LE(bp.depth(1), 2 * balanced) << leaves << " leaves, " << bp.rebuilds() - rebuilds << " rebuilds";
   }
-  Step(10);
-  const BalancedDbvtBroadphase& bp = PhysicsWorld::Get().broadphase();
-  const int leaves = bp.leafCount(1);
-  ASSERT_GT(leaves, 1000);
-  const int balanced = static_cast<int>(std::ceil(std::log2(static_cast<double>(leaves)))) + 1;
-  EXPECT_LE(bp.depth(1), 2 * balanced) << leaves << " leaves";
 }
