@@ -132,18 +132,17 @@ bool StrokesAccepted() {
   return !guard || guard->settled();
 }
 
-std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
+std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) { return PlayAutoplay(o).outcomes; }
+
+AutoplayRun PlayAutoplay(const AutoplayOptions& o) {
   ScratchDataDir data; // progress never leaks into or out of an autoplay
   EngineConfig config = GameEngineConfig();
   config.seed = o.seed;
   config.dataDir = data.path;
   Engine engine(config);
   Prefs::Reload(); // the preferences of this run's scratch folder
-  std::vector<StageOutcome> out;
-  if (!o.screenshotDir.empty()) {
-    std::string error;
-    if (!OpenHeadlessDrawing(540, 960, &error)) Log::Error("no screenshots: " + error);
-  }
+  AutoplayRun run;
+  std::vector<StageOutcome>& out = run.outcomes;
   // A stage is ready to play once its loading sequence has ended ("Loaded stage"). A stage
   // opened by itself is there, with a stage changer that has taken it over, before the changer's
   // start step loads it again: a stroke begun then would be cleared by that reload.
@@ -151,16 +150,39 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
   struct Sink {
     int id;
     ~Sink() { Log::RemoveSink(id); }
-  } sink{Log::AddSink([&loads](const LogEntry& e) { loads += e.level == LogLevel::Info && e.text == "Loaded stage"; })};
+  } sink{Log::AddSink([&](const LogEntry& e) {
+    loads += e.level == LogLevel::Info && e.text == "Loaded stage";
+    run.errorLines += e.level == LogLevel::Error;
+  })};
+  // Each failure is one error line; the stages are played and the table printed whatever fails.
+  bool screenshots = !o.screenshotDir.empty();
+  if (screenshots) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.screenshotDir, ec);
+    if (ec) {
+      Log::Error("no screenshots: cannot make the folder " + o.screenshotDir + ": " + ec.message());
+      screenshots = false;
+    }
+  }
+  if (screenshots) {
+    std::string error;
+    if (!OpenHeadlessDrawing(540, 960, &error)) {
+      Log::Error("no screenshots: " + error);
+      screenshots = false;
+    }
+  }
   int loadsWanted = 1;
-  if (!StartGame(engine, o.onlyStage)) return out;
   std::vector<int> stages = o.onlyStage ? std::vector<int>{o.onlyStage} : StagesInBuild();
+  const bool started = StartGame(engine, o.onlyStage);
   const int maxFrames = static_cast<int>(o.maxStageSeconds * 60);
-  for (size_t i = 0; i < stages.size(); ++i) {
+  for (size_t i = 0; started && i < stages.size(); ++i) {
     int stage = stages[i];
     StageOutcome oc;
     oc.stage = stage;
+    const int errorsBefore = run.errorLines;
     if (!engine.RunUntil([&] { return loads >= loadsWanted && StageReady(stage); }, 600)) {
+      // A load that failed has said why; one that never ended says so here.
+      if (run.errorLines == errorsBefore) Log::Error("stage" + std::to_string(stage) + " did not load in 600 frames");
       oc.result = "NotLoaded";
       out.push_back(oc);
       break;
@@ -177,7 +199,12 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
       }
       pts.push_back({sol[0][0], sol[0][1], sol[0][2]});
     } else {
-      for (auto& p : LoadSolution(stage)) pts.emplace_back(p[0], p[1], p[2]);
+      try {
+        for (auto& p : LoadSolution(stage)) pts.emplace_back(p[0], p[1], p[2]);
+      } catch (const DataError& e) {
+        Log::Error(e.what()); // played with a tap, so the stage still gets a row
+        pts = {Vector3(0)};
+      }
     }
     int64_t startFrame = Time::frameCount();
     double startTime = Time::time();
@@ -196,11 +223,15 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
     oc.frames = Time::frameCount() - startFrame;
     oc.seconds = Time::time() - startTime;
     out.push_back(oc);
+    // The solution is there to win and the tap to lose: anything else is a failure of the run.
+    const char* expected = o.tap ? "Lose" : "Win";
+    if (oc.result != expected)
+      Log::Error("stage" + std::to_string(stage) + ": " + oc.result + (o.tap ? " with a tap" : " with its solution") +
+                 ", not " + expected);
 
     // Let the result show for a moment (and the debris fly) before the screenshot.
     engine.RunFrames(30);
-    if (!o.screenshotDir.empty()) {
-      std::filesystem::create_directories(o.screenshotDir);
+    if (screenshots) {
       std::string file = o.screenshotDir + "/stage" + std::to_string(stage) + ".png";
       std::string error;
       if (SaveScreenshot(file, &error))
@@ -215,11 +246,14 @@ std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& o) {
     if (oc.result == "Win" && ClickNextStage()) continue;
     if (Ref<StageChanger> c = Changer()) c->OnNextStage();
   }
+  if (!started && !stages.empty()) out.push_back({stages.front(), "NotLoaded", 0, 0});
   // Let the last frame's destruction and pending loads settle.
   engine.RunFrames(2);
   if (o.printTable) std::fputs(FormatOutcomeTable(out).c_str(), stdout);
-  return out;
+  return run;
 }
+
+bool AutoplayRun::ok() const { return !outcomes.empty() && errorLines == 0; }
 
 std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes) {
   std::string s = "\nstage     result      frames   seconds\n";

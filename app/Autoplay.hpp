@@ -29,8 +29,21 @@ struct StageOutcome {
 // The solution stroke of a stage: world points from assets/scenes/stageN.solution.json.
 std::vector<std::vector<float>> LoadSolution(int stage);
 
-// Runs the whole autoplay in a fresh engine; the caller registers the types first.
-std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& options);
+// What an autoplay did: a row per stage played, and the error lines logged meanwhile.
+struct AutoplayRun {
+  std::vector<StageOutcome> outcomes;
+  int errorLines = 0;
+  // Every part of the run went through: some stage played and no error line (each failure logs
+  // one). The program's exit code is 0 then.
+  bool ok() const;
+};
+
+// Runs the whole autoplay in a fresh engine; the caller registers the types first. Each failure
+// (a stage that does not load, is not won by its solution or not lost by the tap, a screenshot or
+// its folder, a missing solution) is one error line, and the table is printed (printTable)
+// whatever failed.
+AutoplayRun PlayAutoplay(const AutoplayOptions& options);
+std::vector<StageOutcome> RunAutoplay(const AutoplayOptions& options); // PlayAutoplay's rows
 std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes);
 
 // The screen point of the middle of a user-interface element (or of an object, through the main camera).

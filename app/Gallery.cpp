@@ -147,27 +147,7 @@ GalleryReport RunGallery(const GalleryOptions& o) {
   return report;
 }
 
-int RunGalleryCommand(const std::vector<std::string>& args) {
-  GalleryOptions o;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto next = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--gallery")
-      o.dir = next();
-    else if (a == "--stage")
-      o.onlyStage = std::stoi(next());
-    else if (a == "--columns")
-      o.columns = std::stoi(next());
-    else if (a == "--seed")
-      o.seed = static_cast<uint32_t>(std::stoul(next()));
-    else {
-      std::fprintf(stderr, "--gallery: unknown option %s\n", a.c_str());
-      return 2;
-    }
-  }
+int RunGalleryCommand(const GalleryOptions& o) {
   RegisterAllTypes();
   GalleryReport r = RunGallery(o);
   for (auto& f : r.written) std::printf("gallery: wrote %s\n", f.c_str());

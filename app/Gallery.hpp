@@ -25,7 +25,8 @@ struct GalleryReport {
 // The caller registers the types first.
 GalleryReport RunGallery(const GalleryOptions& options);
 
-// `wallbreak --gallery DIR [--stage N] [--columns N]`; exit code 0 when every picture was written.
-int RunGalleryCommand(const std::vector<std::string>& args);
+// `wallbreak --gallery DIR [--stage N] [--columns N]` (read by ParseArguments); exit code 0 when
+// every picture was written.
+int RunGalleryCommand(const GalleryOptions& options);
 
 } // namespace app

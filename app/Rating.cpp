@@ -527,7 +527,10 @@ std::string FormatRatingTable(const nlohmann::json& doc) {
   if (doc.contains("onlyFamilies"))
     s += "only the families " + doc["onlyFamilies"].dump() + " were played: the curve is checked on those\n";
   if (breaks.empty()) {
-    s += "the difficulty curve holds on every stage\n";
+    // Of the stages rated: one stage rated says nothing of the others.
+    s += doc["stages"].size() == 1
+             ? "the difficulty curve holds on stage" + std::to_string(doc["stages"][0].value("stage", 0)) + "\n"
+             : "the difficulty curve holds on every stage\n";
   } else {
     s += "difficulty curve broken:\n";
     for (auto& b : breaks) s += "  " + b.Key() + ": " + b.detail + "\n";
@@ -551,53 +554,10 @@ std::string FormatRatingTable(const nlohmann::json& doc) {
   return s;
 }
 
-int RunRateCommand(const std::vector<std::string>& args) {
-  RateOptions o;
-  std::vector<std::string> merge;
-  std::string show;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto next = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--rate") {
-    } else if (a == "--stage") {
-      o.onlyStage = std::stoi(next());
-    } else if (a == "--out") {
-      o.outFile = next();
-    } else if (a == "--quick") {
-      o.quick = true;
-    } else if (a == "--seed") {
-      o.seed = static_cast<uint32_t>(std::stoul(next()));
-    } else if (a == "--cap") {
-      o.maxPlaySeconds = std::stof(next());
-    } else if (a == "--family") {
-      std::string f = next();
-      const auto& known = RatingFamilies();
-      if (std::find(known.begin(), known.end(), f) == known.end()) {
-        std::fprintf(stderr, "--rate --family: no family %s\n", f.c_str());
-        return 2;
-      }
-      o.families.push_back(f);
-    } else if (a == "--show") {
-      show = next();
-    } else if (a == "--progress") {
-      o.progress = true;
-    } else if (a == "--merge") {
-      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) merge.push_back(args[++i]);
-    } else {
-      std::fprintf(stderr, "--rate: unknown option %s\n", a.c_str());
-      return 2;
-    }
-  }
+int RunRateCommand(const RateOptions& o, const std::vector<std::string>& merge, const std::string& show) {
   RegisterAllTypes();
   if (!show.empty()) {
     // One stroke's points, as tools/stage_probe takes them ("x,z x,z ..."), to look at or replay.
-    if (!o.onlyStage) {
-      std::fprintf(stderr, "--rate --show needs --stage N\n");
-      return 2;
-    }
     Board board;
     std::vector<Vector2> targets;
     std::string error;

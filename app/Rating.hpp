@@ -86,8 +86,9 @@ nlohmann::json MergeRatings(const std::vector<nlohmann::json>& docs);
 // The table of a rating document: one row per stage, then the curve rules each stage breaks.
 std::string FormatRatingTable(const nlohmann::json& doc);
 
-// `wallbreak --rate ...`: parses the options, runs, prints, writes. Exit code 0 when the curve
-// holds, 3 when some stage breaks it, 1 on an error, 2 on bad arguments.
-int RunRateCommand(const std::vector<std::string>& args);
+// `wallbreak --rate ...` with its options as ParseArguments read them (`merge`: the files of
+// --merge, `show`: the stroke of --show): runs, prints, writes. Exit code 0 when the curve holds,
+// 3 when some stage breaks it, 1 on an error.
+int RunRateCommand(const RateOptions& options, const std::vector<std::string>& merge, const std::string& show);
 
 } // namespace app

@@ -1,12 +1,9 @@
 #pragma once
 // The program's runs: the window, headless runs of a number of frames, and autoplay.
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/Autoplay.hpp"
-#include "app/Soak.hpp"
-#include "app/WindowRun.hpp"
+#include "app/Options.hpp"
 
 namespace eng {
 class Engine;
@@ -17,29 +14,6 @@ namespace app {
 // Registers every module's types; safe to call more than once.
 void RegisterAllTypes();
 
-// A command line the program refuses; the text names the option and why.
-class UsageError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
-// What the command line asks for.
-struct RunOptions {
-  enum class Mode { Autoplay, Window, Headless, Soak, Showcase } mode = Mode::Autoplay;
-  std::string showcaseDir;  // --showcase DIR
-  AutoplayOptions autoplay; // --stage N lands in autoplay.onlyStage and window.stage
-  WindowOptions window;
-  SoakOptions soak;
-  int frames = 600; // --headless
-  bool help = false;
-  bool version = false; // --version
-};
-
-// Reads the arguments (args[0] is the program). Raises UsageError for an unknown option, a
-// missing or bad value, and --stage N where it does not apply (--headless, --soak) or where
-// the build list (assets/project.json) has no stage N.
-RunOptions ParseArguments(const std::vector<std::string>& args);
-
 int Main(const std::vector<std::string>& args);
 
 // In a new engine: runs the start-up hooks (once per process) and loads the first scene of the
@@ -48,8 +22,9 @@ int Main(const std::vector<std::string>& args);
 // when there is no build list or the scene cannot be loaded.
 bool StartGame(eng::Engine& engine, int stage = 0);
 
-// A fresh directory for the stored preferences of one run (autoplay, soak), removed at the end;
-// empty `path` when none could be made (the run then uses the user's directory).
+// A fresh directory for the stored preferences of one run (autoplay, soak, rating, ...), removed
+// at the end or when a signal stops the run. Raises std::runtime_error, saying why, when none can
+// be made: such a run never falls back on the user's own folder.
 struct ScratchDataDir {
   ScratchDataDir();
   ~ScratchDataDir();

@@ -82,7 +82,8 @@ SoakReport RunSoak(const SoakOptions& o) {
   // memory for them as it goes, up to about 2 GB here, which buries our own figure; rasterizing
   // on the calling thread keeps the resident set readable. LP_NUM_THREADS=N overrides.
   if (o.draw) ::setenv("LP_NUM_THREADS", "0", 0);
-  while (r.plays < o.plays) {
+  bool stop = false; // a game that could not start: every next one would fail the same way
+  while (r.plays < o.plays && !stop) {
     // One game: a fresh engine from the first stage to the last.
     ScratchDataDir data; // each game from a fresh install
     EngineConfig config = GameEngineConfig();
@@ -115,15 +116,23 @@ SoakReport RunSoak(const SoakOptions& o) {
       }
       return done();
     };
-    engine.RunStartupHooks();
-    SceneManager::LoadScene(engine.settings().buildScenes.front());
+    if (!StartGame(engine)) break; // it says why
     std::vector<int> stages = StagesInBuild();
     int last = stages.empty() ? 1 : stages.back();
     if (o.lastStage > 0) last = std::min(last, o.lastStage);
     ++r.games;
     bool firstPlay = true;
     while (r.plays < o.plays) {
-      if (!runUntil(Ready, 600)) break;
+      const int errorsBefore = errors;
+      if (!runUntil(Ready, 600)) {
+        // A game whose first stage does not load plays nothing: so would every next one. A load
+        // that failed has said why (one error line per failure); one that never ended says so.
+        if (firstPlay) {
+          if (errors == errorsBefore) Log::Error("soak: the first stage did not load in 600 frames");
+          stop = true;
+        }
+        break;
+      }
       runUntil(StrokesAccepted, 120);
       if (o.draw && firstPlay) {
         r.glEnd = CountGlObjects();

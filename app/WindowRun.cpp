@@ -10,6 +10,7 @@
 
 #include "app/GameConfig.hpp"
 #include "app/Runner.hpp"
+#include "app/StopSignals.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Screen.hpp"
@@ -20,19 +21,6 @@
 
 namespace app {
 namespace {
-int PositiveInt(const std::string& flag, const std::string& value, int max) {
-  size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(value, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != value.size() || v <= 0 || v > max)
-    throw std::runtime_error(flag + ": expected a whole number from 1 to " + std::to_string(max) + ", got '" + value +
-                             "'");
-  return v;
-}
 // F12: the frame as a PNG in the user's screenshots folder, named by the time.
 void SaveScreenshotOnRequest() {
   std::string error;
@@ -74,36 +62,6 @@ private:
 };
 } // namespace
 
-WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
-  WindowOptions o;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto next = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--width")
-      o.width = PositiveInt(a, next(), 16384);
-    else if (a == "--height")
-      o.height = PositiveInt(a, next(), 16384);
-    else if (a == "--frames")
-      o.frames = PositiveInt(a, next(), 1 << 30);
-    else if (a == "--seed")
-      o.seed = static_cast<uint32_t>(PositiveInt(a, next(), 1 << 30));
-    else if (a == "--offscreen")
-      o.offscreen = true;
-    else if (a == "--screenshot")
-      o.screenshot = next();
-    else if (a == "--device") {
-      o.device = next();
-      if (!eng::DeviceProfiles::Find(o.device))
-        throw std::runtime_error("--device: no profile '" + o.device + "' (known: " + eng::DeviceProfiles::Names() +
-                                 ")");
-    }
-  }
-  return o;
-}
-
 int RunWindow(const WindowOptions& options) {
   eng::EngineConfig config = GameEngineConfig();
   config.headless = options.offscreen; // a hidden window keeps the fixed frame time: repeatable runs
@@ -131,24 +89,27 @@ int RunWindow(const WindowOptions& options) {
     eng::Log::Error("cannot open the game window: " + error);
     return 1;
   }
-  if (profile) {
-    // The profile's safe area, scaled to the window's pixels.
-    const float sx = static_cast<float>(eng::Screen::width()) / static_cast<float>(profile->width);
-    const float sy = static_cast<float>(eng::Screen::height()) / static_cast<float>(profile->height);
-    const eng::Rect s = profile->safeArea;
-    eng::Screen::SetSafeArea(eng::Rect(s.x * sx, s.y * sy, s.width * sx, s.height * sy));
-  }
+  // The profile's safe area, scaled to the window's pixels; again whenever the window is resized.
+  int safeFor[2] = {0, 0};
+  auto followProfile = [&] {
+    if (!profile || (safeFor[0] == eng::Screen::width() && safeFor[1] == eng::Screen::height())) return;
+    safeFor[0] = eng::Screen::width();
+    safeFor[1] = eng::Screen::height();
+    eng::Screen::SetSafeArea(ProfileSafeArea(*profile, safeFor[0], safeFor[1]));
+  };
+  followProfile();
   ScreenshotKey screenshotKey; // from now: a press while the game starts counts too
   if (!StartGame(engine, options.stage)) return 1;
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   int frame = 0;
-  while (!engine.quitRequested()) {
+  while (!engine.quitRequested() && !StopRequested()) {
     const uint64_t now = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(static_cast<double>(now - last) / freq);
     last = now;
     // A long stall (a breakpoint, the window dragged) must not become one huge step.
     dt = std::min(dt, 0.1f);
+    followProfile();
     engine.Step(dt);
     ++frame;
     if (screenshotKey.Pressed()) SaveScreenshotOnRequest();
@@ -166,7 +127,18 @@ int RunWindow(const WindowOptions& options) {
   // Closing the window is the desktop's way of leaving the game: it goes into the background
   // first, as on a phone, so the stored preferences are saved.
   engine.SetPaused(true);
+  // Stopped by a signal: saved, so the process ends now (the driver's teardown can take a second
+  // while it finishes compiling shaders it will never use).
+  if (StopRequested()) ExitForStopSignal();
   return 0;
+}
+
+eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int height) {
+  const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, profile.width));
+  const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, profile.height));
+  const eng::Rect s = profile.safeArea;
+  if (s.width <= 0 || s.height <= 0) return {0, 0, static_cast<float>(width), static_cast<float>(height)};
+  return {s.x * sx, s.y * sy, s.width * sx, s.height * sy};
 }
 
 bool OpenHeadlessDrawing(int width, int height, std::string* error) {

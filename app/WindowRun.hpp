@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.hpp"
+#include "engine/ui/DeviceProfiles.hpp"
+
 namespace app {
 
 struct WindowOptions {
@@ -17,9 +20,10 @@ struct WindowOptions {
   int stage = 0;          // 0: from the first stage; n: open stage n (--stage N)
 };
 
-// Reads --width N, --height N, --device NAME, --offscreen, --frames N, --seed N, --screenshot FILE
-// (other arguments are left alone). Raises std::runtime_error naming a bad value.
-WindowOptions ParseWindowOptions(const std::vector<std::string>& args);
+// The safe area of device profile `profile` on a screen of `width` x `height` pixels: the
+// profile's insets scaled with the screen on each axis (a resized window keeps the phone's notch
+// and gesture bar in proportion).
+eng::Rect ProfileSafeArea(const eng::DeviceProfile& profile, int width, int height);
 
 // Runs the game in a window until it is closed (or `frames` have run). The caller registers the
 // types first. Returns the process exit code.

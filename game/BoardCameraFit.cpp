@@ -8,6 +8,7 @@
 #include "engine/mesh/Mesh.hpp"
 #include "engine/mesh/MeshComponents.hpp"
 #include "engine/ui/RectTransformUtility.hpp"
+#include "game/UiBuild.hpp"
 
 using namespace eng;
 
@@ -34,7 +35,7 @@ std::vector<Vector3> BoardCameraFit::BoardCorners() {
   return out;
 }
 
-Rect BoardCameraFit::Target() const {
+Rect BoardCameraFit::TopTarget() const {
   Rect s = Screen::safeArea();
   if (s.width <= 0 || s.height <= 0)
     s = Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
@@ -65,6 +66,44 @@ Rect BoardCameraFit::Target() const {
   return Rect(s.x + side, y, s.width - 2 * side, std::max(1.0f, topEdge - y));
 }
 
+Rect BoardCameraFit::SideTarget() const {
+  Rect s = Screen::safeArea();
+  if (s.width <= 0 || s.height <= 0)
+    s = Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  const float side = s.width * Margin, mid = s.x + s.width * 0.5f;
+  float left = s.x + side, right = s.x + s.width - side;
+  auto avoid = [&](const RectTransform& rt) {
+    const Rect r = ui_build::ScreenRect(rt);
+    if (r.width <= 0 || r.height <= 0) return true;
+    if (r.x < mid && r.x + r.width > mid) return false; // across the middle: no columns
+    if (r.x + r.width * 0.5f < mid)
+      left = std::max(left, r.x + r.width + side);
+    else
+      right = std::min(right, r.x - side);
+    return true;
+  };
+  bool any = false;
+  for (const Ref<RectTransform>& a : Aside) {
+    if (!a.isAlive() || !a->gameObject().activeInHierarchy()) continue;
+    // A bar of elements counts by the ones shown.
+    bool child = false;
+    if (TopBar.isAlive() && a.Is(&*TopBar))
+      for (int i = 0; i < a->childCount(); ++i) {
+        auto* c = dynamic_cast<RectTransform*>(&a->GetChild(i));
+        if (!c || !c->gameObject().activeInHierarchy()) continue;
+        child = true;
+        if (!avoid(*c)) return {};
+      }
+    if (!child && !avoid(*a)) return {};
+    any = true;
+  }
+  if (!any || right - left <= 1) return {};
+  const float bottom = s.y + s.height * BottomBand, top = s.y + s.height * (1 - Margin);
+  return Rect(left, bottom, right - left, std::max(1.0f, top - bottom));
+}
+
+Rect BoardCameraFit::Target() const { return fitted_ && chosen_.width > 0 ? chosen_ : TopTarget(); }
+
 bool BoardCameraFit::Fit() {
   if (!Camera.isAlive()) return false;
   const std::vector<Vector3> corners = BoardCorners();
@@ -75,66 +114,86 @@ bool BoardCameraFit::Fit() {
   Vector3 centre(0);
   for (auto& c : corners) centre += c;
   centre /= static_cast<float>(corners.size());
-  const Rect target = Target();
-  const Vector2 mid(target.x + target.width * 0.5f, target.y + target.height * 0.5f);
-
-  // The camera looks at the board's centre from `d` away, shifted by (sx, sy) across the view.
-  // Find the nearest distance at which the corners fit, with the board centred in the target.
-  float sx = 0, sy = 0;
-  auto place = [&](float d) { t.SetPosition(centre - fwd * d + right * sx + up * sy); };
+  float radius = 0;
+  for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+  const float lo = radius * 0.2f + cam.nearClipPlane, hi = radius * 40 + 1;
   // Camera::WorldToScreenPoint's steps, with its matrices made once: the projection and the
   // pixel rectangle for the whole fit, the view once per placing (not twice per corner).
   const Matrix4x4 projection = cam.projectionMatrix();
   const Rect pixels = cam.pixelRect();
-  auto extent = [&](Vector2& lo, Vector2& hi) {
-    lo = Vector2(1e30f);
-    hi = Vector2(-1e30f);
-    const Matrix4x4 view = cam.worldToCameraMatrix();
-    for (auto& c : corners) {
-      const Vector4 eye = view * Vector4(c, 1);
-      const Vector4 clip = projection * eye;
-      const float w = clip.w != 0 ? clip.w : 1e-20f;
-      const Vector3 v((clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, -eye.z);
-      const Vector3 p(pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z);
-      if (p.z <= cam.nearClipPlane) return false;
-      lo = glm::min(lo, Vector2(p));
-      hi = glm::max(hi, Vector2(p));
+
+  // The camera looks at the board's centre from `d` away, shifted by (sx, sy) across the view.
+  // Finds the nearest distance at which the corners fit `target`, with the board centred in it;
+  // returns the camera's place there and the distance.
+  auto solve = [&](const Rect& target, Vector3& at) {
+    const Vector2 mid(target.x + target.width * 0.5f, target.y + target.height * 0.5f);
+    float sx = 0, sy = 0;
+    auto place = [&](float d) { t.SetPosition(centre - fwd * d + right * sx + up * sy); };
+    auto extent = [&](Vector2& elo, Vector2& ehi) {
+      elo = Vector2(1e30f);
+      ehi = Vector2(-1e30f);
+      const Matrix4x4 view = cam.worldToCameraMatrix();
+      for (auto& c : corners) {
+        const Vector4 eye = view * Vector4(c, 1);
+        const Vector4 clip = projection * eye;
+        const float w = clip.w != 0 ? clip.w : 1e-20f;
+        const Vector3 v((clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, -eye.z);
+        const Vector3 p(pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z);
+        if (p.z <= cam.nearClipPlane) return false;
+        elo = glm::min(elo, Vector2(p));
+        ehi = glm::max(ehi, Vector2(p));
+      }
+      return true;
+    };
+    auto fits = [&](float d) {
+      place(d);
+      Vector2 elo, ehi;
+      if (!extent(elo, ehi)) return false;
+      return ehi.x - elo.x <= target.width && ehi.y - elo.y <= target.height;
+    };
+    auto nearest = [&] {
+      float a = lo, b = hi;
+      for (int i = 0; i < 40; ++i) {
+        const float m = 0.5f * (a + b);
+        (fits(m) ? b : a) = m;
+      }
+      return b;
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+      const float b = nearest();
+      // Centre the board's picture in the target at that distance (the view is tilted, so the
+      // centre of the picture is not the picture of the centre).
+      place(b);
+      Vector2 pl, ph;
+      if (!extent(pl, ph)) break;
+      const Vector2 off = (pl + ph) * 0.5f - mid;
+      const float pixelsPerUnit =
+          static_cast<float>(Screen::height()) / (2 * b * std::tan(cam.fieldOfView * 0.5f * kDeg2Rad));
+      sx += off.x / pixelsPerUnit;
+      sy += off.y / pixelsPerUnit;
     }
-    return true;
-  };
-  auto fits = [&](float d) {
-    place(d);
-    Vector2 lo, hi;
-    if (!extent(lo, hi)) return false;
-    return hi.x - lo.x <= target.width && hi.y - lo.y <= target.height;
-  };
-  float radius = 0;
-  for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
-  float lo = radius * 0.2f + cam.nearClipPlane, hi = radius * 40 + 1;
-  for (int pass = 0; pass < 4; ++pass) {
-    float a = lo, b = hi;
-    for (int i = 0; i < 40; ++i) {
-      const float m = 0.5f * (a + b);
-      (fits(m) ? b : a) = m;
-    }
-    // Centre the board's picture in the target at that distance (the view is tilted, so the
-    // centre of the picture is not the picture of the centre).
+    // Final distance for the last shift, a touch further for safety.
+    const float b = nearest() * 1.01f;
     place(b);
-    Vector2 pl, ph;
-    if (!extent(pl, ph)) break;
-    const Vector2 off = (pl + ph) * 0.5f - mid;
-    const float pixelsPerUnit =
-        static_cast<float>(Screen::height()) / (2 * b * std::tan(cam.fieldOfView * 0.5f * kDeg2Rad));
-    sx += off.x / pixelsPerUnit;
-    sy += off.y / pixelsPerUnit;
+    at = t.position();
+    return b;
+  };
+  const Rect top = TopTarget();
+  Vector3 at;
+  float distance = solve(top, at);
+  chosen_ = top;
+  // Beside the columns of buttons (a wide screen) when the board comes out larger there.
+  const Rect side = SideTarget();
+  if (side.width > 0) {
+    Vector3 sideAt;
+    const float d = solve(side, sideAt);
+    if (d < distance * 0.98f) {
+      distance = d;
+      at = sideAt;
+      chosen_ = side;
+    }
   }
-  // Final distance for the last shift, a touch further for safety.
-  float a = lo, b = hi;
-  for (int i = 0; i < 40; ++i) {
-    const float m = 0.5f * (a + b);
-    (fits(m) ? b : a) = m;
-  }
-  place(b * 1.01f);
+  t.SetPosition(at);
   fitted_ = true;
   return true;
 }

@@ -20,13 +20,21 @@ public:
   float TopBand = 0.12f;    // fraction of the safe area's height kept for the top bar
   float BottomBand = 0.04f; // and for the bottom
   float Margin = 0.03f;     // fraction of the safe area's width left at the sides
+  // Optional: the elements in the screen's top corners (the buttons, and the top bar when a wide
+  // screen puts it in a column). When the board comes out larger between their columns, over
+  // the whole height, than below the top bar, it goes there.
+  std::vector<eng::Ref<eng::RectTransform>> Aside;
 
   // Fits now; false when there is no camera or no board.
   bool Fit();
   // The corners of the board's boxes, world space (the top four of each box first).
   static std::vector<eng::Vector3> BoardCorners();
-  // Where the corners must fall: the safe area less the bands and margins, in pixels.
+  // Where the corners must fall, in pixels: the room the last fit chose.
   eng::Rect Target() const;
+  // The room below the top bar: the safe area less the bands and margins.
+  eng::Rect TopTarget() const;
+  // The room between the columns of `Aside` over the safe area's height (empty: none).
+  eng::Rect SideTarget() const;
 
 protected:
   void OnLateFrame() override;
@@ -39,4 +47,5 @@ private:
   uint32_t ShownBar() const; // a bit per top bar element shown
   uint32_t barShown_ = 0;
   bool stroked_ = false;
+  eng::Rect chosen_;
 };

@@ -3,8 +3,15 @@
 #include "engine/core/Registry.hpp"
 #include "game/Banner.hpp"
 #include "game/BoardCameraFit.hpp"
+#include "game/BreakMarker.hpp"
+#include "game/ClearOfBoard.hpp"
+#include "game/DelayCountdown.hpp"
 #include "game/Ending.hpp"
 #include "game/GameManager.hpp"
+#include "game/HintButton.hpp"
+#include "game/InkMeter.hpp"
+#include "game/LandscapeLayout.hpp"
+#include "game/MenuPause.hpp"
 #include "game/Progress.hpp"
 #include "game/Sound.hpp"
 #include "game/StageChanger.hpp"
@@ -39,7 +46,8 @@ void RegisterTypes() {
   r.Add<ClearBanner>("ClearBanner")
       .Field("Target", &ClearBanner::Target)
       .Field("Subtitle", &ClearBanner::Subtitle)
-      .Field("PopSeconds", &ClearBanner::PopSeconds);
+      .Field("PopSeconds", &ClearBanner::PopSeconds)
+      .Field("TopClearance", &ClearBanner::TopClearance);
   r.Add<FireworksShow>("FireworksShow").Field("Shells", &FireworksShow::Shells);
   r.Add<StageSelect>("StageSelect")
       .Field("Panel", &StageSelect::Panel)
@@ -62,7 +70,38 @@ void RegisterTypes() {
       .Field("TopBar", &BoardCameraFit::TopBar)
       .Field("TopBand", &BoardCameraFit::TopBand)
       .Field("BottomBand", &BoardCameraFit::BottomBand)
-      .Field("Margin", &BoardCameraFit::Margin);
+      .Field("Margin", &BoardCameraFit::Margin)
+      .Field("Aside", &BoardCameraFit::Aside);
+
+  // What the player sees of what happened: the wall left, the cause of a loss, late walkers,
+  // hints, the pause under a menu, the panels kept off the board, the wide-screen layout.
+  r.Add<InkMeter>("InkMeter")
+      .Field("Bar", &InkMeter::Bar)
+      .Field("Fill", &InkMeter::Fill)
+      .Field("Label", &InkMeter::Label)
+      .Field("FlashSeconds", &InkMeter::FlashSeconds);
+  r.Add<BreakMarker>("BreakMarker").Field("Seconds", &BreakMarker::Seconds).Field("Size", &BreakMarker::Size);
+  r.Add<DelayCountdown>("DelayCountdown").Field("Above", &DelayCountdown::Above).Field("Size", &DelayCountdown::Size);
+  r.Add<HintButton>("HintButton")
+      .Field("Button", &HintButton::Button)
+      .Field("LossesBefore", &HintButton::LossesBefore)
+      .Field("Spacing", &HintButton::Spacing)
+      .Field("DotSize", &HintButton::DotSize);
+  r.Add<MenuPause>("MenuPause");
+  r.Add<ClearOfBoard>("ClearOfBoard")
+      .Field("Target", &ClearOfBoard::Target)
+      .Field("When", &ClearOfBoard::When)
+      .Field("Above", &ClearOfBoard::Above)
+      .Field("Order", &ClearOfBoard::Order)
+      .Field("MinScale", &ClearOfBoard::MinScale)
+      .Field("Gap", &ClearOfBoard::Gap);
+  r.Add<LandscapeLayout>("LandscapeLayout")
+      .Field("TopBar", &LandscapeLayout::TopBar)
+      .Field("SoundButton", &LandscapeLayout::SoundButton)
+      .Field("SelectTitle", &LandscapeLayout::SelectTitle)
+      .Field("SelectBack", &LandscapeLayout::SelectBack)
+      .Field("SelectGrid", &LandscapeLayout::SelectGrid)
+      .Field("TopBarScale", &LandscapeLayout::TopBarScale);
 }
 
 void RegisterGameTypes() {

@@ -92,6 +92,14 @@ std::vector<float> Lose() {
   return out;
 }
 
+std::vector<float> InkOut() {
+  // The pen running dry: two short low buzzes, the second lower.
+  std::vector<float> out = Silence(0.3f);
+  AddTone(out, 0.0f, 0.12f, 220.0f, 0.3f, 18, 0.8f);
+  AddTone(out, 0.13f, 0.16f, 165.0f, 0.3f, 16, 0.8f);
+  return out;
+}
+
 std::vector<float> ButtonPress() {
   std::vector<float> out = Silence(0.05f);
   AddTone(out, 0, 0.05f, 1250, 0.3f, 70, 0.1f);
@@ -110,6 +118,7 @@ std::map<std::string, AudioClipPtr> Make() {
   add("win", Win());
   add("lose", Lose());
   add("button", ButtonPress());
+  add("inkout", InkOut());
   return m;
 }
 
@@ -117,7 +126,7 @@ float Volume(const std::string& name) {
   // Measured on the effects above (loudest 50 ms, RMS): draw -30 dB, button -27 dB, break -10 dB,
   // lose -14 dB, win -15 dB at full volume; the crash is brought below the win.
   static const std::map<std::string, float> levels = {
-      {"draw", 0.5f}, {"button", 0.7f}, {"break", 0.5f}, {"lose", 0.8f}, {"win", 1.0f}};
+      {"draw", 0.5f}, {"button", 0.7f}, {"break", 0.5f}, {"lose", 0.8f}, {"win", 1.0f}, {"inkout", 0.8f}};
   auto it = levels.find(name);
   return it == levels.end() ? 1.0f : it->second;
 }
@@ -173,6 +182,7 @@ void GameSound::OnLateFrame() {
     Play("break");
     lastBreak_ = now;
   }
+  if (ev.inkOut) Play("inkout");
   if (ev.won) Play("win");
   // The loss comes in the frame of the break that causes it; on top of the crash the two clip.
   if (ev.lost) loseAt_ = std::max(now, lastBreak_ + LoseAfterBreak);
@@ -199,7 +209,7 @@ void SoundToggle::Show() {
 
 void BreakHaptics::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
-  if (ev.breaks <= 0) return;
+  if (ev.breaks <= 0 && !ev.inkOut) return;
   Quorvel::VibrateManager::PlayOneShot();
   ++pulses_;
 }

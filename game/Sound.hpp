@@ -1,6 +1,6 @@
 #pragma once
 // The game's sounds: effects made by the program at load time (no sound files), played for
-// drawing, a break, the win, the loss and button presses; a mute switch kept in the stored
+// drawing, the ink running out, a break, the win, the loss and button presses; a mute switch kept in the stored
 // preferences; and a short vibration on a break.
 #include <map>
 #include <string>
@@ -14,7 +14,7 @@
 
 namespace sound_bank {
 constexpr int kSampleRate = 22050;
-// The effects by name: "draw", "break", "win", "lose", "button". Deterministic.
+// The effects by name: "draw", "break", "win", "lose", "button", "inkout". Deterministic.
 std::map<std::string, eng::AudioClipPtr> Make();
 // The volume (0..1) each effect is played at: the win the loudest, every one with room for a
 // second sound on top (a break and the loss overlap).
@@ -59,7 +59,7 @@ private:
   void Show();
 };
 
-// A short vibration (the vibration service) whenever a target breaks.
+// A short vibration (the vibration service) whenever a target breaks or the ink runs out.
 class BreakHaptics : public eng::Component {
 public:
   int pulses() const { return pulses_; }

@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/RunningEngine.hpp"
+#include "engine/core/SceneData.hpp"
 #include "game/GameManager.hpp"
 
 using namespace eng;
@@ -32,6 +34,22 @@ std::string RemoveAll(std::string s, const std::string& what) {
 }
 
 std::string StageSceneName(int stageNo) { return text::Format("stage{0}", stageNo); }
+
+// The number of the first stage of the build list after `stageNo`: stageNo + 1 where the list has
+// no gap, the next one listed where it has (stage1, stage3: 3 after 1). Past the last stage there
+// is none: stageNo + 1, whose load then fails as the end of the stages.
+int NextStageOfBuild(int stageNo) {
+  int next = 0;
+  if (const ProjectSettings* settings = RunningEngineSettings())
+    for (const std::string& name : settings->buildScenes) {
+      if (name.rfind("stage", 0) != 0 || name.size() == 5 || name[5] == '0') continue;
+      int n = 0;
+      auto r = std::from_chars(name.data() + 5, name.data() + name.size(), n);
+      if (r.ec != std::errc() || r.ptr != name.data() + name.size()) continue;
+      if (n > stageNo && (next == 0 || n < next)) next = n;
+    }
+  return next ? next : stageNo + 1;
+}
 
 } // namespace
 
@@ -69,7 +87,7 @@ void StageChanger::OnNextStage() {
     Log::InfoFormat("OnNextStage ignored: stage{0} is still loading", StageNo);
     return;
   }
-  StageNo += 1;
+  StageNo = NextStageOfBuild(StageNo);
   LoadStage(StageNo);
 }
 

@@ -9,7 +9,8 @@
 
 class StageChanger : public Quorvel::SingletonComponent<StageChanger> {
 public:
-  // Next-stage button: one stage further, then load it.
+  // Next-stage button: the next stage of the build list (one further, where the list has no
+  // gap), then load it.
   void OnNextStage();
   // Restart button: the current stage again.
   void OnRestartStage();

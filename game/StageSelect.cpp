@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneQueries.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
 #include "game/UiBuild.hpp"
 #include "game/wall/EnabledList.hpp"
+#include "toolkit/RoundRect.hpp"
 
 using namespace eng;
 
@@ -47,16 +49,55 @@ void StageSelect::Choose(int stage) {
 }
 
 namespace {
-// The space nearest the middle of `text` (npos: none).
-size_t MiddleSpace(const std::string& text) {
-  size_t best = std::string::npos;
-  for (size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1))
-    if (best == std::string::npos || std::abs(2 * static_cast<long>(i) - static_cast<long>(text.size())) <
-                                         std::abs(2 * static_cast<long>(best) - static_cast<long>(text.size())))
-      best = i;
-  return best;
-}
+// The largest font size from `largest` down at which `line` fits `label`'s rectangle on one line.
+int OneLine(Text& label, int largest) { return ui_build::FitFont(label, largest, 1, 1); }
 } // namespace
+
+void StageSelect::CaptionLines(RectTransform& caption, const std::string& text, float width, float height,
+                               int largest, Color ink) {
+  // The candidates: the whole text on one line, or two lines split at each space.
+  std::vector<size_t> splits{std::string::npos};
+  for (size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1)) splits.push_back(i);
+  RectTransform& probeRect = ui_build::Rect(caption, "Probe", {0.5f, 0.5f}, {0, 0}, {width, height * 0.5f});
+  Ref<Text> probe = ui_build::Label(probeRect, "", 1, ink);
+  size_t best = std::string::npos;
+  int bestSize = 0;
+  for (size_t split : splits) {
+    int size = 0;
+    if (split == std::string::npos) {
+      probeRect.SetSizeDelta({width, height});
+      probe->SetText(text);
+      size = OneLine(*probe, largest);
+    } else {
+      probeRect.SetSizeDelta({width, height * 0.5f});
+      probe->SetText(text.substr(0, split));
+      size = OneLine(*probe, largest);
+      probe->SetText(text.substr(split + 1));
+      size = std::min(size, OneLine(*probe, largest));
+    }
+    if (size > bestSize) {
+      bestSize = size;
+      best = split;
+    }
+  }
+  Object::DestroyImmediate(probeRect.gameObjectRef());
+  if (best == std::string::npos) {
+    ui_build::Label(caption, text, bestSize, ink);
+    return;
+  }
+  // Two centred lines (the lines of a wrapped label all start at the left).
+  RectTransform& top = ui_build::Rect(caption, "Line1", {0.5f, 1}, {0, 0}, {width, height * 0.5f});
+  RectTransform& bottom = ui_build::Rect(caption, "Line2", {0.5f, 0}, {0, 0}, {width, height * 0.5f});
+  ui_build::Label(top, text.substr(0, best), bestSize, ink);
+  ui_build::Label(bottom, text.substr(best + 1), bestSize, ink);
+}
+
+void StageSelect::OnLateFrame() {
+  // The screen turned or was resized while open: lay the tiles out again for the new grid.
+  if (!isOpen() || !Grid.isAlive()) return;
+  const Rect area = Grid->rect();
+  if (std::abs(area.width - builtSize_.x) > 0.5f || std::abs(area.height - builtSize_.y) > 0.5f) Build();
+}
 
 void StageSelect::Build() {
   for (auto& g : tileObjects_)
@@ -82,13 +123,30 @@ void StageSelect::Build() {
     h = ch;
   }
   const float x0 = 0.5f * (area.width - (static_cast<float>(cols) * w + static_cast<float>(cols - 1) * gap));
-  const Color cleared{0.22f, 0.66f, 0.34f, 1}, open{1.0f, 0.72f, 0.18f, 1}, locked{0.42f, 0.45f, 0.5f, 0.9f};
+  Ref<StageChanger> changer = FindObjectOfType<StageChanger>();
+  const int current = changer.isAlive() ? changer->stageNo() : 0;
+  currentMark_ = {};
+  builtSize_ = Vector2(area.width, area.height);
+  const Color cleared{0.22f, 0.66f, 0.34f, 1}, open{1.0f, 0.72f, 0.18f, 1}, locked{0.42f, 0.45f, 0.5f, 1};
   for (size_t i = 0; i < stages.size(); ++i) {
     const int stage = stages[i];
     const int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
-    RectTransform& rt =
-        ui_build::Rect(*Grid, "Stage" + std::to_string(stage), {0, 1},
-                       {x0 + static_cast<float>(c) * (w + gap), -static_cast<float>(r) * (h + gap)}, {w, h});
+    const Vector2 at(x0 + static_cast<float>(c) * (w + gap), -static_cast<float>(r) * (h + gap));
+    if (stage == current) {
+      // The stage being played: a white ring around its tile (drawn first, so under it).
+      const float ring = std::min(8.0f, gap * 0.45f);
+      RectTransform& mark = ui_build::Rect(*Grid, "Current", {0, 1}, at + Vector2(-ring, ring), {w + 2 * ring, h + 2 * ring});
+      ui_build::Spot(mark, "Ring", 1, Color::White());
+      if (auto* spot = dynamic_cast<RectTransform*>(&mark.GetChild(0))) {
+        spot->SetAnchors({0, 0}, {1, 1});
+        spot->SetSizeDelta({0, 0});
+        spot->SetAnchoredPosition({0, 0});
+        if (Ref<Quorvel::RoundRect> g = spot->gameObject().GetComponent<Quorvel::RoundRect>()) g->Round = 26 + ring;
+      }
+      tileObjects_.push_back(mark.gameObjectRef());
+      currentMark_ = Ref<RectTransform>(&mark);
+    }
+    RectTransform& rt = ui_build::Rect(*Grid, "Stage" + std::to_string(stage), {0, 1}, at, {w, h});
     tileObjects_.push_back(rt.gameObjectRef());
     Tile tile;
     tile.stage = stage;
@@ -107,27 +165,18 @@ void StageSelect::Build() {
                              : named                                    ? name
                              : tile.state == Progress::StageState::Open ? "play"
                                                                         : "cleared";
-    // As large as two lines in the tile allow: a name of 18 letters still fits.
-    const int largest = std::max(14, static_cast<int>(h * 0.17f)), smallest = std::max(10, static_cast<int>(h * 0.07f));
-    Ref<Text> label = ui_build::Label(caption, text, 1, ink);
-    const size_t space = MiddleSpace(text);
-    if (ui_build::FitFont(*label, largest, smallest, 1) < largest && space != std::string::npos) {
-      // Two centred lines split at a space (the lines of a wrapped label all start at the left).
-      Object::DestroyImmediate(label->gameObjectRef());
-      const float half = h * 0.22f;
-      RectTransform& top = ui_build::Rect(caption, "Line1", {0.5f, 1}, {0, 0}, {w - 12, half});
-      RectTransform& bottom = ui_build::Rect(caption, "Line2", {0.5f, 0}, {0, 0}, {w - 12, half});
-      Ref<Text> a = ui_build::Label(top, text.substr(0, space), 1, ink);
-      Ref<Text> b = ui_build::Label(bottom, text.substr(space + 1), 1, ink);
-      const int size = std::min(ui_build::FitFont(*a, largest, smallest), ui_build::FitFont(*b, largest, smallest));
-      a->SetFontSize(size);
-      b->SetFontSize(size);
-    } else {
-      ui_build::FitFont(*label, largest, smallest, 2);
-    }
+    // As large as the tile allows, on one line or two split at a space, never inside a word: the
+    // split (or none) that gives the largest font wins.
+    const int largest = std::max(14, static_cast<int>(h * 0.17f));
+    CaptionLines(caption, text, w - 12, h * 0.44f, largest, ink);
     if (tile.state == Progress::StageState::Cleared) {
-      RectTransform& tick = ui_build::Rect(rt, "Tick", {1, 1}, {-w * 0.01f, -h * 0.01f}, {h * 0.2f, h * 0.2f});
-      ui_build::Label(tick, "\xE2\x9C\x93", static_cast<int>(h * 0.15f), ink); // ✓
+      // A tick in a dark badge in the corner: readable on the green.
+      const float d = h * 0.3f;
+      RectTransform& badge = ui_build::Spot(rt, "Tick", d, Color(0.04f, 0.26f, 0.1f, 1));
+      badge.SetAnchors({1, 1}, {1, 1});
+      badge.SetPivot({1, 1});
+      badge.SetAnchoredPosition({-h * 0.04f, -h * 0.04f});
+      ui_build::Label(badge, "\xE2\x9C\x93", static_cast<int>(d * 0.72f), Color(1, 0.95f, 0.6f, 1)); // ✓
     }
     if (tile.state == Progress::StageState::Locked) {
       tile.button->SetInteractable(false);

@@ -4,6 +4,7 @@
 // Opened by the main screen's button (OpenButton) or by the ending; Back returns to where it
 // was opened from.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.hpp"
@@ -33,14 +34,21 @@ public:
     eng::Ref<eng::Button> button;
   };
   const std::vector<Tile>& tiles() const { return tiles_; }
+  // The ring around the tile of the stage being played (empty: none).
+  eng::Ref<eng::RectTransform> currentMark() const { return currentMark_; }
 
 protected:
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnLateFrame() override;
 
 private:
   void Build();
+  static void CaptionLines(eng::RectTransform& caption, const std::string& text, float width, float height,
+                           int largest, eng::Color ink);
+  eng::Ref<eng::RectTransform> currentMark_;
+  eng::Vector2 builtSize_{0};
   std::vector<Tile> tiles_;
   std::vector<eng::Ref<eng::GameObject>> tileObjects_;
   std::function<void()> onBack_;

@@ -3,6 +3,7 @@
 #include "engine/core/SceneQueries.hpp"
 #include "game/BreakableObject.hpp"
 #include "game/StageChanger.hpp"
+#include "game/wall/WallBudget.hpp"
 #include "game/wall/WallManager.hpp"
 
 using namespace eng;
@@ -29,7 +30,14 @@ StageFrameEvents StageWatch::Poll() {
       points_ = 0;
       stroked_ = false;
       broken_ = 0;
+      full_ = false;
     }
+  }
+  {
+    Ref<WallBudget> budget = WallBudget::Current();
+    const bool full = budget.isAlive() && budget->full();
+    ev.inkOut = full && !full_;
+    full_ = full;
   }
   if (Ref<WallManager> w = wallManager()) {
     const size_t n = w->PointerPathes.size();

@@ -13,6 +13,7 @@ struct StageFrameEvents {
   bool strokeStarted = false; // the first point of this stage's stroke
   int strokePoints = 0;       // points the stroke gained
   int breaks = 0;             // targets that broke
+  bool inkOut = false;        // the stroke reached the stage's wall budget
   bool won = false;           // the state turned Win
   bool lost = false;          // the state turned Lose
   int stageNo = 0;            // the current stage (0: no stage changer)
@@ -36,5 +37,6 @@ private:
   size_t points_ = 0;
   bool stroked_ = false;
   int broken_ = 0;
+  bool full_ = false;
   GameManager::State state_ = GameManager::State::Init;
 };

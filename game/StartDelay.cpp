@@ -1,5 +1,7 @@
 #include "game/StartDelay.hpp"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.hpp"
 #include "engine/core/SceneQueries.hpp"
 #include "engine/core/Time.hpp"
@@ -34,6 +36,8 @@ void StartDelay::OnPlayStarts() {
   holding_ = true;
   releaseAt_ = Time::time() + Delay;
 }
+
+float StartDelay::remaining() const { return holding_ ? std::max(0.0f, releaseAt_ - Time::time()) : 0.0f; }
 
 void StartDelay::OnFrame() {
   Subscribe();

@@ -11,6 +11,8 @@ public:
   float Delay = 0; // seconds after the start of play; typically 2..6
 
   bool holding() const { return holding_; }
+  // Seconds of game time until it sets off while held; 0 otherwise.
+  float remaining() const;
 
 protected:
   void OnStart() override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/input/Camera.hpp"
+#include "engine/ui/RectTransformUtility.hpp"
 #include "toolkit/RoundRect.hpp"
 
 using namespace eng;
@@ -79,6 +81,42 @@ Ref<Button> RoundButton(RectTransform& rect, Color color, float round) {
   Ref<Button> b = rect.gameObject().AddComponent<Button>();
   b->targetGraphic = g;
   return b;
+}
+
+RectTransform& Spot(Transform& parent, const std::string& name, float diameter, Color color) {
+  RectTransform& rt = Rect(parent, name, {0.5f, 0.5f}, {0, 0}, {diameter, diameter});
+  Ref<Quorvel::RoundRect> g = rt.gameObject().AddComponent<Quorvel::RoundRect>();
+  g->Round = diameter; // clamped to half the side: a disc
+  g->SetColor(color);
+  g->raycastTarget = false;
+  return rt;
+}
+
+eng::Rect ScreenRect(const RectTransform& rt) {
+  Vector3 c[4];
+  rt.GetWorldCorners(c);
+  Vector2 lo(1e30f), hi(-1e30f);
+  for (const Vector3& w : c) {
+    const Vector2 s(RectTransformUtility::WorldToScreenPoint(nullptr, w));
+    lo = glm::min(lo, s);
+    hi = glm::max(hi, s);
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+void CentreAt(RectTransform& rt, Vector2 at) {
+  const eng::Rect now = ScreenRect(rt);
+  const Vector2 shift = at - Vector2(now.x + now.width * 0.5f, now.y + now.height * 0.5f);
+  rt.SetPosition(rt.position() + Vector3(shift, 0)); // overlay canvases: world units are pixels
+}
+
+bool OnScreen(Vector3 world, Vector2& at) {
+  const Camera* cam = Camera::main();
+  if (!cam) return false;
+  const Vector3 s = cam->WorldToScreenPoint(world);
+  if (s.z <= 0) return false;
+  at = Vector2(s);
+  return true;
 }
 
 } // namespace ui_build

@@ -25,4 +25,14 @@ float FitColumn(eng::RectTransform& frame, float margin);
 // A rounded button with a centred label.
 eng::Ref<eng::Button> RoundButton(eng::RectTransform& rect, eng::Color color, float round = 28);
 
+// A round spot of `diameter` canvas units under `parent` that takes no pointer (markers, dots).
+eng::RectTransform& Spot(eng::Transform& parent, const std::string& name, float diameter, eng::Color color);
+// The rectangle `rt` covers on the screen, in pixels (origin bottom-left; overlay canvases).
+eng::Rect ScreenRect(const eng::RectTransform& rt);
+// Moves `rt` (an element of an overlay canvas) so that its middle is at the screen point `at`.
+void CentreAt(eng::RectTransform& rt, eng::Vector2 at);
+// Where a world point is on the screen through the main camera; false when behind it or there
+// is no camera.
+bool OnScreen(eng::Vector3 world, eng::Vector2& at);
+
 } // namespace ui_build

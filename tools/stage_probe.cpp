@@ -133,9 +133,22 @@ int PlayGame(int stage, const std::string& what) {
   return state() == GameManager::State::Win ? 0 : 1;
 }
 
+int Probe(int argc, char** argv);
+
 } // namespace
 
+// A scratch folder that cannot be made (or another failure) ends the probe with its reason.
 int main(int argc, char** argv) {
+  try {
+    return Probe(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stage_probe: %s\n", e.what());
+    return 1;
+  }
+}
+
+namespace {
+int Probe(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: stage_probe N (\"x,z x,z ...\" | --solution | --tap) [--quiet]\n");
     return 2;
@@ -145,8 +158,10 @@ int main(int argc, char** argv) {
   bool quiet = argc > 3 && std::string(argv[3]) == "--quiet";
   app::RegisterAllTypes();
   if (mode == "--game") return argc > 3 ? PlayGame(stage, argv[3]) : 2;
+  app::ScratchDataDir data; // no stored preferences of the user's are read or written
   EngineConfig config;
   config.consoleLog = !quiet;
+  config.dataDir = data.path;
   Engine engine(config);
   LogCapture capture;
   Scene scene = SceneManager::LoadScene("stage" + std::to_string(stage));
@@ -235,3 +250,4 @@ int main(int argc, char** argv) {
   }
   return result == "Win" ? 0 : 1;
 }
+} // namespace

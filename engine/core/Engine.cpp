@@ -592,7 +592,8 @@ void Engine::RunSceneOps() {
         op.op->Complete();
       } catch (const std::exception& e) {
         std::string msg = std::string("Loading scene '") + op.name + "' failed: " + e.what();
-        Log::Error(msg);
+        if (!op.op->awaited()) Log::Error(msg); // else the awaiting task raises it and logs it once
+
         op.op->Complete(msg);
       }
     } else {

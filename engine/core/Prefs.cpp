@@ -9,13 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 #include "engine/core/EngineConfig.hpp"
 #include "engine/core/Log.hpp"
@@ -31,6 +30,9 @@ struct PrefsState {
   bool loaded = false;
   std::string path;
   std::map<std::string, Value> values;
+  // Set when the file was there but not read whole and could not be moved out of the way: a
+  // save would replace the player's data with this run's, so saves are refused.
+  std::string notSavedBecause;
   Prefs::WriteHook hook;
 };
 // Each engine has its own preferences, read from its data directory on first use.
@@ -71,6 +73,76 @@ float ReadFloat(const nlohmann::json& v, const std::string& key) {
   return static_cast<float>(d);
 }
 
+// Reads the whole file. False with `error` (errno's text) when it is there but cannot be read;
+// a missing file reads as no text at all.
+bool ReadFile(const std::string& path, std::string& text, bool& missing, std::string& error) {
+  missing = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      missing = true;
+      return true;
+    }
+    error = std::strerror(errno);
+    return false;
+  }
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Renames a damaged file to the first free name of <file>.corrupt, <file>.corrupt.2, ... so an
+// earlier damaged file kept aside stays as it is. The new name, or empty with `error`.
+std::string KeepAside(const std::string& path, std::string& error) {
+  for (int n = 1; n <= 100; ++n) {
+    std::string aside = path + ".corrupt" + (n == 1 ? "" : "." + std::to_string(n));
+    std::error_code ec;
+    if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found) {
+      if (ec && ec != std::errc::no_such_file_or_directory) {
+        error = ec.message();
+        return {};
+      }
+      continue;
+    }
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+      error = std::strerror(errno);
+      return {};
+    }
+    return aside;
+  }
+  error = "every name from " + path + ".corrupt to " + path + ".corrupt.100 is taken";
+  return {};
+}
+
+void ReadEntry(PrefsState& s, const std::string& k, const nlohmann::json& v) {
+  if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry '" + k + "'");
+  if (!v["t"].is_string()) throw std::runtime_error("bad type of entry '" + k + "'");
+  std::string t = v["t"].get<std::string>();
+  try {
+    if (t == "i")
+      s.values[k] = ReadInt(v["v"], k);
+    else if (t == "f")
+      s.values[k] = ReadFloat(v["v"], k);
+    else if (t == "s")
+      s.values[k] = v["v"].get<std::string>();
+    else
+      throw std::runtime_error("bad type of entry '" + k + "'");
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error("entry '" + k + "': " + e.what());
+  }
+}
+
 void EnsureLoaded() {
   PrefsState& s = S();
   std::string path = Prefs::filePath();
@@ -78,33 +150,48 @@ void EnsureLoaded() {
   s.loaded = true;
   s.path = path;
   s.values.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return; // no file yet: empty preferences
-  std::stringstream ss;
-  ss << in.rdbuf();
+  s.notSavedBecause.clear();
+  std::string text, error;
+  bool missing = false;
+  if (!ReadFile(path, text, missing, error)) {
+    // There, but unreadable (permissions, an I/O error): the player's data may well be in it, so
+    // it is never replaced by what this run has.
+    s.notSavedBecause = "the file there could not be read (" + error + ")";
+    Log::Error("Stored preferences " + path + " cannot be read: " + error +
+               "; starting with empty preferences, and the file is not saved over");
+    return;
+  }
+  if (missing) return; // no file yet: empty preferences
+  std::vector<std::string> bad;
   try {
-    nlohmann::json j = nlohmann::json::parse(ss.str());
+    nlohmann::json j = nlohmann::json::parse(text);
     if (!j.is_object()) throw std::runtime_error("not an object");
     for (auto& [k, v] : j.items()) {
-      if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry '" + k + "'");
-      std::string t = v["t"].get<std::string>();
-      if (t == "i")
-        s.values[k] = ReadInt(v["v"], k);
-      else if (t == "f")
-        s.values[k] = ReadFloat(v["v"], k);
-      else if (t == "s")
-        s.values[k] = v["v"].get<std::string>();
-      else
-        throw std::runtime_error("bad type of entry '" + k + "'");
+      try {
+        ReadEntry(s, k, v);
+      } catch (const std::exception& e) {
+        bad.push_back(e.what());
+      }
     }
   } catch (const std::exception& e) {
     s.values.clear();
-    std::string aside = path + ".corrupt";
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    Log::Error("Stored preferences " + path + " are corrupt (" + e.what() + "); kept aside as " + aside +
-               ", starting with empty preferences");
+    bad = {e.what()};
   }
+  if (bad.empty()) return;
+  std::string why;
+  for (auto& b : bad) why += (why.empty() ? "" : "; ") + b;
+  // Whole or in part, the file is kept as it was for a look later; the entries that read stay.
+  const std::string kept = s.values.empty() ? "starting with empty preferences"
+                                            : "keeping the " + std::to_string(s.values.size()) + " entries that read";
+  std::string asideError;
+  std::string aside = KeepAside(path, asideError);
+  if (aside.empty()) {
+    s.notSavedBecause = "the damaged file there could not be kept aside (" + asideError + ")";
+    Log::Error("Stored preferences " + path + " are corrupt (" + why + "); could not be kept aside: " + asideError +
+               "; " + kept + ", and the file is not saved over");
+    return;
+  }
+  Log::Error("Stored preferences " + path + " are corrupt (" + why + "); kept aside as " + aside + ", " + kept);
 }
 
 template <typename T>
@@ -181,8 +268,16 @@ bool Prefs::Save() {
   std::string path = filePath();
   std::string dir = std::filesystem::path(path).parent_path().string();
   std::string tmp = path + ".tmp";
+  if (!s.notSavedBecause.empty()) {
+    Log::Error("Preferences not saved to " + path + ": " + s.notSavedBecause);
+    return false;
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    Log::Error("Saving preferences to " + path + " failed: cannot make the folder " + dir + ": " + ec.message());
+    return false;
+  }
 
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {

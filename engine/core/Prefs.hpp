@@ -1,8 +1,10 @@
 #pragma once
 // Stored preferences: integers, floats and strings by key, saved on request to a file in the
 // user's data directory. A save never leaves a half-written file (written aside, flushed,
-// renamed over the old one). A corrupt file is reported, kept aside, and the game starts with
-// empty preferences.
+// renamed over the old one). Only a missing file means empty preferences. A damaged file is
+// reported and kept aside (<file>.corrupt, or .corrupt.2, ... when that name is taken) and every
+// entry that reads is kept; a file that is there but cannot be read (or a damaged one that could
+// not be moved aside) is reported and never saved over: Save() refuses until a Reload() reads it.
 #include <functional>
 #include <string>
 

@@ -41,10 +41,15 @@ public:
 
   // For the engine and its subsystems.
   void Complete(std::string error = {});
+  // A task awaits it: a failure is raised there (and logged once, by the task), so the engine
+  // does not log it too.
+  void MarkAwaited() { awaited_ = true; }
+  bool awaited() const { return awaited_; }
   void SetProgress(float p) { progress_ = p; }
 
 private:
   bool done_ = false;
+  bool awaited_ = false;
   float progress_ = 0;
   std::string error_;
   std::vector<std::function<void()>> continuations_;

@@ -30,6 +30,7 @@ bool OperationAwaiter::await_ready() const {
 }
 
 void OperationAwaiter::await_suspend(std::coroutine_handle<> h) {
+  op->MarkAwaited();
   op->OnCompleted([h] {
     if (Engine* e = Engine::Current()) e->ScheduleResume(h);
   });

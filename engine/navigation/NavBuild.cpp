@@ -4,6 +4,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,25 @@ using namespace navbuild;
 
 void DetourMeshFree::operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
 
-bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles, const NavMeshBuildSettings& bs,
-                  const std::string& where, BuiltNavMesh& out) {
-  rcContext ctx(false);
+namespace {
+struct HF {
+  rcHeightfield* p = rcAllocHeightfield();
+  ~HF() { rcFreeHeightField(p); }
+};
+struct CHF {
+  rcCompactHeightfield* p = rcAllocCompactHeightfield();
+  ~CHF() { rcFreeCompactHeightfield(p); }
+};
+struct CS {
+  rcContourSet* p = rcAllocContourSet();
+  ~CS() { rcFreeContourSet(p); }
+};
+} // namespace
+
+void RecastPolys::PolyFree::operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+void RecastPolys::DetailFree::operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+
+rcConfig NavConfig(const NavMeshBuildSettings& bs) {
   rcConfig cfg{};
   cfg.cs = bs.cellSize;
   cfg.ch = bs.cellHeight;
@@ -34,7 +51,11 @@ bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& ob
   cfg.maxVertsPerPoly = kMaxVertsPerPoly;
   cfg.detailSampleDist = cfg.cs * kDetailSampleCells;
   cfg.detailSampleMaxError = cfg.ch;
-  int nverts = static_cast<int>(geo.verts.size() / 3), ntris = static_cast<int>(geo.tris.size() / 3);
+  return cfg;
+}
+
+bool NavBounds(const NavGeometry& geo, const NavMeshBuildSettings& bs, const std::string& where, rcConfig& cfg) {
+  int nverts = static_cast<int>(geo.verts.size() / 3);
   rcCalcBounds(geo.verts.data(), nverts, cfg.bmin, cfg.bmax);
   cfg.bmax[1] += bs.agentHeight; // room to stand on the highest surface
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
@@ -50,27 +71,15 @@ bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& ob
     Log::Error(where + ": the walkable area is too large for cell size " + std::to_string(cfg.cs));
     return false;
   }
+  return true;
+}
 
-  struct HF {
-    rcHeightfield* p = rcAllocHeightfield();
-    ~HF() { rcFreeHeightField(p); }
-  } hf;
-  struct CHF {
-    rcCompactHeightfield* p = rcAllocCompactHeightfield();
-    ~CHF() { rcFreeCompactHeightfield(p); }
-  } chf;
-  struct CS {
-    rcContourSet* p = rcAllocContourSet();
-    ~CS() { rcFreeContourSet(p); }
-  } cset;
-  struct PM {
-    rcPolyMesh* p = rcAllocPolyMesh();
-    ~PM() { rcFreePolyMesh(p); }
-  } pmesh;
-  struct DM {
-    rcPolyMeshDetail* p = rcAllocPolyMeshDetail();
-    ~DM() { rcFreePolyMeshDetail(p); }
-  } dmesh;
+void CompactFree::operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+
+bool RecastCompact(const NavGeometry& geo, const rcConfig& cfg, const std::string& where, rcCompactHeightfield& chf) {
+  rcContext ctx(false);
+  int nverts = static_cast<int>(geo.verts.size() / 3), ntris = static_cast<int>(geo.tris.size() / 3);
+  HF hf;
   auto fail = [&](const char* stage) {
     Log::Error(where + ": " + stage + " failed");
     return false;
@@ -85,51 +94,126 @@ bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& ob
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf.p);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf.p);
-  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p, *chf.p))
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p, chf))
     return fail("compact heightfield");
+  return true;
+}
+
+bool CopyCompact(const rcCompactHeightfield& from, rcCompactHeightfield& to) {
+  rcFree(to.cells);
+  rcFree(to.spans);
+  rcFree(to.dist);
+  rcFree(to.areas);
+  to.width = from.width;
+  to.height = from.height;
+  to.spanCount = from.spanCount;
+  to.walkableHeight = from.walkableHeight;
+  to.walkableClimb = from.walkableClimb;
+  to.borderSize = from.borderSize;
+  to.maxDistance = from.maxDistance;
+  to.maxRegions = from.maxRegions;
+  rcVcopy(to.bmin, from.bmin);
+  rcVcopy(to.bmax, from.bmax);
+  to.cs = from.cs;
+  to.ch = from.ch;
+  to.dist = nullptr;
+  const size_t ncells = static_cast<size_t>(from.width) * static_cast<size_t>(from.height);
+  const size_t nspans = static_cast<size_t>(from.spanCount);
+  to.cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * std::max<size_t>(ncells, 1), RC_ALLOC_PERM));
+  to.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * std::max<size_t>(nspans, 1), RC_ALLOC_PERM));
+  to.areas = static_cast<unsigned char*>(rcAlloc(std::max<size_t>(nspans, 1), RC_ALLOC_PERM));
+  if (!to.cells || !to.spans || !to.areas) return false;
+  std::copy(from.cells, from.cells + ncells, to.cells);
+  std::copy(from.spans, from.spans + nspans, to.spans);
+  std::copy(from.areas, from.areas + nspans, to.areas);
+  return true;
+}
+
+bool RecastPolygons(rcCompactHeightfield& chf, const std::vector<NavObstacleArea>& obstacles,
+                    std::span<const NavCarveCylinder> cylinders, const NavMeshBuildSettings& bs, const rcConfig& cfg,
+                    const std::string& where, RecastPolys& out) {
+  rcContext ctx(false);
+  CS cset;
+  out.pmesh.reset(rcAllocPolyMesh());
+  out.dmesh.reset(rcAllocPolyMeshDetail());
+  auto fail = [&](const char* stage) {
+    Log::Error(where + ": " + stage + " failed");
+    return false;
+  };
   // Obstacles are cut before erosion, so the agent radius keeps walkers off them too.
   for (const NavObstacleArea& o : obstacles) {
     if (o.outline.size() >= 9)
       rcMarkConvexPolyArea(&ctx, o.outline.data(), static_cast<int>(o.outline.size() / 3), o.ymin - bs.agentMaxClimb,
-                           o.ymax, RC_NULL_AREA, *chf.p);
+                           o.ymax, RC_NULL_AREA, chf);
   }
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf.p)) return fail("erosion");
-  if (!rcBuildDistanceField(&ctx, *chf.p)) return fail("distance field");
-  if (!rcBuildRegions(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
-  if (!rcBuildContours(&ctx, *chf.p, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p)) return fail("contours");
-  if (!rcBuildPolyMesh(&ctx, *cset.p, cfg.maxVertsPerPoly, *pmesh.p)) return fail("polygon mesh");
-  if (!rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh.p))
+  for (const NavCarveCylinder& c : cylinders) {
+    const float base[3] = {c.base.x, c.base.y - bs.agentMaxClimb, c.base.z};
+    rcMarkCylinderArea(&ctx, base, c.radius, c.height + bs.agentMaxClimb, RC_NULL_AREA, chf);
+  }
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, chf)) return fail("erosion");
+  if (!rcBuildDistanceField(&ctx, chf)) return fail("distance field");
+  if (!rcBuildRegions(&ctx, chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+  if (!rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p)) return fail("contours");
+  if (!rcBuildPolyMesh(&ctx, *cset.p, cfg.maxVertsPerPoly, *out.pmesh)) return fail("polygon mesh");
+  if (!rcBuildPolyMeshDetail(&ctx, *out.pmesh, chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *out.dmesh))
     return fail("detail mesh");
-  if (pmesh.p->npolys == 0) {
-    Log::Error(where + ": no walkable surface is left (sources too small, steep or covered by obstacles)");
-    return false;
+  if (out.pmesh->nverts >= 0xffff) return fail("vertex count (over 65535)");
+  for (int i = 0; i < out.pmesh->npolys; ++i) {
+    out.pmesh->flags[i] = out.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    if (out.pmesh->areas[i] == RC_WALKABLE_AREA) out.pmesh->areas[i] = nav::kWalkableArea;
   }
-  if (pmesh.p->nverts >= 0xffff) return fail("vertex count (over 65535)");
-  for (int i = 0; i < pmesh.p->npolys; ++i) {
-    pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-    if (pmesh.p->areas[i] == RC_WALKABLE_AREA) pmesh.p->areas[i] = nav::kWalkableArea;
-  }
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh.p->verts;
-  params.vertCount = pmesh.p->nverts;
-  params.polys = pmesh.p->polys;
-  params.polyAreas = pmesh.p->areas;
-  params.polyFlags = pmesh.p->flags;
-  params.polyCount = pmesh.p->npolys;
-  params.nvp = pmesh.p->nvp;
-  params.detailMeshes = dmesh.p->meshes;
-  params.detailVerts = dmesh.p->verts;
-  params.detailVertsCount = dmesh.p->nverts;
-  params.detailTris = dmesh.p->tris;
-  params.detailTriCount = dmesh.p->ntris;
+  return true;
+}
+
+bool RecastBox(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles,
+               std::span<const NavCarveCylinder> cylinders, const NavMeshBuildSettings& bs, const rcConfig& cfg,
+               const std::string& where, RecastPolys& out) {
+  CHF chf;
+  return RecastCompact(geo, cfg, where, *chf.p) && RecastPolygons(*chf.p, obstacles, cylinders, bs, cfg, where, out);
+}
+
+void FillCreateParams(const RecastPolys& polys, const NavMeshBuildSettings& bs, const rcConfig& cfg,
+                      dtNavMeshCreateParams& params) {
+  const rcPolyMesh& pm = *polys.pmesh;
+  const rcPolyMeshDetail& dm = *polys.dmesh;
+  params.verts = pm.verts;
+  params.vertCount = pm.nverts;
+  params.polys = pm.polys;
+  params.polyAreas = pm.areas;
+  params.polyFlags = pm.flags;
+  params.polyCount = pm.npolys;
+  params.nvp = pm.nvp;
+  params.detailMeshes = dm.meshes;
+  params.detailVerts = dm.verts;
+  params.detailVertsCount = dm.nverts;
+  params.detailTris = dm.tris;
+  params.detailTriCount = dm.ntris;
   params.walkableHeight = bs.agentHeight;
   params.walkableRadius = bs.agentRadius;
   params.walkableClimb = bs.agentMaxClimb;
-  rcVcopy(params.bmin, pmesh.p->bmin);
-  rcVcopy(params.bmax, pmesh.p->bmax);
+  rcVcopy(params.bmin, pm.bmin);
+  rcVcopy(params.bmax, pm.bmax);
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
+}
+
+bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles, const NavMeshBuildSettings& bs,
+                  const std::string& where, BuiltNavMesh& out) {
+  rcConfig cfg = NavConfig(bs);
+  if (!NavBounds(geo, bs, where, cfg)) return false;
+  RecastPolys polys;
+  if (!RecastBox(geo, obstacles, {}, bs, cfg, where, polys)) return false;
+  if (polys.pmesh->npolys == 0) {
+    Log::Error(where + ": no walkable surface is left (sources too small, steep or covered by obstacles)");
+    return false;
+  }
+  auto fail = [&](const char* stage) {
+    Log::Error(where + ": " + stage + " failed");
+    return false;
+  };
+  dtNavMeshCreateParams params{};
+  FillCreateParams(polys, bs, cfg, params);
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&params, &data, &size)) return fail("Detour data");
@@ -139,9 +223,9 @@ bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& ob
     out.nav.reset();
     return fail("Detour mesh");
   }
-  rcVcopy(out.bmin, pmesh.p->bmin);
-  rcVcopy(out.bmax, pmesh.p->bmax);
-  out.polyCount = pmesh.p->npolys;
+  rcVcopy(out.bmin, polys.pmesh->bmin);
+  rcVcopy(out.bmax, polys.pmesh->bmax);
+  out.polyCount = polys.pmesh->npolys;
   return true;
 }
 

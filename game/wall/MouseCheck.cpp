@@ -13,7 +13,13 @@ void MouseCheck::OnPointerDown(PointerEventData& e) {
   PointerIDs.insert(e.pointerId);
   Ref<WallManager> manager = WallManager::Instance();
   manager->ResetPath();
-  manager->AddPath(e.pointerCurrentRaycast.worldPosition);
+  if (OnGround(e.pointerCurrentRaycast.worldPosition)) manager->AddPath(e.pointerCurrentRaycast.worldPosition);
+}
+
+bool MouseCheck::OnGround(Vector3 point) const {
+  for (auto& filter : FindObjectsOfType<IStrokePointFilter>())
+    if (!filter->AllowsPoint(point)) return false;
+  return true;
 }
 
 void MouseCheck::OnDrag(PointerEventData& e) {
@@ -21,7 +27,7 @@ void MouseCheck::OnDrag(PointerEventData& e) {
   // Only a ray that hits this surface gives a point on the ground: off it the ray hits nothing
   // (position: the origin), and over a button it hits the button, whose position is in the
   // canvas's units (pixels for an overlay), far off the stage.
-  if (!HitsSurface(e.pointerCurrentRaycast)) return;
+  if (!HitsSurface(e.pointerCurrentRaycast) || !OnGround(e.pointerCurrentRaycast.worldPosition)) return;
   WallManager::Instance()->AddPath(e.pointerCurrentRaycast.worldPosition);
 }
 

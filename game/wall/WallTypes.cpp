@@ -1,6 +1,7 @@
 #include "game/wall/WallTypes.hpp"
 
 #include "engine/core/Registry.hpp"
+#include "game/wall/GroundStroke.hpp"
 #include "game/wall/MeshBenderCustom.hpp"
 #include "game/wall/MouseCheck.hpp"
 #include "game/wall/WallBudget.hpp"
@@ -28,6 +29,7 @@ void RegisterWallTypes() {
       .Field("WallTemplate", &WallManager::WallTemplate)
       .Field("MinInterval", &WallManager::MinInterval);
   reg.Add<MouseCheck>("MouseCheck");
+  reg.Add<GroundStroke>("GroundStroke").Field("Height", &GroundStroke::Height);
   reg.Add<WallBudget>("WallBudget").Field("MaxLength", &WallBudget::MaxLength);
   reg.Add<WallBudgetMeter>("WallBudgetMeter")
       .Field("Bar", &WallBudgetMeter::Bar)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Autoplay.hpp"
+#include "app/Rating.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Log.hpp"
 #include "tests/common/EngineFixture.hpp"
@@ -78,22 +79,53 @@ TEST(RunArguments, StageIsTakenByEveryRunThatPlays) {
   EXPECT_EQ(app::ParseArguments(Args({"--autoplay"})).autoplay.onlyStage, 0) << "no --stage: every stage";
 }
 
-TEST(RunArguments, StageIsRefusedWhereItDoesNotApplyOrNamesNoStage) {
+// One parser for every run: each option has one range, goes with the runs it names and is refused
+// elsewhere (never ignored), and every refusal begins with the option.
+TEST(RunArguments, EveryRunRefusesWhatItDoesNotTakeInOneWording) {
   const std::string pastLast = std::to_string(app::StagesInBuild().back() + 1);
-  const std::string noStage = "project.json) has no stage";
+  const std::string stageOf = "--stage: expected a stage of the build list (";
   struct Row {
     std::vector<std::string> args;
     std::vector<std::string> says; // the refusal begins with the first text and holds the others
   };
   const std::vector<Row> rows = {
-      {{"--stage"}, {"--stage needs a value"}},
-      {{"--autoplay", "--stage", "two"}, {"--stage: expected a whole number, got 'two'"}},
-      {{"--autoplay", "--stage", "3x"}, {"--stage: expected a whole number, got '3x'"}},
-      {{"--autoplay", "--stage", "0"}, {"--stage 0: the build list (", noStage + "0; its stages are 1 to"}},
-      {{"--autoplay", "--stage", "-2"}, {"--stage -2: the build list (", noStage + "-2"}},
-      {{"--window", "--stage", pastLast}, {"--stage " + pastLast + ": the build list (", noStage + pastLast}},
-      {{"--headless", "--stage", "1"}, {"--stage: not for --headless", "--autoplay --stage N"}},
-      {{"--stage", "1", "--soak", "5"}, {"--stage: not for --soak", "--window --stage N"}},
+      {{"--stage"}, {"--stage: needs a value (N)"}},
+      {{"--autoplay", "--stage", "two"}, {stageOf, "project.json): 1 to", "got 'two'"}},
+      {{"--autoplay", "--stage", "3x"}, {stageOf, "got '3x'"}},
+      {{"--autoplay", "--stage", "0"}, {stageOf, "got '0'"}},
+      {{"--autoplay", "--stage", "-2"}, {stageOf, "got '-2'"}},
+      {{"--window", "--stage", pastLast}, {stageOf, "got '" + pastLast + "'"}},
+      {{"--rate", "--stage", "abc"}, {stageOf, "got 'abc'"}},
+      {{"--rate", "--stage", "12x"}, {stageOf, "got '12x'"}},
+      {{"--rate", "--stage", "0"}, {stageOf, "got '0'"}},
+      {{"--rate", "--stage", pastLast}, {stageOf, "got '" + pastLast + "'"}},
+      {{"--gallery", "pics", "--stage", "0"}, {stageOf, "got '0'"}},
+      {{"--headless", "--stage", "1"}, {"--stage: not for --headless; it goes with --autoplay, --window,"}},
+      {{"--stage", "1", "--soak", "5"}, {"--stage: not for --soak; it goes with"}},
+      {{"--soak", "-5"}, {"--soak: expected a whole number from 1 to 1000000000, got '-5'"}},
+      {{"--soak", "0"}, {"--soak: expected a whole number from 1 to 1000000000, got '0'"}},
+      {{"--headless", "--frames", "-5"}, {"--frames: expected a whole number from 1 to 1000000000, got '-5'"}},
+      {{"--window", "--frames", "-1"}, {"--frames: expected a whole number from 1 to 1000000000, got '-1'"}},
+      {{"--window", "--width", "0"}, {"--width: expected a whole number from 1 to 16384, got '0'"}},
+      {{"--window", "--seed", "-1"}, {"--seed: expected a whole number from 0 to 4294967295, got '-1'"}},
+      {{"--soak", "5", "--seed", "4294967296"}, {"--seed: expected a whole number from 0 to 4294967295"}},
+      {{"--rate", "--cap", "x"}, {"--cap: expected a number from 0.1 to 3600, got 'x'"}},
+      {{"--rate", "--cap", "0"}, {"--cap: expected a number from 0.1 to 3600, got '0'"}},
+      {{"--rate", "--family", "zz"}, {"--family: expected a family of strokes (", "got 'zz'"}},
+      {{"--gallery", "pics", "--columns", "0"}, {"--columns: expected a whole number from 1 to 100, got '0'"}},
+      {{"--window", "--device", "tv"}, {"--device: expected a device profile (", "got 'tv'"}},
+      {{"--window", "--tap"}, {"--tap: not for --window; it goes with --autoplay"}},
+      {{"--device", "plain"}, {"--device: not for --autoplay (the run when none is named); it goes with --window"}},
+      {{"--soak", "5", "--screenshots", "d"}, {"--screenshots: not for --soak; it goes with --autoplay"}},
+      {{"--autoplay", "--quick"}, {"--quick: not for --autoplay; it goes with --rate"}},
+      {{"--showcase", "d", "--seed", "3"}, {"--seed: not for --showcase"}},
+      {{"--soak", "5", "--autoplay"}, {"--autoplay: one run at a time, and --soak was given too"}},
+      {{"--rate", "--gallery", "d"}, {"--gallery: one run at a time, and --rate was given too"}},
+      {{"--bogus"}, {"--bogus: unknown option"}},
+      {{"--window", "--screenshot", "a.png"}, {"--screenshot: needs --frames N"}},
+      {{"--rate", "--show", "line 0deg +0"}, {"--show: needs --stage N"}},
+      {{"--rate", "--merge"}, {"--merge: needs a value (FILE...)"}},
+      {{"--rate", "--merge", "--quick"}, {"--merge: needs a value (FILE...)"}},
   };
   for (const Row& r : rows) {
     std::string joined;
@@ -108,6 +140,58 @@ TEST(RunArguments, StageIsRefusedWhereItDoesNotApplyOrNamesNoStage) {
       for (size_t i = 1; i < r.says.size(); ++i) EXPECT_NE(what.find(r.says[i]), std::string::npos) << what;
     }
   }
+  EXPECT_EQ(app::Main(Args({"--soak", "0"})), 2) << "a refused command line exits 2";
+}
+
+TEST(RunArguments, EveryRunTakesItsOwnOptions) {
+  using Mode = app::RunOptions::Mode;
+  app::RunOptions none = app::ParseArguments(Args({}));
+  EXPECT_EQ(none.mode, Mode::Autoplay) << "a bare run is the autoplay, as --help says";
+  EXPECT_NE(app::UsageText().find("none named: --autoplay"), std::string::npos);
+  EXPECT_EQ(none.frames, 600);
+  EXPECT_EQ(none.autoplay.seed, 12345u);
+
+  app::RunOptions h = app::ParseArguments(Args({"--headless", "--frames", "7", "--seed", "0"}));
+  EXPECT_EQ(h.mode, Mode::Headless);
+  EXPECT_EQ(h.frames, 7);
+  EXPECT_EQ(h.autoplay.seed, 0u);
+  app::RunOptions w =
+      app::ParseArguments(Args({"--window", "--offscreen", "--frames", "3", "--screenshot", "f.png", "--seed", "9"}));
+  EXPECT_EQ(w.window.frames, 3);
+  EXPECT_TRUE(w.window.offscreen);
+  EXPECT_EQ(w.window.screenshot, "f.png");
+  EXPECT_EQ(w.window.seed, 9u);
+  app::RunOptions s = app::ParseArguments(Args({"--soak", "5", "--draw", "--seed", "4294967295"}));
+  EXPECT_EQ(s.soak.plays, 5);
+  EXPECT_TRUE(s.soak.draw);
+  EXPECT_EQ(s.soak.seed, 4294967295u);
+  app::RunOptions r = app::ParseArguments(
+      Args({"--rate", "--stage", "2", "--cap", "2.5", "--family", "line", "--family", "u", "--show", "line 0deg +0"}));
+  EXPECT_EQ(r.mode, Mode::Rate);
+  EXPECT_EQ(r.rate.onlyStage, 2);
+  EXPECT_FLOAT_EQ(r.rate.maxPlaySeconds, 2.5f);
+  EXPECT_EQ(r.rate.families, (std::vector<std::string>{"line", "u"}));
+  EXPECT_EQ(r.rateShow, "line 0deg +0");
+  app::RunOptions m = app::ParseArguments(Args({"--rate", "--merge", "a.json", "b.json", "--out", "c.json"}));
+  EXPECT_EQ(m.rateMerge, (std::vector<std::string>{"a.json", "b.json"}));
+  EXPECT_EQ(m.rate.outFile, "c.json");
+  app::RunOptions g = app::ParseArguments(Args({"--gallery", "pics", "--stage", "1", "--columns", "3"}));
+  EXPECT_EQ(g.mode, Mode::Gallery);
+  EXPECT_EQ(g.gallery.dir, "pics");
+  EXPECT_EQ(g.gallery.onlyStage, 1);
+  EXPECT_EQ(g.gallery.columns, 3);
+}
+
+// A rating of one stage speaks of that stage only: the curve is not said to hold on stages that
+// were not rated.
+TEST(RunArguments, OneStageRatedSaysTheCurveHoldsOnThatStage) {
+  const nlohmann::json one = {{"stages", {{{"stage", 3}, {"solution", "Win"}, {"tap", "Lose"}}}}};
+  const std::string table = app::FormatRatingTable(one);
+  EXPECT_NE(table.find("the difficulty curve holds on stage3\n"), std::string::npos) << table;
+  EXPECT_EQ(table.find("every stage"), std::string::npos) << table;
+  nlohmann::json two = one;
+  two["stages"].push_back({{"stage", 1}, {"solution", "Win"}, {"tap", "Lose"}});
+  EXPECT_NE(app::FormatRatingTable(two).find("the difficulty curve holds on every stage\n"), std::string::npos);
 }
 
 // Output to a pipe: each log line is there when it is logged, so a reader sees the plain lines
@@ -136,10 +220,13 @@ TEST(ProgramOutput, PlainLinesReachAPipeInOrderWithErrors) {
   std::string all;
   for (auto& l : lines) all += l;
   ASSERT_GE(first("CheckLoadedStage"), 0) << all;
-  ASSERT_GE(first("[error] Loading scene 'stage1' failed"), 0) << all;
+  // Logged once, by the stage changer's loading task that awaited the load.
+  const std::string failed = "[error] Unhandled error in an asynchronous task: DataError: Loading scene 'stage1' failed";
+  ASSERT_GE(first(failed), 0) << all;
+  EXPECT_EQ(all.find("[error] Loading scene"), std::string::npos) << "logged twice:\n" << all;
   EXPECT_LT(first("RuntimeInitializer"), first("CheckLoadedStage")) << all;
   EXPECT_EQ(first("loaded:MainScene"), first("CheckLoadedStage") + 1) << all;
-  EXPECT_LT(first("loaded:MainScene"), first("[error] Loading scene 'stage1' failed")) << all;
+  EXPECT_LT(first("loaded:MainScene"), first(failed)) << all;
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "tests/common/EngineFixture.hpp"
+#include "tests/common/PlainUser.hpp"
 
 using namespace eng;
 
@@ -98,6 +102,129 @@ TEST_F(PrefsTest, StoredNumbersWithinTheirTypeReadBack) {
   EXPECT_EQ(Prefs::GetInt("whole"), 3);
   EXPECT_FLOAT_EQ(Prefs::GetFloat("big"), 3.4e38f);
   EXPECT_TRUE(log->errorLines().empty());
+}
+
+// One entry that does not read costs that entry only: the others (the mute setting beside a
+// damaged progress value) are kept, the damaged file is kept aside whole, and the log names the
+// entry.
+TEST_F(PrefsTest, ADamagedEntryIsLoggedAndTheOthersAreKept) {
+  const struct {
+    const char* what;
+    const char* entry;
+  } cases[] = {
+      {"a progress past int", R"({"t": "i", "v": 1e12})"},
+      {"a null value", R"({"t": "i", "v": null})"},
+      {"a string where a number belongs", R"({"t": "f", "v": "loud"})"},
+      {"an unknown type", R"({"t": "x", "v": 3})"},
+      {"a type that is not a string", R"({"t": 1, "v": 3})"},
+      {"no value", R"({"t": "i"})"},
+      {"not an entry", "7"},
+  };
+  std::filesystem::create_directories(std::filesystem::path(Prefs::filePath()).parent_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Prefs::filePath() + ".corrupt");
+    const std::string text = std::string(R"({"audio.muted": {"t": "i", "v": 1}, "progress": )") + c.entry +
+                             R"(, "name": {"t": "s", "v": "Ann"}})";
+    { std::ofstream(Prefs::filePath()) << text; }
+    log->Clear();
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("audio.muted"), 1);
+    EXPECT_EQ(Prefs::GetString("name"), "Ann");
+    EXPECT_FALSE(Prefs::HasKey("progress"));
+    ASSERT_EQ(log->errorLines().size(), 1u);
+    const std::string line = log->errorLines()[0];
+    EXPECT_NE(line.find("'progress'"), std::string::npos) << line;
+    EXPECT_NE(line.find("kept aside as " + Prefs::filePath() + ".corrupt, keeping the 2 entries"), std::string::npos)
+        << line;
+    EXPECT_EQ(ReadAll(Prefs::filePath() + ".corrupt"), text);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("audio.muted"), 1);
+    EXPECT_EQ(log->errorLines().size(), 1u) << "the saved file reads whole";
+  }
+}
+
+TEST_F(PrefsTest, ASecondDamagedFileDoesNotReplaceTheFirstKeptAside) {
+  std::filesystem::create_directories(std::filesystem::path(Prefs::filePath()).parent_path());
+  const std::string first = "{\"a\": ", second = "[1, 2";
+  { std::ofstream(Prefs::filePath()) << first; }
+  Prefs::Reload();
+  EXPECT_FALSE(Prefs::HasKey("a"));
+  { std::ofstream(Prefs::filePath()) << second; }
+  Prefs::Reload();
+  EXPECT_FALSE(Prefs::HasKey("a"));
+  EXPECT_EQ(ReadAll(Prefs::filePath() + ".corrupt"), first);
+  EXPECT_EQ(ReadAll(Prefs::filePath() + ".corrupt.2"), second);
+  ASSERT_EQ(log->errorLines().size(), 2u);
+  EXPECT_NE(log->errorLines()[1].find("kept aside as " + Prefs::filePath() + ".corrupt.2,"), std::string::npos)
+      << log->errorLines()[1];
+}
+
+// What a plain user's permissions refuse: a file that cannot be read is not "no file yet" (the
+// player's progress is in it), a damaged file that cannot be moved aside is not written over,
+// and a folder that cannot be made says why. The file is left byte for byte as it was.
+TEST_F(PrefsTest, AFileThatCannotBeReadOrMovedAsideIsNeverSavedOver) {
+  QUORVEL_RUN_AS_PLAIN_USER();
+  namespace fs = std::filesystem;
+  const std::string good = R"({"progress": {"t": "i", "v": 5}})";
+  const struct {
+    const char* what;
+    std::string text;       // the stored file
+    mode_t fileMode, dirMode; // of the file and of its folder
+    const char* readLine;   // the error when it is read (empty: none)
+    const char* saveLine;   // the error when the game then saves
+  } cases[] = {
+      {"a file without read permission", good, 0200, 0700,
+       "cannot be read: Permission denied; starting with empty preferences, and the file is not saved over",
+       "Preferences not saved to"},
+      {"a damaged file in a folder that may not be written", "{\"progress\": ", 0600, 0500,
+       "could not be kept aside: Permission denied; starting with empty preferences, and the file is not saved over",
+       "Preferences not saved to"},
+  };
+  const fs::path dir = fs::path(Prefs::filePath()).parent_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), 0700);
+    fs::remove(Prefs::filePath());
+    { std::ofstream(Prefs::filePath()) << c.text; }
+    ::chmod(Prefs::filePath().c_str(), c.fileMode);
+    ::chmod(dir.c_str(), c.dirMode);
+    log->Clear();
+    Prefs::Reload();
+    EXPECT_FALSE(Prefs::HasKey("progress"));
+    Prefs::SetInt("progress", 1);
+    EXPECT_FALSE(Prefs::Save());
+    ASSERT_EQ(log->errorLines().size(), 2u);
+    EXPECT_NE(log->errorLines()[0].find(c.readLine), std::string::npos) << log->errorLines()[0];
+    EXPECT_EQ(log->errorLines()[0].find("kept aside as"), std::string::npos) << log->errorLines()[0];
+    EXPECT_EQ(log->errorLines()[1].rfind(c.saveLine, 0), 0u) << log->errorLines()[1];
+    ::chmod(dir.c_str(), 0700);
+    ::chmod(Prefs::filePath().c_str(), 0600);
+    EXPECT_EQ(ReadAll(Prefs::filePath()), c.text);
+    EXPECT_FALSE(fs::exists(Prefs::filePath() + ".corrupt"));
+  }
+  // Once the file reads again, so do its entries, and saves go through.
+  Prefs::Reload();
+  fs::remove(Prefs::filePath());
+  EXPECT_TRUE(Prefs::Save());
+
+  // A data folder that cannot be made: the cause is the permission, not a missing file.
+  const fs::path locked = dataDir / "locked";
+  fs::create_directories(locked);
+  ::chmod(locked.c_str(), 0500);
+  const fs::path keep = dataDir;
+  dataDir = locked / "data";
+  RestartEngine();
+  Prefs::SetInt("progress", 2);
+  EXPECT_FALSE(Prefs::Save());
+  ASSERT_EQ(log->errorLines().size(), 1u);
+  EXPECT_NE(log->errorLines()[0].find("cannot make the folder " + dataDir.string() + ": Permission denied"),
+            std::string::npos)
+      << log->errorLines()[0];
+  ::chmod(locked.c_str(), 0700);
+  dataDir = keep;
 }
 
 } // namespace

@@ -26,6 +26,9 @@
 #include "game/StageResult.hpp"
 #include "game/StageSelect.hpp"
 #include "tests/game/finish/FinishSupport.hpp"
+#include "toolkit/RoundRect.hpp"
+#include "app/WindowRun.hpp"
+#include "game/ClearOfBoard.hpp"
 
 using namespace eng;
 
@@ -275,7 +278,7 @@ TEST_P(CameraFitTest, TheBoardsFourCornersAreOnScreenInsideTheSafeAreaOnEverySta
 using CameraFitHint = GameFixture;
 
 TEST_F(CameraFitHint, TheHintsRoomGoesToTheBoardOnLaterStagesAndTheBoardStaysPutUnderTheStroke) {
-  Screen::SetSize(2340, 1080);
+  Screen::SetSize(1080, 2340); // portrait: the top bar is above the board (a wide screen puts it in a column)
   StartGame();
   ASSERT_TRUE(WaitStage(1));
   Step(2);
@@ -308,5 +311,130 @@ INSTANTIATE_TEST_SUITE_P(Aspects, CameraFitTest,
                                          Aspect{"landscape", 2340, 1080, Rect(90, 63, 2160, 1017)},
                                          Aspect{"tablet", 1536, 2048, Rect(0, 0, 1536, 2048)}),
                          [](const testing::TestParamInfo<Aspect>& i) { return std::string(i.param.name); });
+
+// Every screen shape, from a device profile or a window, and a window resized after it opened:
+// the buttons in the safe area and off the board, the board large on a wide screen, the result
+// panels beside the board, the stage select readable.
+struct Layout {
+  const char* name;
+  const char* profile; // "" for a plain window
+  int width, height;   // the window (with a profile: its proportions at this size)
+  int resizeW = 0, resizeH = 0;
+};
+
+class LayoutTest : public GameFixture, public testing::WithParamInterface<Layout> {
+protected:
+  void TearDown() override {
+    Screen::SetSafeArea({0, 0, 0, 0});
+    GameFixture::TearDown();
+  }
+  void SetScreen(int w, int h) {
+    Screen::SetSize(w, h);
+    const Layout& l = GetParam();
+    if (*l.profile) Screen::SetSafeArea(app::ProfileSafeArea(*DeviceProfiles::Find(l.profile), w, h));
+  }
+  // The board's picture: the corners of its boxes through the camera.
+  static Rect Board() {
+    Vector2 lo(1e30f), hi(-1e30f);
+    for (const Vector3& c : BoardCameraFit::BoardCorners()) {
+      const Vector2 s(Camera::main()->WorldToScreenPoint(c));
+      lo = glm::min(lo, s);
+      hi = glm::max(hi, s);
+    }
+    return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+  }
+  // `what` lies in the safe area and off the board.
+  void ExpectBeside(const RectTransform& rt, const std::string& what) {
+    const Rect r = ScreenRect(rt), board = Board();
+    EXPECT_TRUE(Inside(r, Screen::safeArea())) << GetParam().name << ": " << what << " on screen";
+    EXPECT_FALSE(Overlap(r, board)) << GetParam().name << ": " << what << " (" << r.x << ", " << r.y << ", "
+                                    << r.width << ", " << r.height << ") over the board (" << board.x << ", "
+                                    << board.y << ", " << board.width << ", " << board.height << ")";
+  }
+};
+
+TEST_P(LayoutTest, ButtonsPanelsAndTheStageSelectFitTheScreenAndKeepOffTheBoard) {
+  const Layout& l = GetParam();
+  SetScreen(l.width, l.height);
+  StartGame();
+  ASSERT_TRUE(WaitStage(1));
+  if (l.resizeW > 0) SetScreen(l.resizeW, l.resizeH);
+  Step(3);
+  const bool wide = Screen::width() > Screen::height();
+  const Rect board = Board();
+  ASSERT_TRUE(Inside(board, Screen::safeArea())) << l.name;
+  if (wide) {
+    EXPECT_GE(board.height, 0.5f * static_cast<float>(Screen::height())) << l.name << ": the board's height";
+  }
+  for (const Ref<Button>& b : FindObjectsOfType<Button>()) {
+    ExpectBeside(dynamic_cast<RectTransform&>(b->transform()), b->gameObject().name());
+    EXPECT_TRUE(b->targetGraphic.As<Quorvel::RoundRect>()) << b->gameObject().name() << ": one button style";
+  }
+
+  ASSERT_EQ(Play(1), GameManager::State::Win);
+  Step(40); // the banner has popped in
+  Ref<ClearBanner> banner = FindObjectOfType<ClearBanner>();
+  ExpectBeside(dynamic_cast<RectTransform&>(banner->Target->transform()), "the Stage Clear! banner");
+  ExpectBeside(dynamic_cast<RectTransform&>(Named("ButtonNextStage").transform()), "Next Stage");
+  EXPECT_FALSE(Overlap(ScreenRect(dynamic_cast<RectTransform&>(banner->Target->transform())),
+                       ScreenRect(dynamic_cast<RectTransform&>(Named("ButtonNextStage").transform()))))
+      << l.name << ": the banner and Next Stage";
+
+  Changer()->OpenStage(3);
+  ASSERT_TRUE(WaitStage(3));
+  ASSERT_EQ(Play(3, true), GameManager::State::Lose);
+  Step(2);
+  ExpectBeside(dynamic_cast<RectTransform&>(FindObjectOfType<ShowGameOver>()->Target->transform()), "Game Over");
+
+  Ref<StageSelect> select = FindObjectOfType<StageSelect>();
+  select->Open();
+  Step(2);
+  const Rect title = ScreenRect(dynamic_cast<RectTransform&>(Named("Title").transform()));
+  for (const StageSelect::Tile& tile : select->tiles()) {
+    const Rect rt = ScreenRect(dynamic_cast<RectTransform&>(tile.button->transform()));
+    EXPECT_FALSE(Overlap(rt, title)) << l.name << ": the title over tile " << tile.stage;
+    const std::string name = StageList::Name(tile.stage);
+    for (const Ref<Text>& t : tile.button->gameObject().GetComponentsInChildren<Text>()) {
+      if (t->transform().parent()->gameObject().name() == "Number" || t->text() == "\xE2\x9C\x93") continue;
+      // Whole words only: the caption is the name, the words before a space, or the words after it.
+      const std::string& words = t->text();
+      const size_t at = name.find(words);
+      const bool whole = words == name || words == "locked" || words == "play" || words == "cleared" ||
+                         (at == 0 && name[words.size()] == ' ') ||
+                         (at != std::string::npos && at + words.size() == name.size() && name[at - 1] == ' ');
+      EXPECT_TRUE(whole) << l.name << ": tile " << tile.stage << " breaks '" << name << "' at '" << words << "'";
+      const float pixels = static_cast<float>(t->fontSize()) * ScreenRect(t->rectTransform()).height /
+                           t->rectTransform().rect().height;
+      EXPECT_GE(pixels, 11.0f) << l.name << ": tile " << tile.stage << " '" << words << "' is small";
+    }
+  }
+  ASSERT_TRUE(select->currentMark()) << "the stage being played is marked";
+  for (const StageSelect::Tile& tile : select->tiles())
+    if (tile.stage == Changer()->stageNo()) {
+      EXPECT_TRUE(Inside(ScreenRect(dynamic_cast<RectTransform&>(tile.button->transform())),
+                         ScreenRect(*select->currentMark())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, LayoutTest,
+    testing::Values(Layout{"phonePortrait", "phone-portrait", 1080, 2340}, Layout{"phoneLandscape", "phone-landscape", 2340, 1080},
+                    Layout{"plain", "plain", 1080, 1920}, Layout{"window", "", 540, 960},
+                    Layout{"wideWindow", "", 900, 415}, Layout{"tv", "", 1280, 720},
+                    Layout{"portraitResized", "phone-portrait", 415, 900, 600, 700},
+                    Layout{"landscapeResized", "phone-landscape", 900, 415, 700, 1100},
+                    Layout{"windowTurned", "", 540, 960, 960, 540}),
+    [](const testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
+
+TEST(ProfileSafeArea, TheInsetsScaleWithTheWindowOnEachAxis) {
+  const DeviceProfile p = *DeviceProfiles::Find("phone-portrait"); // 1080 x 2340, 90 top, 63 bottom
+  const Rect half = app::ProfileSafeArea(p, 540, 1170);
+  EXPECT_NEAR(half.y, 31.5f, 1e-3f);
+  EXPECT_NEAR(half.y + half.height, 1170 - 45.0f, 1e-3f);
+  const Rect squat = app::ProfileSafeArea(p, 600, 700);
+  EXPECT_NEAR(squat.y, 63.0f * 700 / 2340, 1e-3f);
+  EXPECT_NEAR(squat.width, 600.0f, 1e-3f);
+  EXPECT_EQ(app::ProfileSafeArea(*DeviceProfiles::Find("plain"), 300, 400), Rect(0, 0, 300, 400));
+}
 
 } // namespace

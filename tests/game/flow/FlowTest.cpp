@@ -159,6 +159,48 @@ TEST_F(Flow, PastTheLastStageNextAndRestartFailQuietlyAndTheOldStageStays) {
   }
 }
 
+// A build list with a gap (stage1, stage3, stage4): Next goes to the next stage listed, as the
+// stage select and the continue rule do, and Restart then reloads that stage. Past the last one,
+// the number goes one further and its load fails as the end of the stages.
+class FlowWithAGap : public Flow {
+protected:
+  void SetUp() override {
+    app::RegisterAllTypes();
+    testing_support::EngineOptions o;
+    o.assetsDir = QUORVEL_TEST_DATA_DIR "/flow_assets";
+    StartEngine(o);
+    for (int n : {1, 3, 4}) AddScene("stage" + std::to_string(n), Stage(n));
+  }
+};
+
+TEST_F(FlowWithAGap, NextSkipsTheGapAndRestartReloadsTheStageItReached) {
+  StartGame();
+  ASSERT_TRUE(Loaded(1));
+  Ref<StageChanger> c = FindObjectOfType<StageChanger>();
+  struct Request {
+    const char* name;
+    void (StageChanger::*call)();
+    int stageNo;
+    bool loads; // a new copy of that stage is in place afterwards
+  };
+  for (const Request& r : {Request{"next", &StageChanger::OnNextStage, 3, true},
+                           Request{"restart", &StageChanger::OnRestartStage, 3, true},
+                           Request{"next", &StageChanger::OnNextStage, 4, true},
+                           Request{"next past the last", &StageChanger::OnNextStage, 5, false}}) {
+    SCOPED_TRACE(std::string(r.name) + " to stage" + std::to_string(r.stageNo));
+    log->Clear();
+    const int loads = c->loadCount();
+    (c.Get()->*r.call)();
+    Step(5);
+    EXPECT_EQ(c->stageNo(), r.stageNo);
+    EXPECT_EQ(c->loadCount(), loads + (r.loads ? 1 : 0));
+    EXPECT_EQ(c->loadedStage().name(), "stage" + std::to_string(r.loads ? r.stageNo : 4));
+    EXPECT_EQ(log->Contains("stage" + std::to_string(r.stageNo) + " is not in the build: the stage stays as it is"),
+              !r.loads);
+    EXPECT_EQ(log->errorLines(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(Flow, ClearAndGameOverInOneFrameEndInLoseWithFireworks) {
   StartGame();
   ASSERT_TRUE(Loaded(1));

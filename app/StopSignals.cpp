@@ -1,0 +1,82 @@
+#include "app/StopSignals.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace app {
+namespace {
+
+std::atomic<int> g_signal{0};
+std::mutex g_mutex;
+std::vector<std::string>& Folders() {
+  static auto* folders = new std::vector<std::string>(); // outlives every run, even at exit
+  return *folders;
+}
+
+[[noreturn]] void StopNow(int sig) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto& f : Folders()) {
+      std::error_code ec;
+      std::filesystem::remove_all(f, ec);
+    }
+  }
+  std::fprintf(stderr, "wallbreak: stopped by %s\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+  std::fflush(nullptr);
+  ::_exit(128 + sig);
+}
+
+void Watch(sigset_t set, bool windowRun) {
+  int sig = 0;
+  while (sigwait(&set, &sig) != 0) {
+  }
+  g_signal = sig;
+  if (windowRun) {
+    // The loop ends at its next frame and the game saves as on closing; a run that has not
+    // finished by then is stopped, within the second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  }
+  StopNow(sig);
+}
+
+} // namespace
+
+void InstallStopSignals(bool windowRun) {
+  static std::once_flag once;
+  std::call_once(once, [windowRun] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+    std::thread(Watch, set, windowRun).detach();
+  });
+}
+
+bool StopRequested() { return g_signal.load() != 0; }
+void ExitForStopSignal() { StopNow(g_signal.load() ? g_signal.load() : SIGTERM); }
+
+void AddScratchFolder(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Folders().push_back(path);
+}
+
+void RemoveScratchFolder(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto& f = Folders();
+  f.erase(std::remove(f.begin(), f.end(), path), f.end());
+}
+
+} // namespace app
