@@ -209,13 +209,15 @@ AutoplayRun PlayAutoplay(const AutoplayOptions& o) {
     int64_t startFrame = Time::frameCount();
     double startTime = Time::time();
     ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 2);
+    // The game manager found once, not every frame; again only if it went.
+    Ref<GameManager> g = Manager();
     engine.RunUntil(
         [&] {
-          Ref<GameManager> g = Manager();
+          if (!g.isAlive()) g = Manager();
           return g && (g->StateType() == GameManager::State::Win || g->StateType() == GameManager::State::Lose);
         },
         maxFrames);
-    Ref<GameManager> g = Manager();
+    if (!g.isAlive()) g = Manager();
     oc.result = g ? StateName(g->StateType()) : "NotLoaded";
     if (oc.result == "Play" || oc.result == "Init") oc.result = "Undecided";
     oc.frames = Time::frameCount() - startFrame;

@@ -35,6 +35,22 @@ std::vector<Vector3> BoardCameraFit::BoardCorners() {
   return out;
 }
 
+void BoardCameraFit::ScreenPoints(const eng::Camera& cam, const std::vector<Vector3>& world,
+                                  std::vector<Vector3>& screen) {
+  // Camera::WorldToScreenPoint's steps, with the matrices and the pixel rectangle made once for
+  // all the points rather than for each.
+  const Matrix4x4 view = cam.worldToCameraMatrix(), projection = cam.projectionMatrix();
+  const Rect pixels = cam.pixelRect();
+  screen.resize(world.size());
+  for (size_t i = 0; i < world.size(); ++i) {
+    const Vector4 eye = view * Vector4(world[i], 1);
+    const Vector4 clip = projection * eye;
+    const float w = clip.w != 0 ? clip.w : 1e-20f;
+    const Vector3 v((clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, -eye.z);
+    screen[i] = Vector3(pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z);
+  }
+}
+
 Rect BoardCameraFit::TopTarget() const {
   Rect s = Screen::safeArea();
   if (s.width <= 0 || s.height <= 0)
@@ -117,6 +133,7 @@ bool BoardCameraFit::Fit() {
   float radius = 0;
   for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
   const float lo = radius * 0.2f + cam.nearClipPlane, hi = radius * 40 + 1;
+  std::vector<Vector3> screen;
 
   // The camera looks at the board's centre from `d` away, shifted by (sx, sy) across the view.
   // Finds the nearest distance at which the corners fit `target`, with the board centred in it;
@@ -128,8 +145,8 @@ bool BoardCameraFit::Fit() {
     auto extent = [&](Vector2& elo, Vector2& ehi) {
       elo = Vector2(1e30f);
       ehi = Vector2(-1e30f);
-      for (auto& c : corners) {
-        const Vector3 p = cam.WorldToScreenPoint(c);
+      ScreenPoints(cam, corners, screen);
+      for (const Vector3& p : screen) {
         if (p.z <= cam.nearClipPlane) return false;
         elo = glm::min(elo, Vector2(p));
         ehi = glm::max(ehi, Vector2(p));

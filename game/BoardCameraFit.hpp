@@ -29,6 +29,9 @@ public:
   bool Fit();
   // The corners of the board's boxes, world space (the top four of each box first).
   static std::vector<eng::Vector3> BoardCorners();
+  // Camera::WorldToScreenPoint of each point, the camera's matrices made once for them all.
+  static void ScreenPoints(const eng::Camera& cam, const std::vector<eng::Vector3>& world,
+                           std::vector<eng::Vector3>& screen);
   // Where the corners must fall, in pixels: the room the last fit chose.
   eng::Rect Target() const;
   // The room below the top bar: the safe area less the bands and margins.

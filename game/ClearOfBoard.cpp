@@ -15,8 +15,9 @@ Rect ClearOfBoard::BoardOnScreen() {
   const std::vector<Vector3> corners = BoardCameraFit::BoardCorners();
   if (corners.empty()) return {};
   Vector2 lo(1e30f), hi(-1e30f);
-  for (const Vector3& c : corners) {
-    const Vector3 s = cam->WorldToScreenPoint(c);
+  std::vector<Vector3> screen;
+  BoardCameraFit::ScreenPoints(*cam, corners, screen);
+  for (const Vector3& s : screen) {
     if (s.z <= 0) return {};
     lo = glm::min(lo, Vector2(s));
     hi = glm::max(hi, Vector2(s));

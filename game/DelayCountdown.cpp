@@ -1,6 +1,7 @@
 #include "game/DelayCountdown.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/SceneQueries.hpp"
@@ -25,7 +26,14 @@ void DelayCountdown::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
   size_t used = 0;
   if (!MainScreenCovered() && (ev.state == GameManager::State::Init || ev.state == GameManager::State::Play)) {
-    for (const Ref<StartDelay>& d : FindObjectsOfType<StartDelay>()) {
+    // Most stages have no late walker, some one: the search of the whole tree (which grows with
+    // a wall's capsules, every frame of a stroke) only where there are more, for their order.
+    std::vector<Ref<StartDelay>> delays;
+    if (StartDelay::EnabledCount() == 1)
+      delays.push_back(StartDelay::OnlyEnabled());
+    else if (StartDelay::EnabledCount() > 1)
+      delays = FindObjectsOfType<StartDelay>();
+    for (const Ref<StartDelay>& d : delays) {
       if (!(d->Delay > 0)) continue;
       // Before play every late walker stands for its whole delay; in play only a held one counts.
       Ref<MoveObject> mover = d->GetComponent<MoveObject>();

@@ -5,9 +5,17 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/SceneQueries.hpp"
 #include "engine/core/Time.hpp"
+#include "game/wall/EnabledList.hpp"
 #include "game/wall/WallManager.hpp"
 
 using namespace eng;
+
+void StartDelay::OnEnable() { EnabledList<StartDelay>::Join(this); }
+void StartDelay::OnDisable() { EnabledList<StartDelay>::Leave(this); }
+size_t StartDelay::EnabledCount() { return EnabledList<StartDelay>::Count(); }
+Ref<StartDelay> StartDelay::OnlyEnabled() {
+  return EnabledList<StartDelay>::Count() == 1 ? EnabledList<StartDelay>::First() : Ref<StartDelay>();
+}
 
 void StartDelay::OnStart() {
   mover_ = GetComponent<MoveObject>();

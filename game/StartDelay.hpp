@@ -14,7 +14,13 @@ public:
   // Seconds of game time until it sets off while held; 0 otherwise.
   float remaining() const;
 
+  // The enabled ones, for what looks for them every frame (EnabledList).
+  static size_t EnabledCount();
+  static eng::Ref<StartDelay> OnlyEnabled(); // none unless exactly one is enabled
+
 protected:
+  void OnEnable() override;
+  void OnDisable() override;
   void OnStart() override;
   void OnFrame() override;
 

@@ -1,18 +1,24 @@
 // Labelling, outline tracing and triangulation against the literal rules and OpenCV.
 //
 // Run a Release build: bench_image --benchmark_min_time=0.5
-// Ratios to read: Label_Fast / Label_OpenCV per mask, Outline_Fast / Outline_OpenCV,
-// Triangulate_Fast / Triangulate_Literal per polygon.
+// Ratios to read: Label_Fast / Label_OpenCV per mask (16-bit labels: the same width as ours;
+// 32-bit: OpenCV's usual), Triangulate_Fast / Triangulate_Literal per polygon.
 //
-// Every labelling side reads its whole result inside the timing (a result left untouched in
-// fresh zeroed pages would move the cost of those pages to whoever reads it first). OpenCV's
-// contour tracing is given the bounding box of the outline ours traces, so both trace one shape.
+// Every labelling side reads its whole result inside the timing, with the same plain loop over
+// its labels in memory (a result left untouched in fresh zeroed pages would move the cost of
+// those pages to whoever reads it first). OpenCV labels at 32 bits and, as ours does, at 16.
+//
+// The outlines do different work: ours walks one boundary (a few thousand cells), OpenCV's
+// findContours scans every pixel of the box around it (1.7 million) and traces what it finds.
+// Outline_OpenCV says so in its label and counts the cells each side visits; it is an anchor for
+// the size of the numbers, not a like-for-like ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 
 #include "engine/core/Log.hpp"
 #include "tests/toolkit/image/LiteralImage.hpp"
@@ -83,18 +89,21 @@ const Mask& Random() {
 const Mask& ByIndex(int64_t i) { return i == 0 ? Blobs() : (i == 1 ? Empty() : Random()); }
 const char* kMaskNames[] = {"blobs4096", "empty4096", "random768"};
 
-// Reads every label, as a caller of the labelling does.
-template <typename Labels>
-uint64_t Touch(const Labels& labels) {
+// Reads every label, as a caller of the labelling does: the same loop for every side.
+template <typename Label>
+uint64_t Touch(const Label* labels, size_t n) {
   uint64_t sum = 0;
-  for (auto v : labels) sum += v;
+  for (size_t i = 0; i < n; ++i) sum += labels[i];
   return sum;
 }
 
 void Label_Fast(benchmark::State& state) {
   const Mask& m = ByIndex(state.range(0));
   const auto type = static_cast<AreaType>(state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(Touch(ColorUtil::CreateGroupArea(type, m.cells, m.size)));
+  for (auto _ : state) {
+    const auto labels = ColorUtil::CreateGroupArea(type, m.cells, m.size);
+    benchmark::DoNotOptimize(Touch(labels.data(), labels.size()));
+  }
   state.counters["identical"] =
       ColorUtil::CreateGroupArea(type, m.cells, m.size) == literal::CreateGroupArea(type, m.cells.data(), m.size);
   state.SetLabel(kMaskNames[state.range(0)]);
@@ -103,7 +112,10 @@ void Label_Fast(benchmark::State& state) {
 void Label_Literal(benchmark::State& state) {
   const Mask& m = ByIndex(state.range(0));
   const auto type = static_cast<AreaType>(state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(Touch(literal::CreateGroupArea(type, m.cells.data(), m.size)));
+  for (auto _ : state) {
+    const auto labels = literal::CreateGroupArea(type, m.cells.data(), m.size);
+    benchmark::DoNotOptimize(Touch(labels.data(), labels.size()));
+  }
   state.SetLabel(kMaskNames[state.range(0)]);
 }
 
@@ -119,7 +131,7 @@ void Outline_Fast(benchmark::State& state) {
     n = o.size();
     benchmark::DoNotOptimize(o);
   }
-  state.counters["cells"] = static_cast<double>(n);
+  state.counters["cells_visited"] = static_cast<double>(n); // the boundary walked
   state.counters["identical"] = ColorUtil::GetOutLine(m.cells, m.size) == literal::GetOutLine(m.cells.data(), m.size);
 }
 BENCHMARK(Outline_Fast)->Unit(benchmark::kMillisecond);
@@ -133,21 +145,29 @@ BENCHMARK(Outline_Literal)->Unit(benchmark::kMillisecond);
 #ifdef QUORVEL_HAVE_OPENCV
 cv::Mat AsMat(const Mask& m) { return cv::Mat(m.size.y, m.size.x, CV_8U, const_cast<bool*>(m.cells.data())); }
 
-// Single-threaded, 32-bit labels (16-bit ones overflow on large random masks).
+// Single-threaded; labels of 32 bits (range(2) == 32) or 16 (the width ours has; OpenCV refuses
+// a mask that could need more 16-bit labels than there are, and the case is skipped).
 void Label_OpenCV(benchmark::State& state) {
   cv::setNumThreads(1);
   const Mask& m = ByIndex(state.range(0));
   const int connectivity = state.range(1) == 0 ? 8 : 4;
+  const bool wide = state.range(2) == 32;
   cv::Mat img = AsMat(m), labels;
   int n = 0;
-  for (auto _ : state) {
-    // The labels' buffer is reused from call to call, as a caller of OpenCV would; ours makes a
-    // fresh result each time (its API has no buffer to reuse).
-    n = cv::connectedComponents(img, labels, connectivity, CV_32S);
-    benchmark::DoNotOptimize(Touch(cv::Mat_<int>(labels)));
+  try {
+    for (auto _ : state) {
+      // The labels' buffer is reused from call to call, as a caller of OpenCV would; ours makes a
+      // fresh result each time (its API has no buffer to reuse).
+      n = cv::connectedComponents(img, labels, connectivity, wide ? CV_32S : CV_16U);
+      const size_t count = labels.total();
+      benchmark::DoNotOptimize(wide ? Touch(labels.ptr<int32_t>(), count) : Touch(labels.ptr<uint16_t>(), count));
+    }
+  } catch (const cv::Exception& e) {
+    state.SkipWithError(e.what());
+    return;
   }
   state.counters["regions"] = n - 1;
-  state.SetLabel(kMaskNames[state.range(0)]);
+  state.SetLabel(std::string(kMaskNames[state.range(0)]) + (wide ? " 32-bit" : " 16-bit"));
 }
 
 void Outline_OpenCV(benchmark::State& state) {
@@ -172,6 +192,8 @@ void Outline_OpenCV(benchmark::State& state) {
     benchmark::DoNotOptimize(contours.data());
   }
   state.counters["contours"] = static_cast<double>(contours.size());
+  state.counters["cells_visited"] = static_cast<double>(img.total()); // every pixel of the box
+  state.SetLabel("different work: scans the whole box, ours walks one boundary");
 }
 BENCHMARK(Outline_OpenCV)->Unit(benchmark::kMillisecond);
 #endif
@@ -239,7 +261,8 @@ int RegisterLabelling() {
   for (auto [mask, type] : kLabelCases) {
     benchmark::RegisterBenchmark("Label_Fast", Label_Fast)->Args({mask, type})->Unit(benchmark::kMillisecond);
 #ifdef QUORVEL_HAVE_OPENCV
-    benchmark::RegisterBenchmark("Label_OpenCV", Label_OpenCV)->Args({mask, type})->Unit(benchmark::kMillisecond);
+    for (int bits : {16, 32})
+      benchmark::RegisterBenchmark("Label_OpenCV", Label_OpenCV)->Args({mask, type, bits})->Unit(benchmark::kMillisecond);
 #endif
     benchmark::RegisterBenchmark("Label_Literal", Label_Literal)
         ->Args({mask, type})

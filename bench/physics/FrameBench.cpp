@@ -285,8 +285,8 @@ int main(int argc, char** argv) {
     auto& bare = g_frames["bare/" + c.Name()];
     if (ours.empty() || bare.empty()) continue;
     double m = Quantile(ours, 0.5) / Quantile(bare, 0.5), p = Quantile(ours, 0.9) / Quantile(bare, 0.9);
-    std::printf("columns %2d walkers %4d capsules %5d: median %8.1f us vs %8.1f us (ratio %.2f, goal <= 1.2); "
-                "p90 %8.1f us vs %8.1f us (ratio %.2f, goal <= 1.4)\n",
+    std::printf("columns %2d walkers %4d capsules %5d: median %8.1f us vs %8.1f us (ratio %.2f, goal <= 1.1); "
+                "p90 %8.1f us vs %8.1f us (ratio %.2f, goal <= 1.25)\n",
                 c.columns, c.walkers, c.capsules, Quantile(ours, 0.5) * 1e6, Quantile(bare, 0.5) * 1e6, m,
                 Quantile(ours, 0.9) * 1e6, Quantile(bare, 0.9) * 1e6, p);
   }

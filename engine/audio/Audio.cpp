@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -36,7 +37,10 @@ bool AudioSystem::Open(std::string* error) {
   auto tryDriver = [&](const char* driver) {
     if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // The dummy device sleeps one buffer's length between callbacks and twice that when it
+    // closes: a short buffer there keeps a headless run from waiting 46 ms at its end.
+    const bool dummy = driver && std::string_view(driver) == "dummy";
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, dummy ? 64 : 1024) != 0) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }

@@ -8,8 +8,8 @@ namespace eng {
 
 Mesh::Mesh(const Mesh& other)
     : Object(), vertices_(other.vertices_), normals_(other.normals_), tangents_(other.tangents_),
-      colors_(other.colors_), uvs_(other.uvs_), triangles_(other.triangles_), indexFormat_(other.indexFormat_),
-      bounds_(other.bounds_) {
+      tangentsDerived_(other.tangentsDerived_), colors_(other.colors_), uvs_(other.uvs_),
+      triangles_(other.triangles_), indexFormat_(other.indexFormat_), bounds_(other.bounds_) {
   SetName(other.name());
   SetHideFlags(other.hideFlags());
 }
@@ -26,12 +26,12 @@ void Mesh::CheckVertexCount(size_t count) const {
                         " vertices do not fit 16-bit indices; set IndexFormat::UInt32 first");
 }
 
-void Mesh::CheckTriangles(std::span<const int> tris) const {
+void Mesh::CheckTriangles(std::span<const int> tris, size_t vertexCount, size_t from) const {
   if (tris.size() % 3 != 0)
     throw ArgumentError("Mesh '" + name() + "': the triangle list has " + std::to_string(tris.size()) +
                         " indices, not a multiple of 3");
-  const int n = vertexCount();
-  for (size_t i = 0; i < tris.size(); ++i)
+  const int n = static_cast<int>(vertexCount);
+  for (size_t i = from; i < tris.size(); ++i)
     if (tris[i] < 0 || tris[i] >= n)
       throw ArgumentError("Mesh '" + name() + "': triangle index " + std::to_string(tris[i]) + " at " +
                           std::to_string(i) + " is out of bounds (vertex count " + std::to_string(n) + ")");
@@ -76,8 +76,17 @@ void Mesh::SetNormals(std::vector<Vector3>&& n) {
   Touch();
 }
 
+const std::vector<Vector4>& Mesh::tangents() const {
+  if (tangentsDerived_ && tangentsMadeAt_ != version_) {
+    MakeTangents(tangents_);
+    tangentsMadeAt_ = version_;
+  }
+  return tangents_;
+}
+
 void Mesh::SetTangents(std::span<const Vector4> t) {
   CheckPerVertex(t.size(), "the tangent list");
+  tangentsDerived_ = false;
   tangents_.assign(t.begin(), t.end());
   Touch();
 }
@@ -110,14 +119,14 @@ void Mesh::SetUVs(int channel, std::vector<Vector2>&& uvs) {
 }
 
 void Mesh::SetTriangles(std::span<const int> tris, bool calculateBounds) {
-  CheckTriangles(tris);
+  CheckTriangles(tris, vertices_.size());
   triangles_.assign(tris.begin(), tris.end());
   if (calculateBounds) RecalculateBounds();
   Touch();
 }
 
 void Mesh::SetTriangles(std::vector<int>&& tris, bool calculateBounds) {
-  CheckTriangles(tris);
+  CheckTriangles(tris, vertices_.size());
   triangles_ = std::move(tris);
   if (calculateBounds) RecalculateBounds();
   Touch();
@@ -169,11 +178,22 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::RecalculateTangents() {
+  tangentsDerived_ = false;
+  MakeTangents(tangents_);
+  Touch();
+}
+
+void Mesh::DeriveTangentsOnRead() {
+  tangentsDerived_ = true;
+  tangentsMadeAt_ = 0; // versions start at 1
+  Touch();
+}
+
+void Mesh::MakeTangents(std::vector<Vector4>& out) const {
   const size_t n = vertices_.size();
   const auto& uv0 = uvs_[0];
   if (normals_.size() != n || uv0.size() != n) {
-    tangents_.assign(n, Vector4(1, 0, 0, 1));
-    Touch();
+    out.assign(n, Vector4(1, 0, 0, 1));
     return;
   }
   std::vector<Vector3> tan(n, Vector3(0)), bit(n, Vector3(0));
@@ -191,7 +211,7 @@ void Mesh::RecalculateTangents() {
       bit[k] += bt;
     }
   }
-  tangents_.resize(n);
+  out.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const Vector3 nn = normals_[i];
     Vector3 t = tan[i] - nn * glm::dot(nn, tan[i]); // Gram-Schmidt against the normal
@@ -201,18 +221,67 @@ void Mesh::RecalculateTangents() {
       t = std::fabs(nn.x) < 0.9f ? glm::cross(nn, Vector3(1, 0, 0)) : glm::cross(nn, Vector3(0, 1, 0));
       l = glm::length(t);
       if (l < 1e-20f) {
-        tangents_[i] = Vector4(1, 0, 0, 1);
+        out[i] = Vector4(1, 0, 0, 1);
         continue;
       }
     }
     t /= l;
     const float w = glm::dot(glm::cross(nn, t), bit[i]) < 0 ? -1.0f : 1.0f;
-    tangents_[i] = Vector4(t, w);
+    out[i] = Vector4(t, w);
   }
+}
+
+void Mesh::RewriteFrom(size_t fromVertex, size_t fromIndex, std::span<const Vector3> vertices,
+                       std::span<const Vector3> normals, std::span<const std::vector<Vector2>> uvs,
+                       std::span<const int> triangles) {
+  const size_t n = vertices.size(), oldCount = vertices_.size();
+  if (fromVertex > oldCount || fromVertex > n || fromIndex > triangles_.size() || fromIndex > triangles.size())
+    throw ArgumentError("Mesh '" + name() + "': a rewrite from vertex " + std::to_string(fromVertex) + " and index " +
+                        std::to_string(fromIndex) + " keeps more than the mesh (" + std::to_string(oldCount) +
+                        " vertices, " + std::to_string(triangles_.size()) + " indices) or the new lists (" +
+                        std::to_string(n) + ", " + std::to_string(triangles.size()) + ") hold");
+  if (uvs.size() > static_cast<size_t>(kUVChannels))
+    throw ArgumentError("Mesh '" + name() + "': " + std::to_string(uvs.size()) + " texture channels (at most 8)");
+  CheckVertexCount(n);
+  auto perVertex = [&](size_t count, const char* what) {
+    if (count != 0 && count != n)
+      throw ArgumentError("Mesh '" + name() + "': " + what + " has " + std::to_string(count) +
+                          " entries, but the mesh has " + std::to_string(n) + " vertices");
+  };
+  perVertex(normals.size(), "the normal list");
+  for (const auto& uv : uvs) perVertex(uv.size(), "the texture-coordinate list");
+  // Kept indices may point past a shorter mesh.
+  CheckTriangles(triangles, n, n < oldCount ? 0 : fromIndex);
+
+  // The tail of each list after the kept entries; the whole list where the mesh had none of it.
+  auto tail = [&](auto& list, auto source, size_t from) {
+    if (source.empty()) {
+      list.clear();
+    } else if (list.size() < from) {
+      list.assign(source.begin(), source.end());
+    } else {
+      list.resize(source.size());
+      std::copy(source.begin() + static_cast<std::ptrdiff_t>(from), source.end(),
+                list.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+  };
+  const bool normalsWhole = normals_.size() == oldCount;
+  tail(vertices_, vertices, fromVertex);
+  if (!normalsWhole) normals_.clear();
+  tail(normals_, normals, fromVertex);
+  for (size_t c = 0; c < uvs_.size(); ++c) {
+    auto& list = uvs_[c];
+    if (list.size() != oldCount) list.clear();
+    tail(list, c < uvs.size() ? std::span<const Vector2>(uvs[c]) : std::span<const Vector2>(), fromVertex);
+  }
+  if (colors_.size() != n) colors_.clear();
+  if (tangents_.size() != n) tangents_.clear();
+  tail(triangles_, triangles, fromIndex);
   Touch();
 }
 
 void Mesh::Clear() {
+  tangentsDerived_ = false;
   vertices_.clear();
   normals_.clear();
   tangents_.clear();

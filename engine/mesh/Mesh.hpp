@@ -39,7 +39,9 @@ public:
   const std::vector<Vector3>& normals() const { return normals_; }
   void SetNormals(std::span<const Vector3> n);
   void SetNormals(std::vector<Vector3>&& n);
-  const std::vector<Vector4>& tangents() const { return tangents_; } // w: handedness, +1 or -1
+  // w: handedness, +1 or -1. Derived tangents (DeriveTangentsOnRead) are made here when the mesh
+  // changed since they were last made.
+  const std::vector<Vector4>& tangents() const;
   void SetTangents(std::span<const Vector4> t);
   const std::vector<Color>& colors() const { return colors_; }
   void SetColors(std::span<const Color> c);
@@ -66,6 +68,23 @@ public:
   void RecalculateNormals();
   // From positions, normals and texture channel 0; needs normals and uv of every vertex.
   void RecalculateTangents();
+  // From now on the tangents are those RecalculateTangents would make from the mesh as it is when
+  // they are read, made only then: for a mesh rewritten every frame whose tangents are seldom or
+  // never read. Ends with SetTangents or Clear.
+  void DeriveTangentsOnRead();
+  bool tangentsDerived() const { return tangentsDerived_; }
+
+  // Rewrites the end of the mesh only: the first `fromVertex` vertices keep their position,
+  // normal and texture coordinates, the first `fromIndex` triangle indices stay, and everything
+  // after them comes from the given lists, which describe the whole mesh (normals and each of the
+  // kUVChannels texture channels: one entry per vertex, or none). The mesh is then the one that
+  // SetVertices, SetNormals, SetUVs and SetTriangles(calculateBounds = false) with the whole
+  // lists give, provided the kept parts equal the lists' first entries; only the rest is copied
+  // and checked. Bounds are left as they are. ArgumentError as those calls give, and when a kept
+  // part is longer than the mesh or than its list.
+  void RewriteFrom(size_t fromVertex, size_t fromIndex, std::span<const Vector3> vertices,
+                   std::span<const Vector3> normals, std::span<const std::vector<Vector2>> uvs,
+                   std::span<const int> triangles);
 
   // Empties the mesh (keeps name, flags and index format).
   void Clear();
@@ -76,13 +95,16 @@ public:
 private:
   void CheckPerVertex(size_t count, const char* what) const;
   void CheckVertexCount(size_t count) const;
-  void CheckTriangles(std::span<const int> tris) const;
+  void CheckTriangles(std::span<const int> tris, size_t vertexCount, size_t from = 0) const;
+  void MakeTangents(std::vector<Vector4>& out) const;
   void VerticesResized();
   void Touch() { ++version_; }
 
   std::vector<Vector3> vertices_;
   std::vector<Vector3> normals_;
-  std::vector<Vector4> tangents_;
+  mutable std::vector<Vector4> tangents_; // made on reading while derived
+  bool tangentsDerived_ = false;
+  mutable uint64_t tangentsMadeAt_ = 0; // the version the derived tangents were made at
   std::vector<Color> colors_;
   std::array<std::vector<Vector2>, kUVChannels> uvs_;
   std::vector<int> triangles_;

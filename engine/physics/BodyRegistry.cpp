@@ -13,7 +13,9 @@ Collider* PhysicsShape::ColliderAt(int childIndex) const {
 }
 
 PhysicsShape& BodyRegistry::Add() {
-  entries_.reserve(entries_.size() + 1); // before the entry is made, so a failure leaves nothing
+  // Room first, so that a failure leaves nothing; grown geometrically (a reserve of one more
+  // would copy the whole list on every add once it is full).
+  if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<size_t>(16, 2 * entries_.capacity()));
   PhysicsShape* entry = pool_.Make();
   entry->id = NewId();
   entry->slot = entries_.size();

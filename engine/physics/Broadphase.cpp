@@ -11,6 +11,8 @@ namespace {
 constexpr double kAlpha = 0.7;
 // Below this many leaves a chain costs nothing worth a rebuild.
 constexpr int kSmallTree = 16;
+// Above this many resting leaves Bullet's own tidying of the resting tree is left out.
+constexpr int kQuietTidyLeaves = 512;
 
 int ChildIndex(const btDbvtNode* parent, const btDbvtNode* child) { return parent->childs[1] == child ? 1 : 0; }
 
@@ -70,7 +72,24 @@ void BalancedDbvtBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher)
     m_fixedleft = m_sets[1].m_leaves;
     m_needcleanup = true;
   }
+  // Bullet's tidying of the resting tree (below) takes 1 + leaves / 100 leaves out and in again
+  // every step for as long as leaves keep arriving: a stroke being drawn pays for the whole wall
+  // each frame. A tree this large is kept shallow by the balancing and the rebuild alone.
+  if (m_sets[1].m_leaves > kQuietTidyLeaves) m_fixedleft = 0;
+  const bool tidying = m_fixedleft > 0;
   btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  // While the resting tree takes new leaves, Bullet tidies it by taking leaves out and inserting
+  // them again from the root beside the nearest one: along a wall that builds the chains the
+  // balancing above removes (a drawn 1,000-point stroke: 102 deep for 2,020 leaves). A tree more
+  // than twice as deep as a balanced one is rebuilt whole. Measuring the depth walks the tree, so
+  // it is done when a tidying ends and, while one goes on (a stroke being drawn keeps it going),
+  // once every leaves / 32 steps: a walk of a node or two per step.
+  btDbvt& resting = m_sets[1];
+  if (!tidying || resting.m_leaves < kSmallTree) return;
+  if (m_fixedleft > 0 && ++stepsUnmeasured_ < std::max(8, resting.m_leaves / 32)) return;
+  stepsUnmeasured_ = 0;
+  const int balanced = static_cast<int>(std::ceil(std::log2(static_cast<double>(resting.m_leaves)))) + 1;
+  if (btDbvt::maxdepth(resting.m_root) > 2 * balanced) Rebuild(resting, resting.m_root);
 }
 
 void BalancedDbvtBroadphase::Balance(btDbvt& tree, btDbvtNode* leaf) {

@@ -6,7 +6,10 @@
 // insertion and every query near the end of the line walks the whole chain. After each insertion
 // this broadphase checks the new leaf's depth; when it passes a bound logarithmic in the leaf
 // count, the subtree around the deepest unbalanced ancestor is rebuilt (a scapegoat tree's rule),
-// which keeps insertion and query cost logarithmic, amortised.
+// which keeps insertion and query cost logarithmic, amortised. Bullet's own tidying of the resting
+// tree (leaves taken out and inserted again) can build chains again; a resting tree found more
+// than twice as deep as a balanced one is rebuilt, and past 512 leaves that tidying (whose cost
+// per step grows with the tree) is left out.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <vector>
@@ -35,6 +38,7 @@ private:
 
   std::vector<btDbvtNode*> leaves_, inner_;
   int rebuilds_ = 0;
+  int stepsUnmeasured_ = 0; // steps of a tidying of the resting tree since its depth was measured
 };
 
 } // namespace eng

@@ -94,6 +94,10 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GlDeviceOptions& o, std::string
 
 GlDevice::~GlDevice() {
   if (g_current == this) g_current = nullptr;
+  if (inFlight_ && context_) {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    glDeleteSync(static_cast<GLsync>(inFlight_));
+  }
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -116,6 +120,15 @@ const char* GlDevice::shaderHeader() const {
   return es_ ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n" : "#version 330 core\n";
 }
 
-void GlDevice::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void GlDevice::SwapBuffers() {
+  SDL_GL_SwapWindow(window_);
+  if (!offscreen_) return;
+  if (inFlight_) {
+    auto fence = static_cast<GLsync>(inFlight_);
+    glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(fence);
+  }
+  inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
 
 } // namespace eng

@@ -42,6 +42,9 @@ public:
   // Shader source header for this context: "#version 300 es" or "#version 330 core".
   const char* shaderHeader() const;
 
+  // Shows the frame. Offscreen, where no display paces the loop, the frame before this one is
+  // waited for first: at most one frame is queued (a threaded software renderer otherwise keeps
+  // taking memory for every frame submitted and not yet drawn).
   void SwapBuffers();
   // Counts contexts made in this process, so GPU objects made for an older context are not reused.
   uint32_t generation() const { return generation_; }
@@ -55,6 +58,7 @@ private:
   bool ownsVideo_ = false;
   std::string version_;
   uint32_t generation_ = 0;
+  void* inFlight_ = nullptr; // offscreen: the fence of the last frame shown (a GLsync)
 };
 
 } // namespace eng

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/core/Errors.hpp"
 #include "engine/core/Math.hpp"
@@ -52,16 +56,30 @@ Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 using Painter = std::function<Color(float u, float v, int x, int y)>;
 
+// Painting is the cost (noise per pixel); the pixels of each name are painted once per process
+// and copied into every texture made of it (a new engine, a stage's assets loaded again).
 std::unique_ptr<Texture2D> Paint(const std::string& name, int w, int h, const Painter& paint) {
+  static std::mutex lock;
+  static std::map<std::string, std::vector<Color32>> painted;
+  std::vector<Color32> px;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = painted.find(name);
+    if (it != painted.end()) px = it->second;
+  }
+  if (px.empty()) {
+    px.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+        px[static_cast<size_t>(x + y * w)] = ToColor32(paint(u, v, x, y));
+      }
+    std::lock_guard<std::mutex> hold(lock);
+    painted.emplace(name, px);
+  }
   auto tex = std::make_unique<Texture2D>(w, h, TextureFormat::RGBA32, false);
   tex->SetName(name);
-  std::vector<Color32> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
-      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
-      px[static_cast<size_t>(x + y * w)] = ToColor32(paint(u, v, x, y));
-    }
   tex->SetPixels32(px);
   tex->Apply(false, false);
   return tex;

@@ -202,10 +202,27 @@ Spline::~Spline() {
 
 void Spline::AttachCurve(const CurvePtr& c) {
   curves_.push_back(c);
-  curveListeners_.push_back(c->Changed.Add([this] {
+  curveListeners_.push_back(c->Changed.Add([this, curve = c.get()] {
+    auto at = std::find_if(curves_.begin(), curves_.end(), [curve](const CurvePtr& x) { return x.get() == curve; });
+    Edited(static_cast<size_t>(at - curves_.begin()));
     UpdateLength();
     CurveChanged.Raise();
   }));
+}
+
+void Spline::Edited(size_t fromCurve) {
+  ++revision_;
+  if (edits_.size() == kKeptEdits) edits_.erase(edits_.begin());
+  edits_.push_back({revision_, fromCurve});
+}
+
+size_t Spline::FirstChangedSince(uint64_t revision) const {
+  if (revision >= revision_) return curves_.size();
+  if (edits_.empty() || edits_.front().revision > revision + 1) return 0; // older than the edits kept
+  size_t from = curves_.size();
+  for (auto it = edits_.rbegin(); it != edits_.rend() && it->revision > revision; ++it)
+    from = std::min(from, it->fromCurve);
+  return from;
 }
 
 void Spline::Rebuild() {
@@ -214,6 +231,7 @@ void Spline::Rebuild() {
   curveListeners_.clear();
   for (size_t i = 1; i < nodes_.size(); ++i) AttachCurve(std::make_shared<CubicBezierCurve>(nodes_[i - 1], nodes_[i]));
   if (loop_ && nodes_.size() >= 2) AttachCurve(std::make_shared<CubicBezierCurve>(nodes_.back(), nodes_.front()));
+  Edited(0);
   UpdateLength();
 }
 
@@ -242,6 +260,7 @@ void Spline::AddNode(SplineNodePtr node) {
   } else if (nodes_.size() >= 2) {
     // Only the new curve is measured: appending stays cheap however long the spline is.
     AttachCurve(std::make_shared<CubicBezierCurve>(nodes_[nodes_.size() - 2], nodes_.back()));
+    Edited(curves_.size() - 1);
     starts_.push_back(length_);
     length_ += curves_.back()->length();
   }
@@ -259,6 +278,7 @@ void Spline::RemoveNode(const SplineNodePtr& node) {
   } else {
     // The last node takes the curve that ends at it; any other node the curve that starts at it.
     const size_t removed = index == nodes_.size() ? index - 1 : index;
+    Edited(removed > 0 ? removed - 1 : 0); // the curves after it move down, the one before may join
     curves_[removed]->Changed.Remove(curveListeners_[removed]);
     curves_.erase(curves_.begin() + static_cast<std::ptrdiff_t>(removed));
     curveListeners_.erase(curveListeners_.begin() + static_cast<std::ptrdiff_t>(removed));

@@ -184,17 +184,33 @@ public:
   // Raised whenever nodes are added, removed or changed.
   ChangeEvent CurveChanged;
 
+  // Counts the changes to the curves, so that a reader can tell what changed since it last read.
+  uint64_t revision() const { return revision_; }
+  // The lowest index of a curve made, replaced, moved to another index or reshaped after
+  // `revision` (the curves from there on may differ; those before it are the same curves,
+  // unchanged): curves().size() when nothing changed, 0 when `revision` is older than the last
+  // kKeptEdits changes.
+  size_t FirstChangedSince(uint64_t revision) const;
+  static constexpr size_t kKeptEdits = 64;
+
 private:
   void AttachCurve(const CurvePtr& c);
   void Rebuild(); // curves from nodes
   void UpdateLength();
   void Closing();
+  void Edited(size_t fromCurve);
   std::vector<SplineNodePtr> nodes_;
   std::vector<CurvePtr> curves_;
   std::vector<ChangeEvent::Id> curveListeners_;
   std::vector<float> starts_; // prefix sums of curve lengths, one per curve
   float length_ = 0;
   bool loop_ = false;
+  uint64_t revision_ = 0;
+  struct Edit {
+    uint64_t revision;
+    size_t fromCurve;
+  };
+  std::vector<Edit> edits_; // the last kKeptEdits, oldest first
 };
 
 void RegisterSplineTypes();

@@ -17,6 +17,7 @@ public:
     auto& items = Items();
     items.erase(std::remove(items.begin(), items.end(), c), items.end());
   }
+  static size_t Count() { return Items().size(); }
   // The one that FindObjectOfType gives: the only one there is, or, while two are there (two
   // stages loaded together for a moment), the first in the tree's order.
   static eng::Ref<T> First() {

@@ -18,14 +18,14 @@ using namespace eng;
 
 void MeshBenderCustom::SetSource(const SourceMesh& value) {
   if (value == source) return;
-  SetDirty();
+  SetDirtyWhole();
   source = value;
 }
 
 void MeshBenderCustom::SetMode(FillingMode value) {
   if (value == mode) return;
   mode = value;
-  SetDirty();
+  SetDirtyWhole();
 }
 
 void MeshBenderCustom::Unlisten() {
@@ -40,7 +40,7 @@ void MeshBenderCustom::SetInterval(const CurvePtr& c) {
   spline = {};
   listening_ = curve->Changed.Subscribe([this] { SetDirty(); });
   useSpline = false;
-  SetDirty();
+  SetDirtyWhole();
 }
 
 void MeshBenderCustom::SetInterval(const Ref<Spline>& s, float start, float end) {
@@ -61,10 +61,15 @@ void MeshBenderCustom::SetInterval(const Ref<Spline>& s, float start, float end)
   intervalStart = start;
   intervalEnd = end;
   useSpline = true;
-  SetDirty();
+  SetDirtyWhole();
 }
 
 void MeshBenderCustom::SetDirty() { isDirty = true; }
+
+void MeshBenderCustom::SetDirtyWhole() {
+  isDirty = true;
+  filled_.valid = false;
+}
 
 void MeshBenderCustom::ComputeIfNeeded() {
   if (isDirty) Compute();
@@ -226,7 +231,7 @@ void MeshBenderCustom::Bend(std::vector<Vector3>& positions, std::vector<Vector3
   BendAll(positions, normals);
 }
 
-void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vector3>& normals) {
+void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vector3>& normals, int64_t firstTile) {
   const Prepared& p = Prepare();
   const size_t n = p.xIndex.size();
   const float minX = source.minX(), len = source.length();
@@ -312,8 +317,11 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
                                 " tiles of " + std::to_string(n) + " vertices are too many to bend");
   positions.resize(static_cast<size_t>(tiles) * n);
   normals.resize(positions.size());
-  float offset = 0;
-  for (int64_t i = 0; i < tiles; ++i) {
+  // Tiles before firstTile are kept as they are: the offsets of the last fill say where the
+  // next one starts (the same sums, tile by tile).
+  firstTile = std::min(firstTile, whole);
+  float offset = firstTile > 0 ? filled_.offsets[static_cast<size_t>(firstTile - 1)] + len : 0.0f;
+  for (int64_t i = firstTile; i < tiles; ++i) {
     Vector3* pos = positions.data() + static_cast<size_t>(i) * n;
     Vector3* nrm = normals.data() + static_cast<size_t>(i) * n;
     if (i < whole) {
@@ -354,7 +362,7 @@ void MeshBenderCustom::Rewrite(const std::vector<int>& triangles, const std::vec
   for (int c = 0; c < Mesh::kUVChannels; ++c) out.SetUVs(c, std::span<const Vector2>(uvs ? uvs[c] : src.UV(c)));
   out.SetTriangles(std::span<const int>(triangles), false);
   out.RecalculateBounds();
-  out.RecalculateTangents();
+  out.DeriveTangentsOnRead();
 }
 
 void MeshBenderCustom::FillSingle() {
@@ -362,14 +370,95 @@ void MeshBenderCustom::FillSingle() {
   Rewrite(source.triangles(), nullptr);
 }
 
+int64_t MeshBenderCustom::KeptTiles(int64_t whole) const {
+  const Filled& f = filled_;
+  if (!f.valid || !useSpline || spline->isLoop() || !result.isAlive() || result->version() != f.meshVersion)
+    return 0;
+  // Every distance before the first changed curve samples as it did; at or past the end of either
+  // spline a key is held at the end, which moves.
+  const size_t same = spline->FirstChangedSince(f.revision);
+  float limit = std::min(f.splineLength, spline->length());
+  if (same < spline->curves().size()) limit = std::min(limit, spline->CurveStart(same));
+  const int64_t most = std::min(whole, f.whole);
+  const auto end = f.reach.begin() + most;
+  return std::lower_bound(f.reach.begin(), end, limit) - f.reach.begin();
+}
+
+void MeshBenderCustom::TileReach(const Prepared& p, int64_t from, int64_t whole) {
+  // A whole tile's keys are intervalStart + (offset + (x - minX)) as BendAll rounds them; the
+  // largest x gives the largest. The offsets are summed tile by tile, as BendAll sums them.
+  const float minX = source.minX(), len = source.length();
+  float reach = 0;
+  for (float x : p.xs) reach = std::max(reach, x - minX);
+  std::vector<float>& r = filled_.reach;
+  std::vector<float>& offsets = filled_.offsets;
+  r.resize(static_cast<size_t>(whole));
+  offsets.resize(static_cast<size_t>(whole));
+  for (int64_t i = from; i < whole; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    offsets[k] = k == 0 ? 0.0f : offsets[k - 1] + len;
+    r[k] = intervalStart + (offsets[k] + reach);
+  }
+}
+
+void MeshBenderCustom::TileBounds(size_t perTile, int64_t firstTile) {
+  Filled& f = filled_;
+  const size_t tiles = perTile ? positions_.size() / perTile : 0;
+  const size_t first = static_cast<size_t>(firstTile);
+  f.tileMin.resize(tiles);
+  f.tileMax.resize(tiles);
+  f.tileNumbers.resize(tiles);
+  f.unionMin.resize(tiles + 1);
+  f.unionMax.resize(tiles + 1);
+  f.unionNumbers.resize(tiles + 1);
+  for (size_t t = first; t < tiles; ++t) {
+    const Vector3* v = positions_.data() + t * perTile;
+    Vector3 mn = v[0], mx = v[0];
+    bool numbers = true;
+    for (size_t k = 0; k < perTile; ++k) {
+      mn = glm::min(mn, v[k]);
+      mx = glm::max(mx, v[k]);
+      numbers = numbers && !std::isnan(v[k].x) && !std::isnan(v[k].y) && !std::isnan(v[k].z);
+    }
+    f.tileMin[t] = mn;
+    f.tileMax[t] = mx;
+    f.tileNumbers[t] = numbers ? 1 : 0;
+  }
+  // Union of the tiles before each: with every coordinate a number, the same corners as one
+  // pass over all vertices (a minimum keeps the first of equal values either way).
+  f.unionNumbers[0] = 1;
+  for (size_t t = std::max<size_t>(first, 1); t <= tiles; ++t) {
+    const size_t prev = t - 1;
+    f.unionMin[t] = prev == 0 ? f.tileMin[0] : glm::min(f.unionMin[prev], f.tileMin[prev]);
+    f.unionMax[t] = prev == 0 ? f.tileMax[0] : glm::max(f.unionMax[prev], f.tileMax[prev]);
+    f.unionNumbers[t] = f.unionNumbers[prev] && f.tileNumbers[prev] ? 1 : 0;
+  }
+  Mesh& out = *result;
+  if (tiles == 0 || !f.unionNumbers[tiles])
+    out.RecalculateBounds(); // NaN falls where it falls in one pass
+  else
+    out.SetBounds(Bounds::FromMinMax(f.unionMin[tiles], f.unionMax[tiles]));
+}
+
 void MeshBenderCustom::FillRepeat() {
-  BendAll(positions_, normals_);
-  const size_t n = source.vertices().size();
+  const Prepared& p = Prepare();
+  const size_t n = p.xIndex.size();
+  const float len = source.length();
+  // The tile count as BendAll finds it.
+  int64_t whole = 0;
+  if (len != 0 && useSpline) {
+    const float interval = SplineEnd() - intervalStart;
+    if (interval > 0) whole = static_cast<int64_t>(std::floor(static_cast<double>(interval / len)));
+  }
+  const int64_t kept = KeptTiles(whole);
+  filled_.valid = false; // until this fill is through
+  BendAll(positions_, normals_, kept);
   const size_t tiles = n ? positions_.size() / n : 0;
   const auto& tris = source.triangles();
   Mesh& src = *source.mesh();
+  const size_t from = static_cast<size_t>(kept);
   triangles_.resize(tiles * tris.size());
-  for (size_t i = 0; i < tiles; ++i) {
+  for (size_t i = from; i < tiles; ++i) {
     const int base = static_cast<int>(i * n);
     int* dst = triangles_.data() + i * tris.size();
     for (size_t k = 0; k < tris.size(); ++k) dst[k] = tris[k] + base;
@@ -378,8 +467,26 @@ void MeshBenderCustom::FillRepeat() {
     const auto& uv = src.UV(c);
     auto& list = uvs_[c];
     list.resize(tiles * uv.size());
-    for (size_t i = 0; i < tiles; ++i)
+    for (size_t i = from; i < tiles; ++i)
       std::copy(uv.begin(), uv.end(), list.begin() + static_cast<std::ptrdiff_t>(i * uv.size()));
   }
-  Rewrite(triangles_, uvs_);
+  Mesh& out = *result;
+  const IndexFormat format = positions_.size() > Mesh::kMaxUInt16Vertices ? IndexFormat::UInt32 : src.indexFormat();
+  if (kept > 0 && out.indexFormat() == format) {
+    out.RewriteFrom(from * n, from * tris.size(), positions_, normals_, std::span<const std::vector<Vector2>>(uvs_),
+                    triangles_);
+    TileBounds(n, kept);
+  } else {
+    Rewrite(triangles_, uvs_);
+    if (useSpline && n > 0) TileBounds(n, 0); // the same bounds, and the tiles' own for the next fill
+  }
+  if (useSpline && !spline->isLoop() && n > 0) {
+    Filled& f = filled_;
+    TileReach(p, kept, whole);
+    f.revision = spline->revision();
+    f.splineLength = spline->length();
+    f.whole = whole;
+    f.meshVersion = out.version();
+    f.valid = true;
+  }
 }

@@ -2,7 +2,10 @@
 // Fills its object's mesh by bending a source mesh along an interval of a spline, or along one
 // curve: each source vertex goes to the point of the spline at the distance given by its x, and
 // its y and z are laid across the spline there. The mesh is recomputed at most once per frame,
-// in the late step, when something it depends on has changed.
+// in the late step, when something it depends on has changed. Repeating along a spline that only
+// changed at its end (a stroke being drawn), the whole tiles that lie before the first changed
+// curve are kept as they are and only the rest is bent and written again: the same mesh as a
+// full fill, at the cost of the new end. The mesh's tangents are derived when read.
 #include <cstdint>
 #include <vector>
 
@@ -70,6 +73,8 @@ private:
   };
 
   void SetDirty();
+  // Something other than the spline's curves changed: the next fill starts from nothing.
+  void SetDirtyWhole();
   void Compute();
   // One tile (Once and StretchToInterval differ only in where its vertices go): the source's own
   // triangles and texture layout.
@@ -83,8 +88,15 @@ private:
   // Samples for every distinct x of one tile into sampleCache, then the tile's vertices.
   template <typename KeyToSample>
   void BendTile(const Prepared& p, KeyToSample&& sampleAt, eng::Vector3* pos, eng::Vector3* nrm);
-  void BendAll(std::vector<eng::Vector3>& positions, std::vector<eng::Vector3>& normals);
+  // From tile `firstTile` of Repeat on (the vertices before it are left as they are).
+  void BendAll(std::vector<eng::Vector3>& positions, std::vector<eng::Vector3>& normals, int64_t firstTile = 0);
   void Rewrite(const std::vector<int>& triangles, const std::vector<eng::Vector2>* uvs);
+  // The whole tiles of the last Repeat fill that the next one would bend the same.
+  int64_t KeptTiles(int64_t whole) const;
+  // The largest keys of whole tiles from `from` to `whole` (exclusive), after those kept.
+  void TileReach(const Prepared& p, int64_t from, int64_t whole);
+  // The mesh's bounds from per-tile bounds, those of the tiles from `firstTile` on made again.
+  void TileBounds(size_t perTile, int64_t firstTile);
 
   // Fields in declaration order.
   bool isDirty = false;
@@ -107,4 +119,21 @@ private:
   std::vector<int> triangles_;
   std::vector<eng::Vector2> uvs_[eng::Mesh::kUVChannels];
   int computeCount_ = 0;
+
+  // What the last Repeat fill along a spline left in the mesh, for the next fill to keep.
+  struct Filled {
+    bool valid = false;
+    uint64_t meshVersion = 0;      // the mesh's version just after the fill
+    uint64_t revision = 0; // the spline's
+    float splineLength = 0;
+    // Per whole tile, its offset along the interval and its largest key (distance along the
+    // spline): both increasing.
+    std::vector<float> offsets, reach;
+    int64_t whole = 0;
+    // Per tile, the smallest and largest corner of its vertices and whether all are numbers;
+    // prefix unions of them (entry i: tiles before i).
+    std::vector<eng::Vector3> tileMin, tileMax, unionMin, unionMax;
+    std::vector<uint8_t> tileNumbers, unionNumbers;
+  };
+  Filled filled_;
 };

@@ -63,6 +63,10 @@ void WallManager::AddPath(Vector3 point) {
     for (auto& n : PointerPathes) Sprine->AddNode(n);
     for (size_t i = old; i-- > 0;) Sprine->RemoveNode(Sprine->nodes()[i]);
     StartDraw = true;
+    // A stroke forgotten by ResetPath may have left its wall: this stroke's wall takes its place.
+    // Kept, it would stay in the scene with its capsules and go on re-bending along the spline,
+    // out of reach of ClearStage, one more for every such stroke for as long as the scene lives.
+    if (WallMesh.isAlive()) Object::Destroy(WallMesh->gameObjectRef());
     WallMesh = Instantiate(WallTemplate, WallTemplate->transform().position(), WallTemplate->transform().rotation());
   }
   WallMesh->UpdateSpline(Sprine);

@@ -29,7 +29,8 @@ public:
 
   // Removes the wall and readies the path for a new stroke.
   void ClearStage();
-  // Forgets the points of an unfinished stroke.
+  // Forgets the points of an unfinished stroke. Its wall, if it has one, stays until the next
+  // stroke's second point replaces it (or ClearStage removes it).
   void ResetPath();
   // Offers a world position to the path.
   void AddPath(eng::Vector3 point);

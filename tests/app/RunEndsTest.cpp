@@ -133,7 +133,12 @@ TEST(RunEnds, EveryRunStopsWithinASecondOnSigintOrSigtermAndLeavesNoScratchFolde
           std::this_thread::sleep_for(5ms);
         ASSERT_FALSE(fs::exists(left)) << ReadAll(tmp.path() / "out.txt");
         ASSERT_EQ(ScratchFolders(tmp.path()), 1) << ReadAll(tmp.path() / "out.txt");
-        std::this_thread::sleep_for(300ms);
+        // A run that logs its first stage is under way there (the whole autoplay takes about a
+        // quarter of a second); one that does not, 300 ms on.
+        const auto settled = std::chrono::steady_clock::now() + 300ms;
+        while (std::chrono::steady_clock::now() < settled &&
+               ReadAll(tmp.path() / "out.txt").find("Loaded stage") == std::string::npos)
+          std::this_thread::sleep_for(2ms);
       } else {
         while (std::chrono::steady_clock::now() < until &&
                ReadAll(tmp.path() / "out.txt").find("Loaded stage") == std::string::npos)

@@ -69,6 +69,84 @@ TEST_F(MeshTest, FewerVerticesDropWhatNoLongerFitsAndEveryChangeCounts) {
   EXPECT_TRUE(m.triangles().empty());
 }
 
+// A rewrite of the end keeps the start and takes the rest from the whole lists, as setting the
+// whole lists would; what it cannot keep is refused with the mesh left as it was.
+TEST_F(MeshTest, ARewriteOfTheEndGivesTheMeshOfTheWholeLists) {
+  auto quad = [](float x) {
+    return std::vector<Vector3>{{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}};
+  };
+  std::vector<Vector3> v = quad(0), n(4, Vector3(0, 0, 1));
+  std::vector<Vector2> uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  std::vector<int> t = {0, 1, 2, 0, 2, 3};
+  Mesh m("Strip");
+  m.SetVertices(v);
+  m.SetNormals(n);
+  m.SetUVs(0, uv);
+  m.SetTriangles(t);
+  m.SetColors(std::vector<Color>(4));
+
+  // A second quad after the first: the first's vertices and triangle stay.
+  for (Vector3 p : quad(1)) v.push_back(p);
+  n.resize(8, Vector3(0, 0, 1));
+  uv.insert(uv.end(), uv.begin(), uv.end());
+  t.insert(t.end(), {4, 5, 6, 4, 6, 7});
+  const std::vector<std::vector<Vector2>> uvs = {uv};
+  const uint64_t before = m.version();
+  m.RewriteFrom(4, 6, v, n, uvs, t);
+  EXPECT_EQ(m.vertices(), v);
+  EXPECT_EQ(m.normals(), n);
+  EXPECT_EQ(m.UV(0), uv);
+  EXPECT_TRUE(m.UV(1).empty());
+  EXPECT_EQ(m.triangles(), t);
+  EXPECT_TRUE(m.colors().empty()); // no longer one a vertex
+  EXPECT_GT(m.version(), before);
+
+  struct Case {
+    const char* what;
+    size_t fromVertex, fromIndex, vertices, normals, channels;
+    std::vector<int> triangles;
+    const char* error;
+  } cases[] = {
+      {"keeps more vertices than the mesh has", 9, 0, 8, 8, 1, t, "keeps more than the mesh"},
+      {"keeps more indices than the list has", 4, 13, 8, 8, 1, t, "keeps more than the mesh"},
+      {"a normal list of another length", 4, 6, 8, 5, 1, t, "the normal list has 5 entries"},
+      {"nine texture channels", 4, 6, 8, 8, 9, t, "9 texture channels"},
+      {"a kept index past a shorter mesh", 3, 6, 3, 3, 0, {0, 1, 2, 0, 2, 3}, "triangle index 3"},
+      {"a new index past the end", 4, 6, 8, 8, 1, {0, 1, 2, 0, 2, 3, 4, 5, 8}, "triangle index 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Vector3> cv(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(c.vertices));
+    const std::vector<Vector3> cn(c.normals, Vector3(0, 0, 1));
+    std::vector<std::vector<Vector2>> cuv(c.channels, std::vector<Vector2>(c.vertices));
+    const std::string error = ErrorOf([&] { m.RewriteFrom(c.fromVertex, c.fromIndex, cv, cn, cuv, c.triangles); });
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(m.vertices(), v);
+    EXPECT_EQ(m.triangles(), t);
+  }
+}
+
+// Derived tangents follow the mesh as it is when they are read, until tangents are set.
+TEST_F(MeshTest, DerivedTangentsAreThoseOfTheMeshWhenRead) {
+  Mesh m;
+  m.SetVertices(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  m.SetNormals(std::vector<Vector3>(3, Vector3(0, 0, -1)));
+  m.SetUVs(0, std::vector<Vector2>{{0, 0}, {1, 0}, {0, 1}});
+  m.SetTriangles(std::vector<int>{0, 1, 2});
+  m.DeriveTangentsOnRead();
+  m.SetVertices(std::vector<Vector3>{{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}}); // turned a quarter
+  Mesh made(m);
+  made.RecalculateTangents();
+  ASSERT_EQ(m.tangents().size(), 3u);
+  EXPECT_EQ(m.tangents(), made.tangents());
+  EXPECT_NE(m.tangents()[0], Vector4(1, 0, 0, 1));
+  const std::vector<Vector4> set(3, Vector4(0, 1, 0, -1));
+  m.SetTangents(set);
+  m.SetVertices(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  EXPECT_FALSE(m.tangentsDerived());
+  EXPECT_EQ(m.tangents(), set);
+}
+
 TEST_F(MeshTest, ObjIsMirroredIntoOurHandednessWithItsFacesStillFacingOut) {
   // A square in the xy plane whose counter-clockwise face looks toward +z in OBJ's right-handed
   // space; with x mirrored it still looks toward +z here, clockwise seen from there.

@@ -248,4 +248,26 @@ TEST(ProceduralTextures, TilingTexturesAreSeamless) {
   EXPECT_THROW(ProceduralTextures::Make("nope"), DataError);
 }
 
+// Each name is painted once per process: a texture made again, in another engine, is a texture
+// of its own with that name's pixels and size, never another name's.
+TEST(ProceduralTextures, ATextureMadeAgainInAnotherEngineHasItsOwnPixels) {
+  testing_support::TempDir dir;
+  EngineConfig c;
+  c.consoleLog = false;
+  std::vector<std::vector<Color32>> first;
+  {
+    Engine e(c);
+    for (const std::string& name : ProceduralTextures::Names()) first.push_back(ProceduralTextures::Make(name)->GetPixels32());
+  }
+  Engine e(c);
+  const auto& names = ProceduralTextures::Names();
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto t = ProceduralTextures::Make(names[i]);
+    EXPECT_EQ(t->name(), "gen:" + names[i]);
+    EXPECT_TRUE(t->GetPixels32() == first[i]) << names[i];
+    t->SetPixel(0, 0, Color(0.5f, 0, 1, 1)); // a change to one leaves the next made as painted
+    EXPECT_TRUE(ProceduralTextures::Make(names[i])->GetPixels32() == first[i]) << names[i];
+  }
+}
+
 } // namespace

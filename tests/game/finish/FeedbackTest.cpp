@@ -161,6 +161,27 @@ TEST_F(Feedback, ALateWalkerShowsItsCountdownFromTheWholeDelayDownInGameTime) {
   EXPECT_TRUE(countdown->shown().empty()) << "both walking";
 }
 
+// A stage's late walkers found whether it has one (kept by the components themselves) or more.
+TEST_F(Feedback, EveryLateWalkerOfAStageShowsItsCountdownBeforeTheStroke) {
+  const struct {
+    int stage;
+    std::vector<std::string> shown;
+  } cases[] = {{14, {"2"}}, {27, {"2"}}, {13, {"2", "4"}}};
+  Open(cases[0].stage);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    if (c.stage != cases[0].stage) {
+      Changer()->OpenStage(c.stage);
+      ASSERT_TRUE(WaitStage(c.stage));
+      Settle();
+    }
+    Step(1);
+    std::vector<std::string> shown = FindObjectOfType<DelayCountdown>()->shown();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 TEST_F(Feedback, AnOpenMenuStopsPhysicsWalkersAndClocksAndBackResumesThem) {
   Open(13);
   StartPlay(13);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "engine/core/Errors.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneData.hpp"
@@ -278,4 +281,78 @@ TEST_F(BenderTest, ALongWallWidensItsIndices) {
   EXPECT_EQ(m.vertexCount(), 80000 * 2);
   EXPECT_EQ(m.indexFormat(), IndexFormat::UInt32);
   EXPECT_TRUE(log->errorLines().empty());
+}
+
+// A stroke drawn node by node, a frame after each (the late step keeps the tiles before the new
+// end), bends exactly the mesh a full fill gives: every vertex, normal, texture coordinate and
+// index, the bounds, and tangents equal to those made from the finished mesh. Also after a node
+// in the middle moves, after the last node goes, and across the widening to 32-bit indices.
+TEST_F(BenderTest, AStrokeDrawnPointByPointBendsTheSameMeshAsAFullFill) {
+  std::vector<float> xs;
+  for (int i = 0; i <= 40; ++i) xs.push_back(static_cast<float>(i) / 40.0f); // 82 vertices a tile, 1 long
+  tile = wall_test::TileMesh(xs);
+  auto point = [](int i) {
+    const float x = static_cast<float>(i);
+    return Vector3(x, 0.1f * std::sin(x), 3 * std::sin(x * 0.3f));
+  };
+  auto node = [](Vector3 p) { return std::make_shared<SplineNode>(p, p + Vector3(0.001f, 0, 0)); };
+  spline = GameObject::Create("Stroke")->AddComponent<Spline>();
+  spline->SetNodes({node(point(0)), node(point(1))});
+  bender->SetSource(SourceMesh::Build(tile));
+  bender->SetMode(Mode::Repeat);
+  bender->SetInterval(spline, 0, 0);
+  Step();
+
+  auto same = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+  };
+  std::vector<Vector3> p, n;
+  auto expectFull = [&](bool wholeMesh) {
+    const Mesh& m = *bender->Result();
+    bender->Bend(p, n); // every tile bent afresh
+    ASSERT_TRUE(same(m.vertices(), p));
+    ASSERT_TRUE(same(m.normals(), n));
+    if (!wholeMesh) return;
+    auto fresh = GameObject::Create("Fresh");
+    fresh->AddComponent<MeshFilter>();
+    auto full = fresh->AddComponent<MeshBenderCustom>();
+    full->SetSource(SourceMesh::Build(tile));
+    full->SetMode(Mode::Repeat);
+    full->SetInterval(spline, 0, 0);
+    full->ComputeIfNeeded();
+    const Mesh& f = *full->Result();
+    EXPECT_TRUE(same(m.vertices(), f.vertices()));
+    EXPECT_TRUE(same(m.triangles(), f.triangles()));
+    for (int c = 0; c < Mesh::kUVChannels; ++c) EXPECT_TRUE(same(m.UV(c), f.UV(c))) << c;
+    EXPECT_EQ(m.bounds(), f.bounds());
+    EXPECT_EQ(m.indexFormat(), f.indexFormat());
+    Mesh made(m);
+    made.RecalculateTangents();
+    EXPECT_TRUE(same(m.tangents(), made.tangents()));
+    Object::Destroy(fresh);
+  };
+  const int before = bender->computeCount();
+  constexpr int kPoints = 900; // past 65,535 vertices at about 800 tiles
+  for (int i = 2; i < kPoints; ++i) {
+    spline->AddNode(node(point(i)));
+    Step();
+    // Every frame early on; later every 25th and around the widening (a tile kept wrong stays
+    // wrong, so a later check still sees it).
+    if (i > 150 && i % 25 != 0 && (i < 798 || i > 804)) continue;
+    SCOPED_TRACE(i);
+    expectFull(i % 100 == 0 || i == 801 || i == 802);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(bender->computeCount() - before, kPoints - 2);
+  EXPECT_EQ(bender->Result()->indexFormat(), IndexFormat::UInt32);
+
+  spline->nodes()[400]->SetPosition(point(400) + Vector3(0, 0, 2)); // the curves on each side change
+  Step();
+  expectFull(true);
+  spline->RemoveNode(spline->nodes().back());
+  Step();
+  expectFull(true);
+  spline->AddNode(node(point(kPoints - 1) + Vector3(0.5f, 0, 0.5f)));
+  Step();
+  expectFull(true);
 }

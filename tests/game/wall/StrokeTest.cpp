@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/SceneQueries.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/mesh/MeshComponents.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/UiTypes.hpp"
 #include "game/wall/MouseCheck.hpp"
 #include "game/wall/WallManager.hpp"
@@ -112,6 +115,38 @@ TEST_F(StrokeTest, EndPathNotifiesOnceAndFreezesTheStrokeUntilClearStage) {
   EXPECT_EQ(endDraw.size(), 3u);
 }
 
+// A stroke forgotten by ResetPath after it made a wall (a far point, then a sharp turn back):
+// the next stroke's wall replaces the old one, capsules and all, however often it happens.
+TEST_F(StrokeTest, AForgottenStrokesWallIsReplacedByTheNextOne) {
+  auto capsules = [] {
+    int n = 0;
+    for (const Ref<Collider>& c : FindObjectsOfType<Collider>()) n += c->gameObject().CompareTag("Wall");
+    return n;
+  };
+  Ref<GameObject> first;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    manager->ResetPath();
+    manager->AddPath({0, 0, 0});
+    manager->AddPath({0, 0, 40});
+    if (i == 0) first = manager->WallMesh->gameObjectRef();
+    Step();
+    manager->ResetPath();
+    EXPECT_TRUE(manager->WallMesh.isAlive()); // left as it is until the next stroke has a wall
+    manager->AddPath({0, 0, 38});
+    manager->AddPath({0, 0, 0});
+    Step();
+    EXPECT_EQ(Walls(), 1);
+    EXPECT_EQ(capsules(), static_cast<int>(manager->WallMesh->Colliders.size())); // the current wall's only
+    EXPECT_EQ(spline->CurveChanged.count(), 1u); // only the current wall's bender listens
+  }
+  EXPECT_FALSE(first.isAlive());
+  manager->ClearStage();
+  Step();
+  EXPECT_EQ(Walls(), 0);
+  EXPECT_EQ(capsules(), 0);
+}
+
 TEST_F(StrokeTest, AStrokeDrawnWithAFingerEndsWithAWallThatStopsAWalker) {
   auto walkerObj = GameObject::Create("Walker");
   walkerObj->SetLayer(9);
@@ -186,4 +221,28 @@ TEST_F(StrokeTest, ADragAcrossAButtonDrawsOnlyWhereTheRayHitsTheSurface) {
   ASSERT_EQ(manager->PointerPathes.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) ExpectNear(manager->PointerPathes[i]->position(), expected[i], 1e-3f);
   EXPECT_EQ(endDraw, (std::vector<bool>{false, true})) << "lifting over the button still ends the stroke";
+}
+
+// A stroke drawn a point a frame lays its capsules into the static tree a few at a time, while the
+// tree is being tidied by the broadphase: the tree stays within twice a balanced one's depth, for
+// a wall of a few hundred capsules (tidied) and for one of thousands (tidying left out).
+TEST_F(StrokeTest, ALongDrawnStrokeKeepsTheStaticTreeShallow) {
+  Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->ColliderRadius = 0.5f;
+  for (int points : {240, 1000}) {
+    SCOPED_TRACE(points);
+    manager->ClearStage();
+    Step();
+    const int rebuilds = PhysicsWorld::Get().broadphase().rebuilds();
+    for (int i = 0; i < points; ++i) {
+      const float x = static_cast<float>(i);
+      manager->AddPath({x - 500, 0, 2 * std::sin(x * 0.1f)});
+      Step();
+    }
+    Step(10);
+    const BalancedDbvtBroadphase& bp = PhysicsWorld::Get().broadphase();
+    const int leaves = bp.leafCount(1);
+    ASSERT_GT(leaves, 2 * points - 20);
+    const int balanced = static_cast<int>(std::ceil(std::log2(static_cast<double>(leaves)))) + 1;
+    EXPECT_LE(bp.depth(1), 2 * balanced) << leaves << " leaves, " << bp.rebuilds() - rebuilds << " rebuilds";
+  }
 }
