@@ -96,6 +96,12 @@ TEST(Pictures, TheCommittedOnesAreWhatTheProgramDrawsNow) {
   shown.merge(PicturesShownBy(kSource / "engine" / "window" / "README.md"));
   std::set<std::string> expected = drawn;
   expected.insert("docs/difficulty.png");
+  // Pictures of a person's play (the window on an X server of its own, driven by real X input, and
+  // the page in headless Chromium driven by touch): taken while playing, not drawn by the script.
+  for (const char* played : {"app/screenshots/ink-out.png", "app/screenshots/loss-marked.png", "app/screenshots/hint.png",
+                             "app/screenshots/stage-select-landscape.png", "app/screenshots/countdown-landscape.png",
+                             "web/screenshots/stage1-clear.png"})
+    expected.insert(played);
   EXPECT_EQ(shown, expected) << out;
 
   for (const std::string& name : drawn) {
