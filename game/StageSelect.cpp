@@ -163,7 +163,7 @@ void StageSelect::Build() {
     if (tile.state == Progress::StageState::Cleared) {
       tile.stars = Progress::BestStars(stage);
       RectTransform& row = ui_build::Rect(rt, "Stars", {0.5f, 1}, {0, -h * 0.4f}, {std::min(w - 12, h * 0.6f), h * 0.15f});
-      BuildStarRow(row, tile.stars, std::max(6, static_cast<int>(h * 0.14f)));
+      BuildStarRow(row, tile.stars, std::max(6, static_cast<int>(h * 0.15f * 0.75f)));
     }
     RectTransform& caption = ui_build::Rect(rt, "Caption", {0.5f, 0}, {0, h * 0.05f}, {w - 12, h * 0.4f});
     const std::string name = StageList::Name(stage);

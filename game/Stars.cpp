@@ -153,7 +153,7 @@ void ClearStars::OnLateFrame() {
     lit_ = 0;
     shownFor_ = -1;
     // Every star dim at first; each lights up in its turn.
-    labels_ = BuildStarRow(*Row, 0, std::max(8, static_cast<int>(Row->rect().height * 0.9f)));
+    labels_ = BuildStarRow(*Row, 0, std::max(8, static_cast<int>(Row->rect().height * 0.75f)));
     for (auto& l : labels_) l->transform().SetLocalScale({0.8f, 0.8f, 1});
   }
   if (ev.stageShown) {
