@@ -140,7 +140,7 @@ std::vector<Ref<Text>> BuildStarRow(RectTransform& row, int earned, int size) {
 }
 
 Color ClearStars::Bright() { return {1.0f, 0.84f, 0.1f, 1}; }
-Color ClearStars::Dim() { return {0.05f, 0.2f, 0.1f, 0.55f}; }
+Color ClearStars::Dim() { return {0.03f, 0.22f, 0.1f, 0.8f}; }
 
 void ClearStars::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
