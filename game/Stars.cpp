@@ -42,6 +42,7 @@ float SolutionLength(int stage, float budget, float minInterval) {
   std::error_code ec;
   if (!std::filesystem::exists(Assets::PathOf(rel), ec)) return 0;
   std::vector<Vector3> kept;
+  float length = 0;
   try {
     const Json j = SceneBuilder::ReadFile(rel);
     if (!j.isObject() || !j.contains("points") || !j["points"].isArray()) return 0;
@@ -50,14 +51,16 @@ float SolutionLength(int stage, float budget, float minInterval) {
       const Json& p = pts[i];
       if (!p.isArray() || p.size() != 3) return 0;
       const Vector3 at(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
-      if (!kept.empty() && glm::length(at - kept.back()) < minInterval) continue;
-      if (budget > 0 && !kept.empty() && PathLength(kept) + glm::length(at - kept.back()) > budget) break;
+      const float step = kept.empty() ? 0 : glm::length(at - kept.back());
+      if (!kept.empty() && step < minInterval) continue;
+      if (budget > 0 && length + step > budget) break;
+      length += step;
       kept.push_back(at);
     }
   } catch (const DataError&) {
     return 0; // the autoplay and the stage checks report a broken solution
   }
-  return kept.size() < 2 ? 0 : PathLength(kept);
+  return kept.size() < 2 ? 0 : length;
 }
 
 } // namespace
