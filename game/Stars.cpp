@@ -66,13 +66,16 @@ float SolutionLength(int stage, float budget, float minInterval) {
 } // namespace
 
 float Rule::threeUpTo() const {
-  if (shortestWin > 0) return shortestWin * (1 + threeMargin);
-  return budget > 0 ? budget * kThreeWithoutReference : kAny;
+  if (shortestWin <= 0) return budget > 0 ? budget * kThreeWithoutReference : kAny;
+  // Never past halfway from the reference to the two-star limit: two stars keep a band of their own.
+  return std::min(shortestWin * (1 + threeMargin), 0.5f * (shortestWin + twoUpTo()));
 }
 
 float Rule::twoUpTo() const {
-  if (budget > 0) return budget * twoShare;
-  return shortestWin > 0 ? shortestWin * kTwoWithoutBudget : kAny;
+  if (budget <= 0) return shortestWin > 0 ? shortestWin * kTwoWithoutBudget : kAny;
+  // A budget little above the reference (budgets are set 10-30 % over the solution) still leaves
+  // one star a band: two stars reach at least halfway from the reference to the budget.
+  return shortestWin > 0 ? std::max(budget * twoShare, 0.5f * (shortestWin + budget)) : budget * twoShare;
 }
 
 int Earned(float length, const Rule& rule) {

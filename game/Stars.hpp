@@ -8,8 +8,11 @@
 //   "starBudgetShare" two stars up to starBudgetShare x the wall budget     (default 0.9)
 // The stage's stored solution is a winning wall too: the shorter of it and shortestWin is the
 // reference, so a stage not rated yet (or rated before a change made it shorter) still has one.
-// Without a budget two stars go up to twice the reference; with no reference at all three stars
-// go up to half the budget, and a stage with neither gives three for any clear.
+// The bands keep their order: three stars reach at most halfway from the reference to the
+// two-star limit, and two stars at least halfway from the reference to the budget (a budget is
+// set a little above the solution). Without a budget two stars go up to twice the reference;
+// with no reference at all three stars go up to half the budget, and a stage with neither gives
+// three for any clear.
 #include <limits>
 #include <string>
 #include <vector>

@@ -51,11 +51,22 @@ TEST(StarRule, LengthsAgainstTheThresholds) {
       {"past the budget share", R(10, 20), 18.01f, 1},
       {"the whole budget", R(10, 20), 20, 1},
       // The stage's own thresholds.
-      {"a wide margin", R(10, 20, 0.5f), 15, 3},
-      {"a small share", R(10, 20, 0.2f, 0.65f), 13.5f, 1},
+      {"a wider margin", R(10, 20, 0.3f), 13, 3},
+      {"a wider margin, past it", R(10, 20, 0.3f), 13.01f, 2},
+      {"a small share", R(10, 20, 0.2f, 0.8f), 16, 2},
+      {"a small share, past it", R(10, 20, 0.2f, 0.8f), 16.01f, 1},
       {"no margin", R(10, 20, 0), 10.01f, 2},
-      // Three stars reach past the two-star share: the three-star rule comes first.
-      {"a budget close to the shortest win", R(18, 20), 19.5f, 3},
+      // The bands keep their order: three stars stop halfway to the two-star limit (here 18)...
+      {"a very wide margin stops halfway", R(10, 20, 0.9f), 14, 3},
+      {"a very wide margin, past halfway", R(10, 20, 0.9f), 14.01f, 2},
+      // ...and two stars reach halfway to the budget (here 15), however small the share.
+      {"a very small share reaches halfway", R(10, 20, 0.2f, 0.5f), 15, 2},
+      {"a very small share, past halfway", R(10, 20, 0.2f, 0.5f), 15.01f, 1},
+      // A budget a little over the shortest win (a stage not rated yet, its solution the
+      // reference): three bands all the same, two at 19, three at 18.5.
+      {"a tight budget, three", R(18, 20), 18.5f, 3},
+      {"a tight budget, two", R(18, 20), 19, 2},
+      {"a tight budget, one", R(18, 20), 19.5f, 1},
       // No budget: two stars up to twice the reference.
       {"no budget, in the margin", R(10, 0), 12, 3},
       {"no budget, twice the shortest", R(10, 0), 20, 2},
