@@ -186,6 +186,16 @@ protected:
     RunUntil([&] { return State() == GameManager::State::Win || State() == GameManager::State::Lose; }, 60 * 60);
     return State();
   }
+  // A straight wall on stage `stage` from (x0, z) to (x1, z), points a little over 1 apart.
+  GameManager::State PlayLine(float x0, float x1, float z) {
+    Settle();
+    std::vector<Vector3> pts;
+    const int n = std::max(1, static_cast<int>(std::floor((x1 - x0) / 1.02f)));
+    for (int i = 0; i <= n; ++i) pts.emplace_back(x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(n), 0, z);
+    ScriptedPointerInput::Get().StrokeWorld(0, pts, 0, 2);
+    RunUntil([&] { return State() == GameManager::State::Win || State() == GameManager::State::Lose; }, 60 * 60);
+    return State();
+  }
   Ref<ClearStars> Banner() { return FindObjectOfType<ClearStars>(); }
   Ref<StageSelect> Select() { return FindObjectOfType<StageSelect>(); }
   const StageSelect::Tile& Tile(int stage) {
@@ -247,6 +257,25 @@ TEST_F(StarsPlay, TheBannerLightsTheEarnedStarsOneAfterAnotherWithASoundEach) {
   EXPECT_EQ(Banner()->labels()[2]->color(), ClearStars::Dim());
   EXPECT_EQ(StarSounds(), 1);
   EXPECT_EQ(log->errorLines().size(), 0u) << log->errorLines()[0];
+}
+
+TEST_F(StarsPlay, OnAStageWithABudgetTheBandsFollowTheBudget) {
+  // Stage 3: a budget of 3.9 over a solution of 3 (the reference, not rated): three stars up to
+  // 3.225, two up to 3.51, one up to the budget.
+  struct Case {
+    float x0, x1;
+    int stars;
+  };
+  const Case cases[] = {{-0.5f, 2.5f, 3}, {-1.0f, 2.5f, 2}, {-1.2f, 2.6f, 1}};
+  Prefs::SetInt(Progress::kHighestClearedKey, 2);
+  StartGame();
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WaitStage(3));
+    ASSERT_EQ(PlayLine(c.x0, c.x1, 3.5f), GameManager::State::Win) << c.x1 - c.x0;
+    EXPECT_EQ(Banner()->earned(), c.stars) << "a wall of " << c.x1 - c.x0;
+    Changer()->OnRestartStage();
+  }
+  EXPECT_EQ(Progress::BestStars(3), 3);
 }
 
 TEST_F(StarsPlay, TheBestIsKeptAcrossARestartAndNeverLowered) {
