@@ -24,6 +24,7 @@
 #include "game/GameManager.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageResult.hpp"
+#include "game/Stars.hpp"
 #include "game/StrokeGuard.hpp"
 
 using namespace eng;
@@ -222,6 +223,7 @@ AutoplayRun PlayAutoplay(const AutoplayOptions& o) {
     if (oc.result == "Play" || oc.result == "Init") oc.result = "Undecided";
     oc.frames = Time::frameCount() - startFrame;
     oc.seconds = Time::time() - startTime;
+    if (oc.result == "Win") oc.stars = stars::OfCurrentWall(stage);
     out.push_back(oc);
     // The solution is there to win and the tap to lose: anything else is a failure of the run.
     const char* expected = o.tap ? "Lose" : "Win";
@@ -256,12 +258,13 @@ AutoplayRun PlayAutoplay(const AutoplayOptions& o) {
 bool AutoplayRun::ok() const { return !outcomes.empty() && errorLines == 0; }
 
 std::string FormatOutcomeTable(const std::vector<StageOutcome>& outcomes) {
-  std::string s = "\nstage     result      frames   seconds\n";
+  std::string s = "\nstage     result      frames   seconds  stars\n";
   char line[128];
   int wins = 0;
   for (auto& o : outcomes) {
-    std::snprintf(line, sizeof line, "stage%-4d %-10s %7lld %9.2f\n", o.stage, o.result.c_str(),
-                  static_cast<long long>(o.frames), o.seconds);
+    const std::string stars = o.stars > 0 ? std::to_string(o.stars) : "-";
+    std::snprintf(line, sizeof line, "stage%-4d %-10s %7lld %9.2f  %5s\n", o.stage, o.result.c_str(),
+                  static_cast<long long>(o.frames), o.seconds, stars.c_str());
     s += line;
     wins += o.result == "Win";
   }

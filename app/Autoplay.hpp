@@ -24,6 +24,7 @@ struct StageOutcome {
   std::string result; // "Win", "Lose", "Undecided", "NotLoaded"
   int64_t frames = 0; // frames from the stroke's first point to the result
   double seconds = 0; // game time from the stroke's first point to the result
+  int stars = 0;      // the stars the clear earned (game/Stars.hpp); 0: not won
 };
 
 // The solution stroke of a stage: world points from assets/scenes/stageN.solution.json.

@@ -147,6 +147,9 @@ const std::vector<Row>& Rows() {
        [](Collected& c, const Arg& a) { c.o.rateShow = a.Text(); }},
       {"--progress", "", std::nullopt, {M::Rate}, "a line on stderr per stage",
        [](Collected& c, const Arg&) { c.o.rate.progress = true; }},
+      {"--write-shortest", "", std::nullopt, {M::Rate}, "write the shortest win found into each stage's info file "
+       "(\"shortestWin\", which the stars are measured against)",
+       [](Collected& c, const Arg&) { c.o.rate.writeShortest = true; }},
       {"--merge", "FILE...", std::nullopt, {M::Rate}, "one table and rating of these rating files (no plays)",
        [](Collected& c, const Arg& a) { c.o.rateMerge.push_back(a.Text()); }, nullptr, true},
       {"--columns", "N", std::nullopt, {M::Gallery}, "columns of the contact sheet (default 6)",

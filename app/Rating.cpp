@@ -12,6 +12,8 @@
 #include "app/RatingCurve.hpp"
 #include "app/Runner.hpp"
 #include "app/StageBoot.hpp"
+#include "app/StageInfo.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/Time.hpp"
@@ -23,6 +25,7 @@
 #include "engine/render/Texture2D.hpp"
 #include "game/BreakableObject.hpp"
 #include "game/GameManager.hpp"
+#include "game/Stars.hpp"
 
 using namespace eng;
 
@@ -405,11 +408,16 @@ nlohmann::json RunRating(const RateOptions& o) {
     std::string error;
     int errorLines = 0, plays = 0;
     std::string firstError;
+    float shortestWin = 0;
     auto play = [&](const std::vector<Vector3>& stroke) {
       PlayResult r = PlayStage(stage, stroke, o);
       ++plays;
       if (r.errorLines && firstError.empty()) firstError = r.firstError;
       errorLines += r.errorLines;
+      if (r.result == "Win" && stroke.size() >= 2) {
+        const float length = stars::PathLength(stroke);
+        if (shortestWin == 0 || length < shortestWin) shortestWin = length;
+      }
       return r.result;
     };
     if (!SurveyStage(stage, board, targets, error)) {
@@ -459,6 +467,7 @@ nlohmann::json RunRating(const RateOptions& o) {
       Vector3 at = solution.empty() ? Vector3((x.xMin + x.xMax) / 2, 0, (x.zMin + x.zMax) / 2) : solution.front();
       e["tap"] = play({at});
     }
+    if (shortestWin > 0) e["shortestWin"] = std::round(shortestWin * 100) / 100;
     e["plays"] = plays;
     e["errorLines"] = errorLines;
     if (!firstError.empty()) e["firstError"] = firstError;
@@ -603,6 +612,22 @@ int RunRateCommand(const RateOptions& o, const std::vector<std::string>& merge, 
       return 1;
     }
   }
+  if (o.writeShortest)
+    for (auto& e : doc["stages"]) {
+      const int stage = e.value("stage", 0);
+      const float shortest = ShortestWinOf(e);
+      if (shortest <= 0) {
+        std::printf("stage%d: no win found; its info file is left as it is\n", stage);
+        continue;
+      }
+      std::string error;
+      if (!WriteShortestWin(stage, shortest, &error)) {
+        std::fprintf(stderr, "--write-shortest: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("stage%d: shortestWin %.2f written to %s\n", stage, shortest,
+                  Assets::PathOf("scenes/stage" + std::to_string(stage) + ".info.json").c_str());
+    }
   bool loaded = !doc["stages"].empty();
   for (auto& e : doc["stages"]) loaded = loaded && !e.contains("error");
   if (!loaded) return 1;

@@ -54,6 +54,7 @@ struct RateOptions {
   std::string outFile;               // empty: no JSON file
   bool printTable = true;
   bool progress = false; // a line on stderr per stage
+  bool writeShortest = false; // the shortest win found into each stage's info file (app/StageInfo.hpp)
 };
 
 struct PlayResult {
@@ -77,6 +78,7 @@ bool SurveyStage(int stage, Board& board, std::vector<eng::Vector2>& targets, st
 // Rates the stages and returns the rating document (the JSON written by --out):
 // {"seed", "quick", "maxPlaySeconds", "stages": [{"stage", "board", "targets", "families":
 // {name: {"wins", "tries", "undecided", "winners": [...], "undecidedStrokes": [...]}}, "randomRate", "solution", "tap",
+// "shortestWin" (the length of the shortest winning stroke played; absent when none won),
 // "errorLines", "firstError", "breaks": [...]}]}.
 nlohmann::json RunRating(const RateOptions& options);
 

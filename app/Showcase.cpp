@@ -77,12 +77,14 @@ bool ClearAndSelect(const std::string& dir) {
   Run run(540, 960);
   if (!run.ok) return false;
   Engine& engine = *run.engine;
-  // A player some way in: the first stages cleared, the next one played now.
+  // A player some way in: the first stages cleared (one with every star, one with two), the next
+  // one played now.
   const int stage = 3;
-  for (int s = 1; s < stage; ++s) Progress::MarkCleared(s);
+  for (int s = 1; s < stage; ++s) Progress::MarkCleared(s, s == 1 ? 3 : 2);
   SceneManager::LoadScene("MainScene");
   if (!Ready(engine, stage) || !Win(engine, stage)) return false;
-  engine.RunFrames(38); // the shells at their widest
+  // The shells at their widest in their second round (a round is 1.6 s), the banner's stars lit.
+  engine.RunFrames(38 + 96);
   if (!Save(dir + "/clear.png")) return false;
   ClickObject(FindObjectOfType<ShowNextStage>()->ButtonNextStage->gameObject());
   if (!Ready(engine, stage + 1)) return false;

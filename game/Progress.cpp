@@ -1,21 +1,35 @@
 #include "game/Progress.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Scene.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
+#include "game/Stars.hpp"
 
 using namespace eng;
 
 int Progress::HighestCleared() { return std::max(0, Prefs::GetInt(kHighestClearedKey, 0)); }
 
-void Progress::MarkCleared(int stage) {
-  if (stage <= HighestCleared()) return;
-  Prefs::SetInt(kHighestClearedKey, stage);
-  Prefs::Save();
+std::string Progress::StarsKey(int stage) { return "progress.stars." + std::to_string(stage); }
+
+int Progress::BestStars(int stage) { return std::clamp(Prefs::GetInt(StarsKey(stage), 0), 0, stars::kMost); }
+
+void Progress::MarkCleared(int stage, int earned) {
+  bool changed = false;
+  if (stage > HighestCleared()) {
+    Prefs::SetInt(kHighestClearedKey, stage);
+    changed = true;
+  }
+  earned = std::clamp(earned, 0, stars::kMost);
+  if (earned > BestStars(stage)) {
+    Prefs::SetInt(StarsKey(stage), earned);
+    changed = true;
+  }
+  if (changed) Prefs::Save();
 }
 
 Progress::StageState Progress::StateOf(int stage) {
@@ -52,5 +66,9 @@ void ProgressKeeper::OnCreate() {
 
 void ProgressKeeper::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
-  if (ev.won) Progress::MarkCleared(ev.stageNo);
+  if (!ev.won) return;
+  float length = 0;
+  const int earned = stars::OfCurrentWall(ev.stageNo, &length);
+  Log::InfoFormat("Stars: {0} for a wall of {1}", earned, std::round(length * 100) / 100);
+  Progress::MarkCleared(ev.stageNo, earned);
 }

@@ -19,6 +19,7 @@
 #include "game/StageObjects.hpp"
 #include "game/StageResult.hpp"
 #include "game/StageSelect.hpp"
+#include "game/Stars.hpp"
 #include "game/StrokeGuard.hpp"
 #include "game/wall/AutoTiling.hpp"
 #include "game/wall/WallManager.hpp"
@@ -49,6 +50,11 @@ void RegisterTypes() {
       .Field("Subtitle", &ClearBanner::Subtitle)
       .Field("PopSeconds", &ClearBanner::PopSeconds)
       .Field("TopClearance", &ClearBanner::TopClearance);
+  r.Add<ClearStars>("ClearStars")
+      .Field("Row", &ClearStars::Row)
+      .Field("FirstAfter", &ClearStars::FirstAfter)
+      .Field("Interval", &ClearStars::Interval)
+      .Field("PopSeconds", &ClearStars::PopSeconds);
   r.Add<FireworksShow>("FireworksShow").Field("Shells", &FireworksShow::Shells);
   r.Add<StageSelect>("StageSelect")
       .Field("Panel", &StageSelect::Panel)

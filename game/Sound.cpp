@@ -100,6 +100,14 @@ std::vector<float> InkOut() {
   return out;
 }
 
+std::vector<float> Star(float freq) {
+  // A short bell: a bright note with a fifth above it, ringing out.
+  std::vector<float> out = Silence(0.45f);
+  AddTone(out, 0.0f, 0.45f, freq, 0.2f, 7, 0.15f);
+  AddTone(out, 0.0f, 0.3f, freq * 1.5f, 0.07f, 12, 0);
+  return out;
+}
+
 std::vector<float> ButtonPress() {
   std::vector<float> out = Silence(0.05f);
   AddTone(out, 0, 0.05f, 1250, 0.3f, 70, 0.1f);
@@ -119,6 +127,10 @@ std::map<std::string, AudioClipPtr> Make() {
   add("lose", Lose());
   add("button", ButtonPress());
   add("inkout", InkOut());
+  // One a star as the banner lights them, each a step higher.
+  add("star1", Star(880.0f));
+  add("star2", Star(1108.73f));
+  add("star3", Star(1318.51f));
   return m;
 }
 
@@ -126,7 +138,8 @@ float Volume(const std::string& name) {
   // Measured on the effects above (loudest 50 ms, RMS): draw -30 dB, button -27 dB, break -10 dB,
   // lose -14 dB, win -15 dB at full volume; the crash is brought below the win.
   static const std::map<std::string, float> levels = {
-      {"draw", 0.5f}, {"button", 0.7f}, {"break", 0.5f}, {"lose", 0.8f}, {"win", 1.0f}, {"inkout", 0.8f}};
+      {"draw", 0.5f}, {"button", 0.7f}, {"break", 0.5f}, {"lose", 0.8f}, {"win", 1.0f}, {"inkout", 0.8f},
+      {"star1", 0.6f}, {"star2", 0.6f}, {"star3", 0.6f}};
   auto it = levels.find(name);
   return it == levels.end() ? 1.0f : it->second;
 }

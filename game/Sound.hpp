@@ -14,7 +14,8 @@
 
 namespace sound_bank {
 constexpr int kSampleRate = 22050;
-// The effects by name: "draw", "break", "win", "lose", "button", "inkout". Deterministic.
+// The effects by name: "draw", "break", "win", "lose", "button", "inkout", "star1" to "star3".
+// Deterministic.
 std::map<std::string, eng::AudioClipPtr> Make();
 // The volume (0..1) each effect is played at: the win the loudest, every one with room for a
 // second sound on top (a break and the loss overlap).

@@ -7,6 +7,7 @@
 #include "engine/core/SceneQueries.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
+#include "game/Stars.hpp"
 #include "game/UiBuild.hpp"
 #include "game/wall/EnabledList.hpp"
 #include "toolkit/RoundRect.hpp"
@@ -155,10 +156,16 @@ void StageSelect::Build() {
                        : tile.state == Progress::StageState::Open  ? open
                                                                    : locked;
     tile.button = ui_build::RoundButton(rt, look, 26);
-    RectTransform& number = ui_build::Rect(rt, "Number", {0.5f, 1}, {0, -h * 0.05f}, {w, h * 0.46f});
+    // The number at the top, the best stars under it (a cleared stage), the caption at the bottom.
+    RectTransform& number = ui_build::Rect(rt, "Number", {0.5f, 1}, {0, -h * 0.03f}, {w, h * 0.33f});
     const Color ink = tile.state == Progress::StageState::Locked ? Color(0.8f, 0.82f, 0.85f, 1) : Color::White();
-    ui_build::Label(number, std::to_string(stage), static_cast<int>(h * 0.32f), ink);
-    RectTransform& caption = ui_build::Rect(rt, "Caption", {0.5f, 0}, {0, h * 0.05f}, {w - 12, h * 0.44f});
+    ui_build::Label(number, std::to_string(stage), static_cast<int>(h * 0.27f), ink);
+    if (tile.state == Progress::StageState::Cleared) {
+      tile.stars = Progress::BestStars(stage);
+      RectTransform& row = ui_build::Rect(rt, "Stars", {0.5f, 1}, {0, -h * 0.36f}, {std::min(w - 12, h * 0.75f), h * 0.19f});
+      BuildStarRow(row, tile.stars, std::max(6, static_cast<int>(h * 0.19f * 0.75f)));
+    }
+    RectTransform& caption = ui_build::Rect(rt, "Caption", {0.5f, 0}, {0, h * 0.05f}, {w - 12, h * 0.39f});
     const std::string name = StageList::Name(stage);
     const bool named = name != "Stage " + std::to_string(stage);
     const std::string text = tile.state == Progress::StageState::Locked ? "locked"
@@ -168,7 +175,7 @@ void StageSelect::Build() {
     // As large as the tile allows, on one line or two split at a space, never inside a word: the
     // split (or none) that gives the largest font wins.
     const int largest = std::max(14, static_cast<int>(h * 0.17f));
-    CaptionLines(caption, text, w - 12, h * 0.44f, largest, ink);
+    CaptionLines(caption, text, w - 12, h * 0.39f, largest, ink);
     if (tile.state == Progress::StageState::Cleared) {
       // A tick in a dark badge in the corner: readable on the green.
       const float d = h * 0.3f;

@@ -1,6 +1,6 @@
 #pragma once
-// The stage select screen: a grid of the build's stages, cleared ones marked, the next one open,
-// later ones locked. Choosing a stage loads it through the stage changer's loading sequence.
+// The stage select screen: a grid of the build's stages, cleared ones marked with their best
+// stars, the next one open, later ones locked. Choosing a stage loads it through the stage changer's loading sequence.
 // Opened by the main screen's button (OpenButton) or by the ending; Back returns to where it
 // was opened from.
 #include <functional>
@@ -31,6 +31,7 @@ public:
   struct Tile {
     int stage = 0;
     Progress::StageState state = Progress::StageState::Locked;
+    int stars = 0; // the best stars shown on a cleared tile (0 to 3)
     eng::Ref<eng::Button> button;
   };
   const std::vector<Tile>& tiles() const { return tiles_; }

@@ -3,9 +3,11 @@
 // the log as another program reads it through a pipe.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,37 @@ TEST(ProgramOutput, PlainLinesReachAPipeInOrderWithErrors) {
   EXPECT_LT(first("RuntimeInitializer"), first("CheckLoadedStage")) << all;
   EXPECT_EQ(first("loaded:MainScene"), first("CheckLoadedStage") + 1) << all;
   EXPECT_LT(first("loaded:MainScene"), first(failed)) << all;
+}
+
+// --rate --write-shortest: the shortest win the rating played goes into the stage's info file
+// beside its name and idea, and the game's stars then measure against it.
+TEST(ProgramOutput, RateWritesTheShortestWinIntoTheInfoFile) {
+  testing_support::TempDir assets;
+  fs::copy(QUORVEL_ASSETS_SOURCE_DIR, assets.path(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path info = assets.path() / "scenes" / "stage3.info.json";
+  const nlohmann::json before = nlohmann::json::parse(std::ifstream(info));
+  testing_support::TempDir data;
+  const std::string command = "QUORVEL_ASSETS='" + assets.path().string() + "' XDG_DATA_HOME='" + data.path().string() +
+                              "' '" WALLBREAK_PROGRAM "' --rate --stage 3 --quick --family line --write-shortest 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string all;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, pipe)) all += buf;
+  ASSERT_EQ(::pclose(pipe), 0) << all;
+  EXPECT_NE(all.find("stage3: shortestWin "), std::string::npos) << all;
+  const nlohmann::json after = nlohmann::json::parse(std::ifstream(info));
+  EXPECT_EQ(after.value("name", ""), before.value("name", "?"));
+  EXPECT_EQ(after.value("idea", ""), before.value("idea", "?"));
+  ASSERT_TRUE(after.contains("shortestWin")) << after.dump();
+  // No longer than the stored solution, which wins.
+  float solution = 0;
+  const std::vector<std::vector<float>> pts = app::LoadSolution(3);
+  for (size_t i = 1; i < pts.size(); ++i)
+    solution += std::hypot(pts[i][0] - pts[i - 1][0], pts[i][2] - pts[i - 1][2]);
+  EXPECT_GT(after["shortestWin"].get<float>(), 0);
+  EXPECT_LE(after["shortestWin"].get<float>(), solution + 0.01f);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The game in a real window on an X server of the test's own (Xvfb), played with real X input
 // (xdotool): a stroke drawn with the mouse wins the stage; quick double and triple clicks on
 // Next Stage and Restart load the stage and never reach it as a tap; a loss watched again with
-// Replay, and its shared link played by the program.
+// Replay, and its shared link played by the program; a long wall earns one star and a short one
+// three, on the banner and then on the stage select.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,8 +31,12 @@
 #include "game/GameManager.hpp"
 #include "game/ReplayControls.hpp"
 #include "game/Replays.hpp"
+#include "game/Progress.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageResult.hpp"
+#include "game/StageSelect.hpp"
+#include "game/Stars.hpp"
+#include "game/UiBuild.hpp"
 #include "game/wall/WallManager.hpp"
 #include "tests/common/EngineFixture.hpp"
 #include "tests/common/XServer.hpp"
@@ -136,9 +142,12 @@ protected:
         },
         10);
   }
-  // The solution stroke with the mouse: down, a move to each point, up; then the walkers go.
-  bool DrawAndWin(int stage) {
-    Draw(app::LoadSolution(stage));
+  // The solution stroke (or `points`) with the mouse: down, a move to each point, up; then the
+  // walkers go.
+  bool DrawAndWin(int stage, std::vector<Vector3> points = {}) {
+    if (points.empty())
+      for (auto& p : app::LoadSolution(stage)) points.emplace_back(p[0], p[1], p[2]);
+    Draw(points);
     // The walkers take seconds to come to rest: let game time run faster while they do.
     Time::SetTimeScale(4);
     const bool won = RunUntil([&] { return Manager()->StateType() == GameManager::State::Win; }, 12);
@@ -146,10 +155,15 @@ protected:
     return won;
   }
   void Draw(const std::vector<std::vector<float>>& points) {
+    std::vector<Vector3> v;
+    for (auto& p : points) v.emplace_back(p[0], p[1], p[2]);
+    Draw(v);
+  }
+  void Draw(const std::vector<Vector3>& points) {
     std::vector<std::string> cmd;
     bool first = true;
-    for (auto& p : points) {
-      for (auto& a : At(Vector2(Camera::main()->WorldToScreenPoint({p[0], p[1], p[2]})))) cmd.push_back(a);
+    for (const Vector3& p : points) {
+      for (auto& a : At(Vector2(Camera::main()->WorldToScreenPoint(p)))) cmd.push_back(a);
       if (first) cmd.insert(cmd.end(), {"mousedown", "1"});
       cmd.insert(cmd.end(), {"sleep", "0.03"});
       first = false;
@@ -170,6 +184,35 @@ protected:
     Ref<WallManager> wm = FindObjectOfType<WallManager>();
     EXPECT_TRUE(wm->PointerPathes.empty()) << what;
     EXPECT_FALSE(wm->EndDraw()) << what;
+  }
+
+  // The window's frame as a PNG in the data folder (and in $QUORVEL_TEST_SHOTS when set, to look
+  // at); returns the pixels that are the stars' bright gold inside `area` (screen pixels, origin
+  // bottom-left).
+  int ShotGold(const std::string& name, const Rect& area) {
+    const std::string file = (data_.path() / name).string();
+    std::string error;
+    EXPECT_TRUE(app::SaveScreenshot(file, &error)) << error;
+    if (const char* keep = std::getenv("QUORVEL_TEST_SHOTS")) {
+      std::error_code ec;
+      std::filesystem::create_directories(keep, ec);
+      std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    int w = 0, h = 0, c = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &c, 4);
+    if (!px) {
+      ADD_FAILURE() << file << " does not read back";
+      return 0;
+    }
+    int gold = 0;
+    for (int y = std::max(0, static_cast<int>(area.y)); y < std::min(h, static_cast<int>(area.y + area.height)); ++y)
+      for (int x = std::max(0, static_cast<int>(area.x)); x < std::min(w, static_cast<int>(area.x + area.width)); ++x) {
+        const unsigned char* p = px + 4 * ((h - 1 - y) * w + x); // the file's rows run top down
+        gold += p[0] > 215 && p[1] > 170 && p[1] < 235 && p[2] < 90;
+      }
+    stbi_image_free(px);
+    return gold;
   }
 
   testing_support::TempDir data_;
@@ -266,6 +309,55 @@ TEST_F(XvfbPlay, ALossWatchedAgainAndItsSharedLinkPlayed) {
   EXPECT_EQ(WEXITSTATUS(::pclose(p)), 0) << out;
   EXPECT_NE(out.find("replay of stage1"), std::string::npos) << out;
   EXPECT_NE(out.find(": lose at frame"), std::string::npos) << out;
+}
+
+TEST_F(XvfbPlay, ALongWallEarnsOneStarAShortOneThreeAndTheSelectKeepsTheBest) {
+  if (!serverUp_) GTEST_SKIP() << "no Xvfb or xdotool here";
+  ASSERT_TRUE(windowUp_);
+  ASSERT_TRUE(Ready(1));
+  // Stage 1's solution is 6 long and it has no budget: a 14-unit wall (the line widened, then a
+  // tail up the right side) is past twice that.
+  std::vector<Vector3> longWall;
+  for (int i = 0; i <= 9; ++i) longWall.emplace_back(-5 + 10 * i / 9.0f, 0, 0);
+  for (int i = 1; i <= 3; ++i) longWall.emplace_back(5, 0, 4 * i / 3.0f);
+  ASSERT_TRUE(DrawAndWin(1, longWall)) << "the long wall wins stage 1";
+  Ref<ClearStars> stars = FindObjectOfType<ClearStars>();
+  ASSERT_TRUE(RunUntil([&] { return stars->lit() == 1; }, 5));
+  Run(1.0f); // a second star would have come by now
+  EXPECT_EQ(stars->earned(), 1);
+  EXPECT_EQ(stars->lit(), 1);
+  EXPECT_EQ(Progress::BestStars(1), 1);
+  const Rect row = ui_build::ScreenRect(*stars->Row);
+  const int oneStar = ShotGold("stars-one.png", row);
+
+  GameObject* restart = engine_->FindGameObject("ButtonRestart");
+  ASSERT_NE(restart, nullptr);
+  Clicks(*restart, 1);
+  ASSERT_TRUE(Ready(1));
+  ASSERT_TRUE(DrawAndWin(1)) << "the solution wins stage 1";
+  ASSERT_TRUE(RunUntil([&] { return stars->lit() == 3; }, 5));
+  Run(0.5f);
+  EXPECT_EQ(Progress::BestStars(1), 3);
+  const int threeStars = ShotGold("stars-three.png", ui_build::ScreenRect(*stars->Row));
+  EXPECT_GT(oneStar, 50) << "one star lit in the picture";
+  EXPECT_GT(threeStars, 2 * oneStar) << "three stars lit in the picture";
+  EXPECT_LT(threeStars, 4 * oneStar);
+
+  // The stage select, opened with the mouse: stage 1's tile shows its best, three.
+  Ref<StageSelect> select = FindObjectOfType<StageSelect>();
+  Clicks(select->OpenButton->gameObject(), 1);
+  ASSERT_TRUE(select->isOpen());
+  Run(0.3f);
+  ASSERT_FALSE(select->tiles().empty());
+  const StageSelect::Tile& tile = select->tiles().front();
+  EXPECT_EQ(tile.stars, 3);
+  GameObject* tileStars = nullptr;
+  for (int i = 0; i < tile.button->transform().childCount(); ++i)
+    if (tile.button->transform().GetChild(i).gameObject().name() == "Stars")
+      tileStars = &tile.button->transform().GetChild(i).gameObject();
+  ASSERT_NE(tileStars, nullptr);
+  EXPECT_GT(ShotGold("stars-select.png", ui_build::ScreenRect(dynamic_cast<RectTransform&>(tileStars->transform()))), 20)
+      << "the tile's stars lit in the picture";
 }
 
 } // namespace

@@ -251,7 +251,7 @@ TEST_F(SoundTest, MuteButtonSilencesAndIsKeptAcrossARestart) {
 
 TEST(SoundBank, EffectsAreMadeAtLoadTimeAudibleAndTheSameEveryTime) {
   auto a = sound_bank::Make(), b = sound_bank::Make();
-  for (const char* name : {"draw", "break", "win", "lose", "button"}) {
+  for (const char* name : {"draw", "break", "win", "lose", "button", "star1", "star2", "star3"}) {
     ASSERT_TRUE(a.count(name)) << name;
     const auto& s = a[name]->samples();
     EXPECT_GT(a[name]->seconds(), 0.02f) << name;
@@ -283,7 +283,7 @@ TEST(SoundBank, AtTheirVolumesTheWinIsLoudestAndABreakWithTheLossDoesNotClip) {
   };
   float winPeak = 0;
   const float win = measure("win", &winPeak);
-  for (const char* name : {"draw", "break", "lose", "button"}) {
+  for (const char* name : {"draw", "break", "lose", "button", "star1", "star2", "star3"}) {
     float peak = 0;
     EXPECT_LE(measure(name, &peak), win) << name << " is louder than the win";
     EXPECT_GT(peak, 0.05f) << name << " is audible";

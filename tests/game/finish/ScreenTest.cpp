@@ -25,6 +25,7 @@
 #include "game/StageList.hpp"
 #include "game/StageResult.hpp"
 #include "game/StageSelect.hpp"
+#include "game/Stars.hpp"
 #include "tests/game/finish/FinishSupport.hpp"
 #include "toolkit/RoundRect.hpp"
 #include "app/WindowRun.hpp"
@@ -376,6 +377,29 @@ TEST_P(LayoutTest, ButtonsPanelsAndTheStageSelectFitTheScreenAndKeepOffTheBoard)
   Ref<ClearBanner> banner = FindObjectOfType<ClearBanner>();
   ExpectBeside(dynamic_cast<RectTransform&>(banner->Target->transform()), "the Stage Clear! banner");
   ExpectBeside(dynamic_cast<RectTransform&>(Named("ButtonNextStage").transform()), "Next Stage");
+  {
+    // The stars, lit by now, in the banner and clear of its words.
+    Step(120);
+    Ref<ClearStars> stars = FindObjectOfType<ClearStars>();
+    ASSERT_EQ(stars->lit(), 3) << l.name;
+    const Rect bannerRect = ScreenRect(dynamic_cast<RectTransform&>(banner->Target->transform()));
+    std::vector<Rect> words;
+    for (const Ref<Text>& t : banner->Target->GetComponentsInChildren<Text>())
+      if (t->text() != "\xE2\x98\x85") words.push_back(DrawnRect(*t));
+    ASSERT_EQ(words.size(), 2u) << "Stage Clear! and the stage's name";
+    Rect last;
+    for (const Ref<Text>& star : stars->labels()) {
+      EXPECT_TRUE(Fits(*star)) << l.name << ": a star in its cell";
+      const Rect drawn = DrawnRect(*star);
+      EXPECT_TRUE(Inside(drawn, bannerRect)) << l.name << ": a star in the banner";
+      EXPECT_GE(drawn.height, 12.0f) << l.name << ": a star too small to see";
+      for (const Rect& w : words) EXPECT_FALSE(Overlap(drawn, w)) << l.name << ": a star over the banner's words";
+      if (last.width > 0) {
+        EXPECT_FALSE(Overlap(drawn, last)) << l.name << ": two stars overlap";
+      }
+      last = drawn;
+    }
+  }
   EXPECT_FALSE(Overlap(ScreenRect(dynamic_cast<RectTransform&>(banner->Target->transform())),
                        ScreenRect(dynamic_cast<RectTransform&>(Named("ButtonNextStage").transform()))))
       << l.name << ": the banner and Next Stage";
@@ -395,7 +419,9 @@ TEST_P(LayoutTest, ButtonsPanelsAndTheStageSelectFitTheScreenAndKeepOffTheBoard)
     EXPECT_FALSE(Overlap(rt, title)) << l.name << ": the title over tile " << tile.stage;
     const std::string name = StageList::Name(tile.stage);
     for (const Ref<Text>& t : tile.button->gameObject().GetComponentsInChildren<Text>()) {
-      if (t->transform().parent()->gameObject().name() == "Number" || t->text() == "\xE2\x9C\x93") continue;
+      if (t->transform().parent()->gameObject().name() == "Number" || t->text() == "\xE2\x9C\x93" ||
+          t->text() == "\xE2\x98\x85")
+        continue;
       // Whole words only: the caption is the name, the words before a space, or the words after it.
       const std::string& words = t->text();
       const size_t at = name.find(words);
@@ -406,6 +432,17 @@ TEST_P(LayoutTest, ButtonsPanelsAndTheStageSelectFitTheScreenAndKeepOffTheBoard)
       const float pixels = static_cast<float>(t->fontSize()) * ScreenRect(t->rectTransform()).height /
                            t->rectTransform().rect().height;
       EXPECT_GE(pixels, 11.0f) << l.name << ": tile " << tile.stage << " '" << words << "' is small";
+    }
+    // A cleared tile's best stars: inside the tile, clear of its number and caption.
+    if (tile.state != Progress::StageState::Cleared) continue;
+    std::vector<Rect> stars, others;
+    for (const Ref<Text>& t : tile.button->gameObject().GetComponentsInChildren<Text>())
+      (t->text() == "\xE2\x98\x85" ? stars : others).push_back(DrawnRect(*t));
+    EXPECT_EQ(stars.size(), 3u) << l.name << ": tile " << tile.stage;
+    for (const Rect& s : stars) {
+      EXPECT_TRUE(Inside(s, rt)) << l.name << ": tile " << tile.stage << ": a star outside the tile";
+      EXPECT_GE(s.height, 6.0f) << l.name << ": tile " << tile.stage << ": a star too small to see";
+      for (const Rect& o : others) EXPECT_FALSE(Overlap(s, o)) << l.name << ": tile " << tile.stage << ": a star over its words";
     }
   }
   ASSERT_TRUE(select->currentMark()) << "the stage being played is marked";
