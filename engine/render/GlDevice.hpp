@@ -58,7 +58,9 @@ private:
   bool ownsVideo_ = false;
   std::string version_;
   uint32_t generation_ = 0;
+#if !defined(__EMSCRIPTEN__) // the browser paces its frames itself
   void* inFlight_ = nullptr; // offscreen: the fence of the last frame shown (a GLsync)
+#endif
 };
 
 } // namespace eng
