@@ -8,6 +8,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneData.hpp"
 #include "game/Banner.hpp"
+#include "game/Replays.hpp"
 #include "game/StageChanger.hpp"
 #include "game/UiBuild.hpp"
 #include "services/AdManager.hpp"
@@ -74,7 +75,8 @@ int HintButton::dotsShown() const {
 
 void HintButton::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
-  if (ev.lost) {
+  const bool replay = Replays::Watching(); // a play watched again is no try
+  if (ev.lost && !replay) {
     losses_ = ev.stageNo == lossStage_ ? losses_ + 1 : 1;
     lossStage_ = ev.stageNo;
   }
@@ -84,7 +86,7 @@ void HintButton::OnLateFrame() {
     if (ev.stageNo != lossStage_) losses_ = 0;
   }
   if (ev.strokeStarted) stroked_ = true;
-  if (ev.won && ev.stageNo == lossStage_) losses_ = 0;
+  if (ev.won && !replay && ev.stageNo == lossStage_) losses_ = 0;
   const bool covered = MainScreenCovered();
   const bool playing = ev.state == GameManager::State::Init || ev.state == GameManager::State::Play;
   const bool offer = losses_ >= LossesBefore && level_ < 2 && ev.state == GameManager::State::Init && !stroked_ &&

@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Scene.hpp"
+#include "game/Replays.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
 #include "game/Stars.hpp"
@@ -66,7 +67,7 @@ void ProgressKeeper::OnCreate() {
 
 void ProgressKeeper::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
-  if (!ev.won) return;
+  if (!ev.won || Replays::Watching()) return;
   float length = 0;
   const int earned = stars::OfCurrentWall(ev.stageNo, &length);
   Log::InfoFormat("Stars: {0} for a wall of {1}", earned, std::round(length * 100) / 100);

@@ -38,6 +38,11 @@ Replays* Replays::Find() {
   return e ? e->FindSystem<Replays>() : nullptr;
 }
 
+bool Replays::Watching() {
+  const Replays* r = Find();
+  return r && r->phase() != Phase::Idle;
+}
+
 std::string Replays::ProgramVersion() { return QUORVEL_VERSION; }
 
 std::string Replays::Platform() {

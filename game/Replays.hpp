@@ -31,6 +31,9 @@ public:
 
   static Replays& Get();  // made on first use in the running engine
   static Replays* Find(); // null when no engine or none made yet
+  // The play on screen is a replay (loading, playing or just finished): watching it again earns
+  // no progress or stars and counts no loss.
+  static bool Watching();
 
   // The program's version and platform written into records.
   static std::string ProgramVersion();

@@ -18,6 +18,8 @@
 #include "engine/core/Screen.hpp"
 #include "game/ClearOfBoard.hpp"
 #include "game/GameManager.hpp"
+#include "game/HintButton.hpp"
+#include "game/Progress.hpp"
 #include "game/StageResult.hpp"
 #include "game/UiBuild.hpp"
 #include "game/ReplayControls.hpp"
@@ -188,6 +190,37 @@ TEST(ReplayButtons, ReplayAfterALossAndAPressEndsIt) {
   EXPECT_NE(ReplayControls::Caption().find("This replay lost the stage"), std::string::npos) << ReplayControls::Caption();
   EXPECT_NE(ReplayControls::Caption().find("but the play it records won it"), std::string::npos);
   EXPECT_NE(ReplayControls::Caption().find("web"), std::string::npos);
+}
+
+// Watching a play again is no try: a replayed win clears nothing and earns no stars, and a
+// replayed loss is no loss towards the hint.
+TEST(ReplayButtons, WatchingAgainEarnsNothingAndCountsNoLoss) {
+  app::RegisterAllTypes();
+  replay::Record win;
+  {
+    Game w(3);
+    w.Draw(StrokeOf(3, Stroke::Solution));
+    ASSERT_EQ(w.state(), GameManager::State::Win);
+    win = *Replays::Get().last();
+  }
+  Game g(3);
+  g.Draw(StrokeOf(3, Stroke::Tap));
+  ASSERT_EQ(g.state(), GameManager::State::Lose);
+  g.engine->RunFrames(2);
+  Ref<HintButton> hint = FindObjectOfType<HintButton>();
+  ASSERT_TRUE(hint);
+  ASSERT_EQ(hint->losses(), 1);
+  Replays& rep = Replays::Get();
+  for (const replay::Record& r : {*rep.last(), win}) {
+    rep.Play(r);
+    g.engine->RunUntil([&] { return rep.phase() == Replays::Phase::Finished; }, 60 * 90);
+    ASSERT_EQ(rep.phase(), Replays::Phase::Finished);
+    EXPECT_EQ(rep.reached(), r.result);
+    g.engine->RunFrames(3);
+    EXPECT_EQ(hint->losses(), 1);
+    EXPECT_EQ(Progress::HighestCleared(), 0);
+    EXPECT_EQ(Progress::BestStars(3), 0);
+  }
 }
 
 // The plays are kept in the data folder, bounded, and a replay is not kept as a play.
