@@ -317,6 +317,17 @@ PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOp
     ScriptedPointerInput::Get().StrokeWorld(0, stroke, 0, 1);
     // The game manager survives stage loads: found once, not every frame.
     Ref<GameManager> g = FindObjectOfType<GameManager>();
+    std::vector<Vector3> vases;
+    for (auto& b : FindObjectsOfType<BreakableObject>()) vases.push_back(b->transform().position());
+    auto toVase = [&](Vector3 p) {
+      float d = 1e9f;
+      for (auto& v : vases) d = std::min(d, glm::length(Vector2(v.x - p.x, v.z - p.z)));
+      return d;
+    };
+    std::vector<std::pair<Ref<MoveObject>, float>> startDistance;
+    if (g.isAlive() && g->moveObjects())
+      for (auto& m : *g->moveObjects())
+        if (m.isAlive()) startDistance.emplace_back(m, toVase(m->transform().position()));
     auto state = [&] { return g.isAlive() ? g->StateType() : GameManager::State::Init; };
     boot.engine().RunUntil([&] { return state() == GameManager::State::Win || state() == GameManager::State::Lose; },
                            static_cast<int>(stroke.size()) + 2 + static_cast<int>(o.maxPlaySeconds * 60));
@@ -328,12 +339,13 @@ PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOp
                                                      : "NotStarted";
     r.frames = Time::frameCount() - start;
     r.playFrames = std::max<int64_t>(0, r.frames - static_cast<int64_t>(stroke.size()));
-    if (g.isAlive() && g->moveObjects())
-      for (auto& m : *g->moveObjects()) {
-        if (!m.isAlive()) continue;
-        ++r.walkers;
-        r.walkersAtRest += m->IsStop ? 1 : 0;
-      }
+    for (auto& [m, d0] : startDistance) {
+      if (!m.isAlive()) continue;
+      ++r.walkers;
+      r.walkersAtRest += m->IsStop ? 1 : 0;
+      if (d0 > 1e-3f) r.walked += std::clamp(1 - toVase(m->transform().position()) / d0, 0.0f, 1.0f);
+    }
+    if (r.walkers) r.walked /= static_cast<float>(r.walkers);
   }
   r.errorLines = boot.errorLines();
   r.firstError = boot.firstError();

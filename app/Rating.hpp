@@ -82,6 +82,7 @@ struct PlayResult {
   int64_t frames = 0;     // from the first stroke sample to the result
   int64_t playFrames = 0; // from the lift to the result
   int walkers = 0, walkersAtRest = 0; // at the end
+  float walked = 0; // how far the walkers got towards their nearest vase, 0 to 1 on average
   int errorLines = 0;
   std::string firstError;
 };

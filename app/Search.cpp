@@ -85,29 +85,65 @@ RestartResult RunRestart(int restart, const Board& board, const WalkerLayout& l,
   const Board::Piece e = board.Extent();
   const Vector2 lo(e.xMin, e.zMin), hi(e.xMax, e.zMax), size = hi - lo;
   const float reference = l.budget > 0 ? l.budget : 2 * (size.x + size.y);
-  // A few control points: three, four or five by turns.
-  const int k = 3 + restart % 3;
-  // Where a restart begins: in front of a walker, between walkers and vases, anywhere.
-  Vector2 anchor = (lo + hi) * 0.5f;
+  // Where a restart begins, by turns: a curve through points just in front of the walkers (a
+  // chain of blocks), a closed curve round them (a pen), and points anywhere on the ground.
+  const int kind = restart % 3;
   std::uniform_real_distribution<float> u01(0, 1);
-  if (!l.walkers.empty() && restart % 3 == 0) {
-    const size_t w = static_cast<size_t>(u01(rng) * static_cast<float>(l.walkers.size())) % l.walkers.size();
-    anchor = l.walkers[w];
-    if (!l.targets.empty()) anchor += glm::normalize(l.targets.front() - anchor + Vector2(1e-3f)) * 1.5f;
-  } else if (restart % 3 == 1) {
+  Path start;
+  if (kind == 0 && !l.walkers.empty()) {
+    // One point in front of each walker, nearest next first (the first restart) or in a random
+    // order; a lone walker gets a short dash across its way.
+    std::vector<size_t> order;
+    std::vector<bool> used(l.walkers.size(), false);
+    size_t cur = 0;
+    for (size_t k = 0; k < l.walkers.size(); ++k) {
+      order.push_back(cur);
+      used[cur] = true;
+      size_t next = l.walkers.size();
+      for (size_t j = 0; j < l.walkers.size(); ++j)
+        if (!used[j] && (next == l.walkers.size() ||
+                         glm::length(l.walkers[j] - l.walkers[cur]) < glm::length(l.walkers[next] - l.walkers[cur])))
+          next = j;
+      cur = next;
+    }
+    if (restart >= 3) std::shuffle(order.begin(), order.end(), rng);
+    for (size_t i : order) {
+      Vector2 dir(0, 1);
+      float best = 1e9f;
+      for (const Vector2& t : l.targets)
+        if (glm::length(t - l.walkers[i]) < best && glm::length(t - l.walkers[i]) > 1e-3f) {
+          best = glm::length(t - l.walkers[i]);
+          dir = (t - l.walkers[i]) / best;
+        }
+      const Vector2 at = l.walkers[i] + dir * (1.0f + 1.5f * u01(rng));
+      if (l.walkers.size() == 1) {
+        start.push_back(at + Vector2(-dir.y, dir.x) * 1.2f);
+        start.push_back(at - Vector2(-dir.y, dir.x) * 1.2f);
+      } else {
+        start.push_back(at);
+      }
+    }
+  } else if (kind == 1 && !l.walkers.empty()) {
     Vector2 c(0);
     for (auto& p : l.walkers) c += p;
-    for (auto& p : l.targets) c += p;
-    const size_t n = l.walkers.size() + l.targets.size();
-    if (n) anchor = c / static_cast<float>(n);
+    c /= static_cast<float>(l.walkers.size());
+    float reach = 0;
+    for (auto& p : l.walkers) reach = std::max(reach, glm::length(p - c));
+    const float r = reach + 1.0f + 1.5f * u01(rng), a0 = u01(rng) * 6.2832f;
+    for (int i = 0; i <= 5; ++i) {
+      const float a = a0 + static_cast<float>(i) * 6.2832f / 5 + (i == 5 ? 0.3f : 0.0f);
+      start.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+    }
   } else {
-    anchor = lo + Vector2(u01(rng) * size.x, u01(rng) * size.y);
+    for (int i = 0; i < 4; ++i) start.push_back(lo + Vector2(u01(rng) * size.x, u01(rng) * size.y));
   }
-  const size_t dims = static_cast<size_t>(2 * k);
+  // Never more than a few control points: long chains keep their first ten.
+  if (start.size() > 10) start.resize(10);
+  const size_t dims = 2 * start.size();
   std::vector<float> mean(dims), sigma(dims);
-  const float spread = std::max(1.5f, std::min(size.x, size.y) / 4);
+  const float spread = kind == 2 ? std::max(1.5f, std::min(size.x, size.y) / 4) : 0.75f;
   for (size_t d = 0; d < dims; ++d) {
-    mean[d] = (d % 2 ? anchor.y : anchor.x) + gauss(rng) * spread / 2;
+    mean[d] = d % 2 ? start[d / 2].y : start[d / 2].x;
     sigma[d] = spread;
   }
   auto clampDim = [&](size_t d, float v) { return d % 2 ? std::clamp(v, lo.y, hi.y) : std::clamp(v, lo.x, hi.x); };
@@ -168,7 +204,7 @@ float SearchScore(const PlayResult& r, float strokeLength, float referenceLength
   const float cap = std::max(1.0f, maxPlaySeconds * 60);
   const float lasted = std::clamp(static_cast<float>(r.playFrames) / cap, 0.0f, 1.0f);
   const float resting = r.walkers ? static_cast<float>(r.walkersAtRest) / static_cast<float>(r.walkers) : 0.0f;
-  return 0.7f * lasted + 0.3f * resting;
+  return 0.3f * lasted + 0.2f * resting + 0.5f * (1 - r.walked);
 }
 
 SearchResult SearchStrokes(const Board& board, const WalkerLayout& layout, const SearchOptions& o,
