@@ -5,6 +5,8 @@
 #include "game/EdgeKeepers.hpp"
 #include "game/MoveObject.hpp"
 #include "game/StartDelay.hpp"
+#include "game/SurvivalClock.hpp"
+#include "game/WallAvoider.hpp"
 
 void RegisterStageObjectTypes() {
   auto& reg = eng::TypeRegistry::Get();
@@ -25,4 +27,6 @@ void RegisterStageObjectTypes() {
       .Field("BangTemplate", &BreakableObject::BangTemplate);
   reg.Add<StartDelay>("StartDelay").Field("Delay", &StartDelay::Delay);
   reg.Add<EdgeKeepers>("EdgeKeepers");
+  reg.Add<WallAvoider>("WallAvoider").Field("Margin", &WallAvoider::Margin).Field("Tint", &WallAvoider::Tint);
+  reg.Add<SurvivalClock>("SurvivalClock").Field("Seconds", &SurvivalClock::Seconds);
 }
