@@ -407,11 +407,11 @@ TEST(WalkerStrokes, TheSolutionsFirstAndLastPartsAndNothingOverTheBudget) {
     const bool first = s.name.find("first") != std::string::npos;
     EXPECT_NEAR(first ? s.points.front().x : s.points.back().x, first ? -5 : 5, 1e-4f) << s.name;
   }
-  // A budget of 9: every stroke fits; the longer ones are counted, by family.
-  l.budget = 9;
+  // A budget of 15: every stroke fits; the longer ones are counted, by family.
+  l.budget = 15;
   std::map<std::string, int> over;
   const auto fit = app::WalkerStrokes(l, false, &over);
-  for (auto& s : fit) EXPECT_LE(app::StrokeLength(s.points), 9) << s.name;
+  for (auto& s : fit) EXPECT_LE(app::StrokeLength(s.points), 15) << s.name;
   EXPECT_GT(over["walkerLoop"], 0);
   EXPECT_FALSE(ByFamily(fit)["dashes"].empty());
   EXPECT_EQ(ByFamily(fit)["solutionPart"].size(), 10u);
