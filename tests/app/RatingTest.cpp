@@ -420,6 +420,91 @@ TEST(WalkerStrokes, TheSolutionsFirstAndLastPartsAndNothingOverTheBudget) {
   EXPECT_EQ(fit.size() + all, app::WalkerStrokes(Layout(), false).size() + 10);
 }
 
+// ---- the search
+
+// A small board: one walker five units below a vase. `extra` goes after the walker's MoveObject.
+std::string DuelStage(const std::string& extra) {
+  return R"({"objects": [
+  {"name": "Ground", "tag": "Ground", "layer": "Ground", "position": [0, 0, 0],
+   "components": [{"type": "PlaneCollider", "size": [10, 14], "thickness": 1}, {"type": "NavMeshSource"}]},
+  {"name": "Walker1", "tag": "Movable", "layer": "Walker", "position": [0, 0, -4],
+   "components": [{"type": "Rigidbody", "mass": 1, "useGravity": false, "constraints": 116},
+    {"type": "CapsuleCollider", "center": [0, 1.05, 0], "radius": 0.5, "height": 2},
+    {"type": "NavMeshAgent", "speed": 8, "acceleration": 60, "angularSpeed": 720, "radius": 0.5, "height": 2},
+    {"type": "MoveObject", "Accel": 1, "MinMove": 0.1})" +
+         extra + R"(]},
+  {"name": "Vase1", "tag": "Target", "layer": "Target", "position": [0, 0, 4],
+   "components": [{"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.2, 1.5, 1.2]}, {"type": "BreakableObject"}]}
+]})";
+}
+
+app::RateOptions DuelOptions(int stage, const std::string& extra) {
+  app::RateOptions o;
+  o.maxPlaySeconds = 12;
+  o.beforeLoad = [stage, extra] { Engine::Get().AddInlineScene("stage" + std::to_string(stage), DuelStage(extra)); };
+  return o;
+}
+
+TEST_F(RatingPlay, TheSearchFindsADashAgainstAPlainWalkerThatOneGoingAroundWallsWalksPast) {
+  const app::RateOptions plain = DuelOptions(81, ""), avoider = DuelOptions(82, R"(, {"type": "WallAvoider"})");
+  app::Board board;
+  std::vector<Vector2> targets;
+  app::WalkerLayout layout;
+  std::string error;
+  ASSERT_TRUE(app::SurveyStage(81, board, targets, error, plain.beforeLoad)) << error;
+  ASSERT_TRUE(app::SurveyWalkers(81, layout, error, plain)) << error;
+  ASSERT_EQ(layout.walkers.size(), 1u);
+  EXPECT_GT(layout.paths[0].size(), 5u); // traced: it walked up to the vase
+  app::SearchOptions so;
+  so.restarts = 2;
+  so.playsPerRestart = 24;
+  so.population = 8;
+  so.jobs = 2; // in two worker processes
+  auto play = [](const app::RateOptions& o, int stage) {
+    return [o, stage](const std::vector<Vector3>& s) { return app::PlayStage(stage, s, o); };
+  };
+  const app::SearchResult found = app::SearchStrokes(board, layout, so, plain.maxPlaySeconds, play(plain, 81));
+  EXPECT_EQ(found.failedRestarts, 0);
+  EXPECT_EQ(found.plays, 48);
+  ASSERT_GT(found.playsToFirstWin, 0);
+  // The shortest win is a dash: short, across the walker's way between it and the vase.
+  ASSERT_FALSE(found.shortest.empty());
+  EXPECT_LT(found.shortestLength, 6);
+  bool across = false;
+  for (size_t i = 1; i < found.shortest.size(); ++i) {
+    const Vector3 a = found.shortest[i - 1], b = found.shortest[i];
+    across |= (a.x <= 0) != (b.x <= 0) && std::max(a.z, b.z) > -3.5f && std::min(a.z, b.z) < 3.5f;
+  }
+  EXPECT_TRUE(across);
+  EXPECT_EQ(app::PlayStage(81, found.shortest, plain).result, "Win");
+  // The same search in this process: the same count and stroke, whatever the processes.
+  so.jobs = 1;
+  const app::SearchResult again = app::SearchStrokes(board, layout, so, plain.maxPlaySeconds, play(plain, 81));
+  EXPECT_EQ(again.playsToFirstWin, found.playsToFirstWin);
+  EXPECT_EQ(again.shortest.size(), found.shortest.size());
+  // A walker that goes around walls walks past the dash, and past the rating's dashes.
+  EXPECT_EQ(app::PlayStage(82, found.shortest, avoider).result, "Lose");
+  for (auto& s : app::WalkerStrokes(layout, true))
+    if (s.family == "dashes") {
+      EXPECT_EQ(app::PlayStage(81, s.points, plain).result, "Win") << s.name;
+      EXPECT_EQ(app::PlayStage(82, s.points, avoider).result, "Lose") << s.name;
+    }
+}
+
+TEST(RatingSearch, AWinScoresAboveEveryLossAndShorterWinsHigher) {
+  app::PlayResult win, lose, later;
+  win.result = "Win";
+  lose.result = later.result = "Lose";
+  lose.walkers = later.walkers = 2;
+  lose.walked = 1;
+  later.playFrames = 300;
+  later.walked = 0.5f;
+  later.walkersAtRest = 1;
+  EXPECT_GT(app::SearchScore(win, 30, 20, 40), app::SearchScore(later, 1, 20, 40));
+  EXPECT_GT(app::SearchScore(win, 5, 20, 40), app::SearchScore(win, 10, 20, 40));
+  EXPECT_GT(app::SearchScore(later, 1, 20, 40), app::SearchScore(lose, 1, 20, 40));
+}
+
 // ---- the difficulty curve
 
 nlohmann::json Entry(int stage, std::map<std::string, std::pair<int, int>> families, const char* solution = "Win",
