@@ -681,4 +681,51 @@ TEST_P(StageCurve, QuickRatingBreaksOnlyTheKnownRules) {
 INSTANTIATE_TEST_SUITE_P(Stages, StageCurve, ::testing::ValuesIn(StagesOfProject()),
                          [](const ::testing::TestParamInfo<int>& i) { return "stage" + std::to_string(i.param); });
 
+// The curve against the walker-centred families: the stages as they are lose to these cheap
+// recipes, so this test waits for the stages built against them (every rule of
+// app/RatingCurve.hpp, no known breaks).
+class StageCurveAgainstWalkerFamilies : public ::testing::TestWithParam<int> {
+protected:
+  void SetUp() override { app::RegisterAllTypes(); }
+};
+
+TEST_P(StageCurveAgainstWalkerFamilies, NoWalkerCentredStrokeWinsWhereTheCurveForbidsIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a rating is a run of many plays; the plain build checks the curve";
+#endif
+  app::RateOptions o;
+  o.onlyStage = GetParam();
+  o.quick = true;
+  o.families = app::WalkerFamilies(); // the others: StageCurve above
+  nlohmann::json doc = app::RunRating(o);
+  ASSERT_EQ(doc["stages"].size(), 1u);
+  const nlohmann::json& e = doc["stages"][0];
+  EXPECT_EQ(e.value("errorLines", 0), 0) << e.value("firstError", std::string());
+  for (auto& b : app::CheckStageCurve(e)) ADD_FAILURE() << b.Key() << ": " << b.detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StageCurveAgainstWalkerFamilies, ::testing::ValuesIn(StagesOfProject()),
+                         [](const ::testing::TestParamInfo<int>& i) { return "stage" + std::to_string(i.param); });
+
+// The full search is a run by hand (tools/rate_all.sh --search, docs/rating.md); its document
+// docs/rating.json must be made from the stages as they are and meet the rules across stages.
+TEST(StoredRating, TheSearchRatedEveryStageAsItIsAndNeedsMorePlaysAlongTheCurve) {
+  std::ifstream in(QUORVEL_RATING_DOCUMENT);
+  ASSERT_TRUE(in) << "no " << QUORVEL_RATING_DOCUMENT << ": rate the stages with tools/rate_all.sh --search";
+  const nlohmann::json doc = nlohmann::json::parse(in);
+  std::map<int, const nlohmann::json*> byStage;
+  for (auto& e : doc["stages"]) byStage[e.value("stage", 0)] = &e;
+  for (int stage : StagesOfProject()) {
+    auto it = byStage.find(stage);
+    if (it == byStage.end()) {
+      ADD_FAILURE() << "stage" << stage << " is not in " << QUORVEL_RATING_DOCUMENT;
+      continue;
+    }
+    EXPECT_EQ(it->second->value("fingerprint", std::string()), app::StageFingerprint(stage))
+        << "stage" << stage << " changed since " << QUORVEL_RATING_DOCUMENT << " was made: rate it again";
+    EXPECT_TRUE(it->second->contains("search")) << "stage" << stage << " was rated without the search";
+  }
+  for (auto& b : app::CheckCurveAcrossStages(doc)) ADD_FAILURE() << b.Key() << ": " << b.detail;
+}
+
 } // namespace
