@@ -100,12 +100,6 @@ Path RectLoop(Vector2 mn, Vector2 mx, Vector2 from, Vector2 to) {
   return p;
 }
 
-// Where a walker is after walking `d` along its path, and which way it goes there. Past the
-// traced path (or without one) the walker is taken to go straight for its nearest target.
-struct OnPath {
-  Vector2 at, dir;
-};
-
 OnPath Along(const WalkerLayout& l, size_t w, float d) {
   const Vector2 start = l.walkers[w];
   const Path& p = w < l.paths.size() ? l.paths[w] : Path{};
@@ -383,6 +377,8 @@ void SolutionParts(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& o
 }
 
 } // namespace
+
+OnPath WalkerAhead(const WalkerLayout& l, size_t walker, float d) { return Along(l, walker, d); }
 
 float StrokeLength(const std::vector<Vector3>& s) {
   float len = 0;

@@ -37,6 +37,13 @@ std::vector<StrokeCase> WalkerStrokes(const WalkerLayout& layout, bool quick, st
 // solution. False with `error` when the stage does not load.
 bool SurveyWalkers(int stage, WalkerLayout& layout, std::string& error, const RateOptions& options);
 
+// Where a walker is after walking `d` along its traced way, and which way it goes there. Past
+// the traced way (or without one) it is taken to go straight for its nearest target.
+struct OnPath {
+  eng::Vector2 at, dir;
+};
+OnPath WalkerAhead(const WalkerLayout& layout, size_t walker, float d);
+
 // Groups of walkers for loops: walkers closer than `link` to one another (through a chain of
 // such neighbours) form one group. Each group lists walker indices, ascending; groups ordered by
 // their first walker.

@@ -91,37 +91,61 @@ RestartResult RunRestart(int restart, const Board& board, const WalkerLayout& l,
   std::uniform_real_distribution<float> u01(0, 1);
   Path start;
   if (kind == 0 && !l.walkers.empty()) {
-    // One point in front of each walker, nearest next first (the first restart) or in a random
-    // order; a lone walker gets a short dash across its way.
+    // Across the way of each group of walkers: two points a little in
+    // front of it, one each side (one point a group when there are many), the groups nearest
+    // next first (the first restart) or in a random order.
+    // Walkers in one group: close together and heading the same way.
+    std::vector<std::vector<size_t>> groups;
+    for (size_t i = 0; i < l.walkers.size(); ++i) {
+      const Vector2 di = WalkerAhead(l, i, 1.5f).dir;
+      auto same = std::find_if(groups.begin(), groups.end(), [&](const std::vector<size_t>& g) {
+        return std::all_of(g.begin(), g.end(), [&](size_t j) {
+          return glm::length(l.walkers[i] - l.walkers[j]) < 2.5f && glm::dot(di, WalkerAhead(l, j, 1.5f).dir) > 0.7f;
+        });
+      });
+      if (same == groups.end()) groups.push_back({i});
+      else same->push_back(i);
+    }
+    std::vector<Vector2> at, across;
+    for (auto& g : groups) {
+      Vector2 c(0), ahead(0), dir(0);
+      for (size_t i : g) c += l.walkers[i];
+      c /= static_cast<float>(g.size());
+      float reach = 0;
+      const float d = 1.0f + 1.5f * u01(rng);
+      for (size_t i : g) {
+        reach = std::max(reach, glm::length(l.walkers[i] - c));
+        const OnPath p = WalkerAhead(l, i, d);
+        ahead += p.at;
+        dir += p.dir;
+      }
+      dir = glm::length(dir) > 1e-3f ? glm::normalize(dir) : Vector2(0, 1);
+      at.push_back(ahead / static_cast<float>(g.size()));
+      across.push_back(Vector2(-dir.y, dir.x) * (reach + 1.2f));
+    }
     std::vector<size_t> order;
-    std::vector<bool> used(l.walkers.size(), false);
+    std::vector<bool> used(at.size(), false);
     size_t cur = 0;
-    for (size_t k = 0; k < l.walkers.size(); ++k) {
+    for (size_t k = 0; k < at.size(); ++k) {
       order.push_back(cur);
       used[cur] = true;
-      size_t next = l.walkers.size();
-      for (size_t j = 0; j < l.walkers.size(); ++j)
-        if (!used[j] && (next == l.walkers.size() ||
-                         glm::length(l.walkers[j] - l.walkers[cur]) < glm::length(l.walkers[next] - l.walkers[cur])))
+      size_t next = at.size();
+      for (size_t j = 0; j < at.size(); ++j)
+        if (!used[j] && (next == at.size() || glm::length(at[j] - at[cur]) < glm::length(at[next] - at[cur])))
           next = j;
       cur = next;
     }
     if (restart >= 3) std::shuffle(order.begin(), order.end(), rng);
     for (size_t i : order) {
-      Vector2 dir(0, 1);
-      float best = 1e9f;
-      for (const Vector2& t : l.targets)
-        if (glm::length(t - l.walkers[i]) < best && glm::length(t - l.walkers[i]) > 1e-3f) {
-          best = glm::length(t - l.walkers[i]);
-          dir = (t - l.walkers[i]) / best;
-        }
-      const Vector2 at = l.walkers[i] + dir * (1.0f + 1.5f * u01(rng));
-      if (l.walkers.size() == 1) {
-        start.push_back(at + Vector2(-dir.y, dir.x) * 1.2f);
-        start.push_back(at - Vector2(-dir.y, dir.x) * 1.2f);
-      } else {
-        start.push_back(at);
+      if (at.size() > 5) {
+        start.push_back(at[i]);
+        continue;
       }
+      // Drawn from the side nearer the last point.
+      Vector2 a = at[i] + across[i], b = at[i] - across[i];
+      if (!start.empty() && glm::length(b - start.back()) < glm::length(a - start.back())) std::swap(a, b);
+      start.push_back(a);
+      start.push_back(b);
     }
   } else if (kind == 1 && !l.walkers.empty()) {
     Vector2 c(0);
