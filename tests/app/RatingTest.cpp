@@ -380,7 +380,8 @@ TEST(WalkerStrokes, DashesArcsAndCupsLieAcrossEachWalkersWayInSeveralOrders) {
   app::WalkerLayout one = l;
   one.walkers = {l.walkers[2]};
   one.paths = {l.paths[2]};
-  for (auto& s : ByFamily(app::WalkerStrokes(one, false))["cups"]) {
+  auto lone = ByFamily(app::WalkerStrokes(one, false));
+  for (auto& s : lone["cups"]) {
     float d = 0, r = 0;
     if (std::sscanf(s.name.c_str(), "cups d%f r%f", &d, &r) != 2) continue;
     const auto [at, dir] = ahead(2, d);
