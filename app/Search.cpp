@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <random>
 
 using namespace eng;
@@ -248,8 +248,8 @@ SearchResult SearchStrokes(const Board& board, const WalkerLayout& layout, const
     std::fflush(nullptr);
     std::vector<std::pair<pid_t, std::string>> workers;
     for (int j = 0; j < jobs; ++j) {
-      char name[] = "/tmp/wallbreak-search-XXXXXX";
-      const int fd = mkstemp(name);
+      std::string name = (std::filesystem::temp_directory_path() / "wallbreak-search-XXXXXX").string();
+      const int fd = mkstemp(name.data());
       if (fd < 0) continue;
       close(fd);
       const pid_t pid = fork();
@@ -268,7 +268,7 @@ SearchResult SearchStrokes(const Board& board, const WalkerLayout& layout, const
       if (pid < 0) {
         // No process to spare: this share runs here.
         collect(RunShare(j, jobs, board, layout, o, maxPlaySeconds, play, deadline));
-        std::remove(name);
+        std::remove(name.c_str());
         continue;
       }
       workers.emplace_back(pid, name);
