@@ -1,8 +1,9 @@
 // The cost at the lift of cutting a wall out of a stage's carved navigation mesh: the tiles the
-// wall's capsules touch built again with the capsules cut out (ours), against what a careful
-// engineer writes for the same result without tiles: the whole one-piece mesh built again from
-// the same geometry with the same capsules cut out (the same Recast pipeline and settings, then
-// Detour's data and mesh).
+// wall's capsules touch built again with the capsules cut out, each from a copy of its kept
+// compact heightfield (ours), against what a careful engineer writes for the same result without
+// tiles: the whole one-piece mesh built again with the same capsules cut out (the same Recast
+// pipeline and settings, then Detour's data and mesh), from the geometry, and from a copy of the
+// whole area's compact heightfield kept from the first build.
 //
 // The board is the generated stages' (12 x 22); the walls are a dash (3 units), the longest wall
 // a stage's budget allows (68.3 units, a serpentine over the board) and the stroke's own limit
@@ -71,13 +72,19 @@ std::vector<NavCarveCylinder> Wall(float length) {
   return out;
 }
 
-// The baseline: the whole one-piece mesh again, the capsules cut out.
+// The baselines: the whole one-piece mesh again, the capsules cut out; from the geometry, or
+// (`kept` given) from a copy of the whole area's compact heightfield kept from the first build.
 bool WholeBuild(const NavGeometry& geo, const std::vector<NavCarveCylinder>& wall, const NavMeshBuildSettings& bs,
-                dtNavMesh*& nav) {
+                const rcCompactHeightfield* kept, rcCompactHeightfield* work, dtNavMesh*& nav) {
   rcConfig cfg = NavConfig(bs);
   if (!NavBounds(geo, bs, "bench", cfg)) return false;
   RecastPolys polys;
-  if (!RecastBox(geo, {}, wall, bs, cfg, "bench", polys) || polys.pmesh->npolys == 0) return false;
+  if (kept) {
+    if (!CopyCompact(*kept, *work) || !RecastPolygons(*work, {}, wall, bs, cfg, "bench", polys)) return false;
+  } else if (!RecastBox(geo, {}, wall, bs, cfg, "bench", polys)) {
+    return false;
+  }
+  if (polys.pmesh->npolys == 0) return false;
   dtNavMeshCreateParams params{};
   FillCreateParams(polys, bs, cfg, params);
   unsigned char* data = nullptr;
@@ -108,23 +115,36 @@ void BM_Lift(benchmark::State& state) {
     state.SkipWithError("tiled build failed");
     return;
   }
-  std::vector<double> ours, base;
+  rcConfig wholeCfg = NavConfig(bs);
+  NavBounds(geo, bs, "bench", wholeCfg);
+  CompactField kept(rcAllocCompactHeightfield()), work(rcAllocCompactHeightfield());
+  if (!RecastCompact(geo, wholeCfg, "bench", *kept)) {
+    state.SkipWithError("compact field failed");
+    return;
+  }
+  std::vector<double> ours, base, keptBase;
   int rebuilt = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     dtNavMesh* whole = nullptr;
-    const bool ok = WholeBuild(geo, wall, bs, whole);
+    bool ok = WholeBuild(geo, wall, bs, nullptr, nullptr, whole);
     auto t1 = std::chrono::steady_clock::now();
-    rebuilt = tiles.Rebuild(*built.nav, wall, wall);
+    dtNavMesh* wholeKept = nullptr;
+    ok = WholeBuild(geo, wall, bs, kept.get(), work.get(), wholeKept) && ok;
     auto t2 = std::chrono::steady_clock::now();
+    rebuilt = tiles.Rebuild(*built.nav, wall, wall);
+    auto t3 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(ok);
     dtFreeNavMesh(whole);
+    dtFreeNavMesh(wholeKept);
     tiles.Rebuild(*built.nav, wall, {}); // back without the wall, untimed
     base.push_back(std::chrono::duration<double>(t1 - t0).count());
-    ours.push_back(std::chrono::duration<double>(t2 - t1).count());
+    keptBase.push_back(std::chrono::duration<double>(t2 - t1).count());
+    ours.push_back(std::chrono::duration<double>(t3 - t2).count());
   }
   const std::string key = std::string(WallName(static_cast<int>(length))) + "/" + std::to_string(tileCells);
   g_times["base/" + key] = base;
+  g_times["kept/" + key] = keptBase;
   g_times["ours/" + key] = ours;
   g_tiles[key] = rebuilt;
   state.counters["capsules"] = static_cast<double>(wall.size());
@@ -163,9 +183,10 @@ int main(int argc, char** argv) {
   for (auto& [key, ours] : g_times) {
     if (key.rfind("ours/", 0) != 0) continue;
     const std::string k = key.substr(5);
-    const double o = Median(ours), b = Median(g_times["base/" + k]);
-    std::printf("%-18s tiles rebuilt %3d: ours %7.3f ms, whole mesh %7.3f ms (ratio %.2f)\n", k.c_str(), g_tiles[k],
-                o * 1e3, b * 1e3, b > 0 ? o / b : 0.0);
+    const double o = Median(ours), b = Median(g_times["base/" + k]), kb = Median(g_times["kept/" + k]);
+    std::printf("%-18s tiles rebuilt %3d: ours %7.3f ms; whole mesh %7.3f ms (ratio %.2f), from its kept field "
+                "%7.3f ms (ratio %.2f)\n",
+                k.c_str(), g_tiles[k], o * 1e3, b * 1e3, b > 0 ? o / b : 0.0, kb * 1e3, kb > 0 ? o / kb : 0.0);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -73,16 +74,12 @@ bool NavBounds(const NavGeometry& geo, const NavMeshBuildSettings& bs, const std
   return true;
 }
 
-bool RecastBox(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles,
-               std::span<const NavCarveCylinder> cylinders, const NavMeshBuildSettings& bs, const rcConfig& cfg,
-               const std::string& where, RecastPolys& out) {
+void CompactFree::operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+
+bool RecastCompact(const NavGeometry& geo, const rcConfig& cfg, const std::string& where, rcCompactHeightfield& chf) {
   rcContext ctx(false);
   int nverts = static_cast<int>(geo.verts.size() / 3), ntris = static_cast<int>(geo.tris.size() / 3);
   HF hf;
-  CHF chf;
-  CS cset;
-  out.pmesh.reset(rcAllocPolyMesh());
-  out.dmesh.reset(rcAllocPolyMeshDetail());
   auto fail = [&](const char* stage) {
     Log::Error(where + ": " + stage + " failed");
     return false;
@@ -97,24 +94,68 @@ bool RecastBox(const NavGeometry& geo, const std::vector<NavObstacleArea>& obsta
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf.p);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf.p);
-  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p, *chf.p))
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p, chf))
     return fail("compact heightfield");
+  return true;
+}
+
+bool CopyCompact(const rcCompactHeightfield& from, rcCompactHeightfield& to) {
+  rcFree(to.cells);
+  rcFree(to.spans);
+  rcFree(to.dist);
+  rcFree(to.areas);
+  to.width = from.width;
+  to.height = from.height;
+  to.spanCount = from.spanCount;
+  to.walkableHeight = from.walkableHeight;
+  to.walkableClimb = from.walkableClimb;
+  to.borderSize = from.borderSize;
+  to.maxDistance = from.maxDistance;
+  to.maxRegions = from.maxRegions;
+  rcVcopy(to.bmin, from.bmin);
+  rcVcopy(to.bmax, from.bmax);
+  to.cs = from.cs;
+  to.ch = from.ch;
+  to.dist = nullptr;
+  const size_t ncells = static_cast<size_t>(from.width) * static_cast<size_t>(from.height);
+  const size_t nspans = static_cast<size_t>(from.spanCount);
+  to.cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * std::max<size_t>(ncells, 1), RC_ALLOC_PERM));
+  to.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * std::max<size_t>(nspans, 1), RC_ALLOC_PERM));
+  to.areas = static_cast<unsigned char*>(rcAlloc(std::max<size_t>(nspans, 1), RC_ALLOC_PERM));
+  if (!to.cells || !to.spans || !to.areas) return false;
+  std::copy(from.cells, from.cells + ncells, to.cells);
+  std::copy(from.spans, from.spans + nspans, to.spans);
+  std::copy(from.areas, from.areas + nspans, to.areas);
+  return true;
+}
+
+bool RecastPolygons(rcCompactHeightfield& chf, const std::vector<NavObstacleArea>& obstacles,
+                    std::span<const NavCarveCylinder> cylinders, const NavMeshBuildSettings& bs, const rcConfig& cfg,
+                    const std::string& where, RecastPolys& out) {
+  rcContext ctx(false);
+  CS cset;
+  out.pmesh.reset(rcAllocPolyMesh());
+  out.dmesh.reset(rcAllocPolyMeshDetail());
+  auto fail = [&](const char* stage) {
+    Log::Error(where + ": " + stage + " failed");
+    return false;
+  };
   // Obstacles are cut before erosion, so the agent radius keeps walkers off them too.
   for (const NavObstacleArea& o : obstacles) {
     if (o.outline.size() >= 9)
       rcMarkConvexPolyArea(&ctx, o.outline.data(), static_cast<int>(o.outline.size() / 3), o.ymin - bs.agentMaxClimb,
-                           o.ymax, RC_NULL_AREA, *chf.p);
+                           o.ymax, RC_NULL_AREA, chf);
   }
   for (const NavCarveCylinder& c : cylinders) {
     const float base[3] = {c.base.x, c.base.y - bs.agentMaxClimb, c.base.z};
-    rcMarkCylinderArea(&ctx, base, c.radius, c.height + bs.agentMaxClimb, RC_NULL_AREA, *chf.p);
+    rcMarkCylinderArea(&ctx, base, c.radius, c.height + bs.agentMaxClimb, RC_NULL_AREA, chf);
   }
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf.p)) return fail("erosion");
-  if (!rcBuildDistanceField(&ctx, *chf.p)) return fail("distance field");
-  if (!rcBuildRegions(&ctx, *chf.p, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
-  if (!rcBuildContours(&ctx, *chf.p, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p)) return fail("contours");
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, chf)) return fail("erosion");
+  if (!rcBuildDistanceField(&ctx, chf)) return fail("distance field");
+  if (!rcBuildRegions(&ctx, chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+  if (!rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p)) return fail("contours");
   if (!rcBuildPolyMesh(&ctx, *cset.p, cfg.maxVertsPerPoly, *out.pmesh)) return fail("polygon mesh");
-  if (!rcBuildPolyMeshDetail(&ctx, *out.pmesh, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError, *out.dmesh))
+  if (!rcBuildPolyMeshDetail(&ctx, *out.pmesh, chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *out.dmesh))
     return fail("detail mesh");
   if (out.pmesh->nverts >= 0xffff) return fail("vertex count (over 65535)");
   for (int i = 0; i < out.pmesh->npolys; ++i) {
@@ -122,6 +163,13 @@ bool RecastBox(const NavGeometry& geo, const std::vector<NavObstacleArea>& obsta
     if (out.pmesh->areas[i] == RC_WALKABLE_AREA) out.pmesh->areas[i] = nav::kWalkableArea;
   }
   return true;
+}
+
+bool RecastBox(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles,
+               std::span<const NavCarveCylinder> cylinders, const NavMeshBuildSettings& bs, const rcConfig& cfg,
+               const std::string& where, RecastPolys& out) {
+  CHF chf;
+  return RecastCompact(geo, cfg, where, *chf.p) && RecastPolygons(*chf.p, obstacles, cylinders, bs, cfg, where, out);
 }
 
 void FillCreateParams(const RecastPolys& polys, const NavMeshBuildSettings& bs, const rcConfig& cfg,

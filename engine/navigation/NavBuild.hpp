@@ -48,7 +48,23 @@ rcConfig NavConfig(const NavMeshBuildSettings& settings);
 // far out or is too large.
 bool NavBounds(const NavGeometry& geometry, const NavMeshBuildSettings& settings, const std::string& where,
                rcConfig& cfg);
-// The pipeline over `cfg`'s box (with `cfg.borderSize` cells round it): heightfield, filters,
+struct CompactFree {
+  void operator()(rcCompactHeightfield* p) const;
+};
+using CompactField = std::unique_ptr<rcCompactHeightfield, CompactFree>;
+
+// The pipeline's first half over `cfg`'s box: the geometry rasterised, filtered and compacted into
+// `chf` (nothing cut yet). False (logged) on a failure.
+bool RecastCompact(const NavGeometry& geometry, const rcConfig& cfg, const std::string& where,
+                   rcCompactHeightfield& chf);
+// `to` becomes a copy of `from` (its arrays copied; no distance field); false when out of memory.
+bool CopyCompact(const rcCompactHeightfield& from, rcCompactHeightfield& to);
+// The second half on `chf`, which it changes: obstacles and cylinders cut, erosion, regions,
+// contours, polygons and detail, the walkable polygons flagged.
+bool RecastPolygons(rcCompactHeightfield& chf, const std::vector<NavObstacleArea>& obstacles,
+                    std::span<const NavCarveCylinder> cylinders, const NavMeshBuildSettings& settings,
+                    const rcConfig& cfg, const std::string& where, RecastPolys& out);
+// Both halves: the pipeline over `cfg`'s box (with `cfg.borderSize` cells round it): heightfield, filters,
 // obstacles and cylinders cut, erosion, regions, contours, polygons and detail, the walkable
 // polygons flagged. False (logged "<where>: <stage> failed") on a failure; no polygons is no
 // failure.

@@ -123,7 +123,9 @@ SceneMesh* NavCrowd::MeshFor(NavMeshAgent& a) const {
       own = m.get();
       break;
     }
-  if (own && a.plansAroundCarvings) return own->Carved();
+  // Without a carved mesh (it could not be made: logged once) the agent walks the scene's own.
+  if (own && a.plansAroundCarvings)
+    if (SceneMesh* carved = own->Carved()) return carved;
   return own;
 }
 

@@ -51,6 +51,10 @@ bool NavTiledMesh::Build(const NavGeometry& geo, const std::vector<NavObstacleAr
   params.tileHeight = tileSide_;
   params.maxTiles = 1 << tileBits;
   params.maxPolys = 1 << (22 - tileBits);
+  compact_.clear();
+  const long long border = whole_.walkableRadius + 3;
+  const long long kept = static_cast<long long>(tilesX_) * tilesZ_ * (tileCells_ + 2 * border) * (tileCells_ + 2 * border);
+  if (kept <= kMaxKeptCells) compact_.resize(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesZ_));
   out.nav.reset(dtAllocNavMesh());
   if (dtStatusFailed(out.nav->init(&params))) {
     out.nav.reset();
@@ -132,7 +136,25 @@ bool NavTiledMesh::BuildTile(dtNavMesh& nav, int tx, int tz, std::span<const Nav
   if (dtTileRef old = nav.getTileRefAt(tx, tz, 0)) nav.removeTile(old, nullptr, nullptr);
   const std::string where = where_ + " (tile " + std::to_string(tx) + ", " + std::to_string(tz) + ")";
   RecastPolys polys;
-  if (!RecastBox(geometry_, obstacles_, reaching_, settings_, cfg, where, polys)) return false;
+  const size_t index = static_cast<size_t>(tz) * static_cast<size_t>(tilesX_) + static_cast<size_t>(tx);
+  if (index < compact_.size()) {
+    CompactField& kept = compact_[index];
+    if (!kept) {
+      kept.reset(rcAllocCompactHeightfield());
+      if (!RecastCompact(geometry_, cfg, where, *kept)) {
+        kept.reset();
+        return false;
+      }
+    }
+    if (!work_) work_.reset(rcAllocCompactHeightfield());
+    if (!CopyCompact(*kept, *work_)) {
+      Log::Error(where + ": out of memory");
+      return false;
+    }
+    if (!RecastPolygons(*work_, obstacles_, reaching_, settings_, cfg, where, polys)) return false;
+  } else if (!RecastBox(geometry_, obstacles_, reaching_, settings_, cfg, where, polys)) {
+    return false;
+  }
   if (polys.pmesh->npolys == 0) return true;
   dtNavMeshCreateParams params{};
   FillCreateParams(polys, settings_, cfg, params);

@@ -11,6 +11,7 @@
 namespace eng {
 
 namespace navbuild {
+inline constexpr long long kMaxKeptCells = 1LL << 20; // cells of the whole area up to which tiles' fields are kept
 inline constexpr int kTileCells = 64; // cells along a tile's side (12.8 units at the default cell size)
 } // namespace navbuild
 
@@ -47,6 +48,10 @@ private:
   int tilesX_ = 0, tilesZ_ = 0;
   float tileSide_ = 0; // world units
   std::vector<NavCarveCylinder> reaching_; // scratch: the cylinders of one tile
+  // Each tile's compact heightfield as its geometry gives it (nothing cut), kept so that a
+  // rebuild starts from a copy instead of rasterising again; none above kMaxKeptCells.
+  std::vector<CompactField> compact_;
+  CompactField work_; // the copy a rebuild changes
 };
 
 } // namespace eng

@@ -78,6 +78,8 @@ bool NavigationSystem::Carve(Scene s, const Ref<GameObject>& owner, std::vector<
   std::vector<NavCarveCylinder> touched = cylinders;
   auto it = std::find_if(c->carvings.begin(), c->carvings.end(), [&](const NavCarving& k) { return k.key == key; });
   if (it != c->carvings.end()) {
+    // (An owner gone since, whose place a new object took, is replaced by it.)
+    it->owner = owner;
     if (it->cylinders == cylinders) return true;
     touched.insert(touched.end(), it->cylinders.begin(), it->cylinders.end());
     it->cylinders = std::move(cylinders);

@@ -85,8 +85,9 @@ public:
   // Whether any loaded scene has a navigation mesh; whether `scene` has one.
   static bool exists();
   static bool SceneHasMesh(Scene scene);
-  // Rebuilds `scene`'s mesh from its current sources and obstacles (tools, tests). Returns
-  // whether the scene has walkable geometry.
+  // Rebuilds `scene`'s mesh from its current sources and obstacles (tools, tests); its carved
+  // mesh is made again when next needed, without the carvings. Returns whether the scene has
+  // walkable geometry.
   static bool Rebuild(Scene scene);
   // The mesh's triangles in world space (for drawing and tests).
   static std::vector<Vector3> Triangles(Scene scene);
