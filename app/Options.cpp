@@ -125,7 +125,8 @@ const std::vector<Row>& Rows() {
        [](Collected& c, const Arg& a) { c.o.rate.outFile = a.Text(); }},
       {"--quick", "", std::nullopt, {M::Rate}, "a few strokes per family and 10 random ones",
        [](Collected& c, const Arg&) { c.o.rate.quick = true; }},
-      {"--cap", "SECONDS", std::nullopt, {M::Rate}, "game seconds after the lift before a play is undecided (40)",
+      {"--cap", "SECONDS", std::nullopt, {M::Rate}, "game seconds after the lift a play may take; one still going then with every target "
+       "whole counts as held, a win (40; a survival clock's stage: its length and 3 s more)",
        [](Collected& c, const Arg& a) { c.o.rate.maxPlaySeconds = static_cast<float>(a.Number(0.1, 3600)); }},
       {"--family", "F", std::nullopt, {M::Rate}, "only this family of strokes (again for more)",
        [](Collected& c, const Arg& a) {
@@ -141,6 +142,20 @@ const std::vector<Row>& Rows() {
        [](Collected& c, const Arg& a) { c.o.rateShow = a.Text(); }},
       {"--progress", "", std::nullopt, {M::Rate}, "a line on stderr per stage",
        [](Collected& c, const Arg&) { c.o.rate.progress = true; }},
+      {"--search", "", M::Rate, {}, "with --rate (or alone): the adversary's search for winning strokes too; see "
+       "app/Search.hpp", [](Collected& c, const Arg&) { c.o.rate.search = true; }},
+      {"--search-restarts", "N", std::nullopt, {M::Rate}, "the search's independent starts per stage (default 6)",
+       [](Collected& c, const Arg& a) { c.o.rate.searchOptions.restarts = static_cast<int>(a.Whole(1, 1000)); }},
+      {"--search-plays", "N", std::nullopt, {M::Rate}, "plays per start of the search (default 300)",
+       [](Collected& c, const Arg& a) {
+         c.o.rate.searchOptions.playsPerRestart = static_cast<int>(a.Whole(1, 1000000));
+       }},
+      {"--search-jobs", "N", std::nullopt, {M::Rate}, "worker processes of the search (default 1: this one)",
+       [](Collected& c, const Arg& a) { c.o.rate.searchOptions.jobs = static_cast<int>(a.Whole(1, 256)); }},
+      {"--search-seconds", "S", std::nullopt, {M::Rate}, "a wall-clock bound on a stage's search (default: none)",
+       [](Collected& c, const Arg& a) { c.o.rate.searchOptions.secondsPerStage = a.Number(0, 86400); }},
+      {"--no-walker-families", "", std::nullopt, {M::Rate}, "leave out the strokes centred on the walkers",
+       [](Collected& c, const Arg&) { c.o.rate.walkerFamilies = false; }},
       {"--merge", "FILE...", std::nullopt, {M::Rate}, "one table and rating of these rating files (no plays)",
        [](Collected& c, const Arg& a) { c.o.rateMerge.push_back(a.Text()); }, nullptr, true},
       {"--columns", "N", std::nullopt, {M::Gallery}, "columns of the contact sheet (default 6)",
