@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite twice: a plain optimised build
-# (then clang-tidy over our sources), then an AddressSanitizer + UndefinedBehaviorSanitizer
-# build; last, each fuzz target for a bounded time. Exits non-zero on any failure.
+# (then clang-tidy over our sources, then the exact checks again on a clang build), then an
+# AddressSanitizer + UndefinedBehaviorSanitizer build; last, each fuzz target for a bounded time.
+# Exits non-zero on any failure.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}" # JOBS=N: build and test with N jobs (default: every core)
@@ -15,6 +16,15 @@ echo "== plain tests"
 ctest --test-dir "$here/build/test" -j"$jobs" --output-on-failure --timeout 600
 echo "== clang-tidy (the checks of .clang-tidy; about three minutes of CPU)"
 JOBS="$jobs" "$here/scripts/tidy.sh" "$here/build/test"
+
+# The checks that are exact to the bit, once more with the other compiler: a compiler's fault
+# shows as a difference between the two (only those test binaries, in one reused folder).
+echo "== clang build of the exact checks"
+CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$here/build/clang" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$here/build/clang" -j"$jobs" --target exact_checks
+echo "== clang exact checks"
+ctest --test-dir "$here/build/clang" -L exact -j"$jobs" --output-on-failure --timeout 600
 
 echo "== sanitizer build"
 cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON \

@@ -5,7 +5,13 @@ Each stage is a ground board with walkers, breakable targets and obstacles; ever
 needs (navigation sources, the fireworks under the StageSceneManager, the physics layers) is
 filled in here so that the layouts stay readable. Run it after editing a layout:
 
-    python3 tools/make_stages.py
+    python3 tools/make_stages.py            write every stage (only files that change)
+    python3 tools/make_stages.py 3 7        only stages 3 and 7
+    python3 tools/make_stages.py --check    write nothing; exit 1 when a file is out of date
+    python3 tools/make_stages.py --notes    also the placement and design notes of every stage
+
+It says which files it wrote; problems go to the standard error with exit status 1 (a stage that
+cannot be placed) or 2 (bad arguments).
 
 The camera of MainScene looks down at the board from -z, so a stage reads from the bottom of
 the screen (small z) to the top (large z); the board is 12 wide (x -6..6) and 22 deep unless a
@@ -17,6 +23,7 @@ A layout: "name" (at most 18 characters) and "idea" (written to stageN.info.json
 "budget" (the wall budget as a factor of the solution's length), "board" and "shift" ([dx, dz],
 or "auto" to move the layout clear of the stage before it; "slide" keeps it to one axis).
 """
+import argparse
 import json
 import math
 import os
@@ -561,9 +568,9 @@ def auto_shift(n, s):
         pts = solution_points(s) + [tuple(o["at"]) for k in base for o in s[k]]
         if all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts) \
                 and not transition_clashes(n, s):
-            print("stage%d: shifted by %s" % (n, s["shift"]))
+            note("stage%d: shifted by %s" % (n, s["shift"]))
             return
-    print("stage%d: no shift clears the stage before it" % n)
+    sys.stderr.write("stage%d: no shift clears the stage before it\n" % n)
     s["shift"] = [0, 0]
     for k in base:
         s[k] = base[k]
@@ -573,7 +580,7 @@ def check_transitions():
     ok = True
     for n, s in sorted(STAGES.items()):
         for at, what in transition_clashes(n, s):
-            print("stage%d: walker at %s starts against the %s" % (n, at, what))
+            sys.stderr.write("stage%d: walker at %s starts against the %s\n" % (n, at, what))
             ok = False
     return ok
 
@@ -588,8 +595,7 @@ def write_build_list():
         start = text.index('"scenes"')
         end = text.index("]", start) + 1
         text = text[:start] + '"scenes": ' + json.dumps(scenes) + text[end:]
-        with open(path, "w") as f:
-            f.write(text)
+    put(path, text)
 
 
 def design_notes():
@@ -604,42 +610,88 @@ def design_notes():
         for w in s["walkers"]:
             d = sorted((math.dist(w["at"], t["at"]), i) for i, t in enumerate(s["targets"]))
             if len(d) > 1 and d[1][0] - d[0][0] < 1:
-                print("stage%d: walker at %s is nearly as near to target %d as to %d (%.2f, %.2f)"
+                note("stage%d: walker at %s is nearly as near to target %d as to %d (%.2f, %.2f)"
                       % (n, w["at"], d[1][1] + 1, d[0][1] + 1, d[1][0], d[0][0]))
             t = s["targets"][d[0][1]]["at"]
             ways.append(math.atan2(t[1] - cz, t[0] - cx))
         ways.sort()
         gaps = [b - a for a, b in zip(ways, ways[1:])] + [ways[0] + 2 * math.pi - ways[-1]]
         if n >= 8 and max(gaps) >= math.pi - 0.2:
-            print("stage%d: the walkers' targets lie within a half-plane (largest gap %.0f deg)"
+            note("stage%d: the walkers' targets lie within a half-plane (largest gap %.0f deg)"
                   % (n, math.degrees(max(gaps))))
 
 
+NOTES = False  # --notes: print the placement and design notes
+CHECK = False  # --check: write nothing, list what is out of date
+CHANGED = []
+
+
+def note(line):
+    if NOTES:
+        print(line)
+
+
+def put(path, text):
+    """Writes text to path unless the file already holds it; remembers what changed."""
+    try:
+        with open(path) as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    CHANGED.append(os.path.relpath(path, ROOT))
+    if not CHECK:
+        with open(path, "w") as f:
+            f.write(text)
+
+
+def arguments():
+    parser = argparse.ArgumentParser(
+        prog="tools/make_stages.py",
+        description="Writes assets/scenes/stageN.json, stageN.solution.json and stageN.info.json from the "
+                    "layouts in this file, and the build list of assets/project.json. Writes only the files "
+                    "that change.")
+    parser.add_argument("stages", nargs="*", type=int, metavar="N", help="only these stages (default: all)")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; list the files that are out of date and exit 1 if there are any")
+    parser.add_argument("--notes", action="store_true",
+                        help="also print the placement and design notes (layouts simple strokes tend to win)")
+    args = parser.parse_args()
+    unknown = sorted(set(args.stages) - set(STAGES))
+    if unknown:
+        parser.error("no stage %s here (stages %d to %d)" % (", ".join(map(str, unknown)), min(STAGES), max(STAGES)))
+    return args
+
+
 def main():
+    global NOTES, CHECK
+    args = arguments()
+    NOTES, CHECK = args.notes, args.check
     for n, s in sorted(STAGES.items()):
         if s.get("shift") == "auto":
             auto_shift(n, s)
         else:
             place(s)
-    only = {int(a) for a in sys.argv[1:]}
+    only = set(args.stages)
     for n, s in sorted(STAGES.items()):
         if only and n not in only:
             continue
-        with open(os.path.join(SCENES, "stage%d.json" % n), "w") as f:
-            json.dump(stage(n, s), f, indent=1)
-            f.write("\n")
+        put(os.path.join(SCENES, "stage%d.json" % n), json.dumps(stage(n, s), indent=1) + "\n")
         pts = solution_points(s)
         # Every point reaches the wall: none closer to the one before than the wall's MinInterval.
         assert all(math.dist(a, b) >= 1 for a, b in zip(pts, pts[1:])), "stage%d: solution points closer than 1" % n
-        with open(os.path.join(SCENES, "stage%d.solution.json" % n), "w") as f:
-            f.write(stroke.solution_text(pts))
-        with open(os.path.join(SCENES, "stage%d.info.json" % n), "w") as f:
-            assert len(s["name"]) <= 18, s["name"]
-            json.dump({"name": s["name"], "idea": s["idea"]}, f)
-            f.write("\n")
+        put(os.path.join(SCENES, "stage%d.solution.json" % n), stroke.solution_text(pts))
+        assert len(s["name"]) <= 18, s["name"]
+        put(os.path.join(SCENES, "stage%d.info.json" % n), json.dumps({"name": s["name"], "idea": s["idea"]}) + "\n")
     write_build_list()
-    design_notes()
-    if not check_transitions():
+    if NOTES:
+        design_notes()
+    for path in CHANGED:
+        print(("out of date: " if CHECK else "wrote ") + path)
+    if not CHANGED:
+        print("every file is up to date")
+    ok = check_transitions()
+    if not ok or (CHECK and CHANGED):
         sys.exit(1)
 
 

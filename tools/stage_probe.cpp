@@ -8,18 +8,17 @@
 // This is a search aid, not the proof: the solution a stage ships with is checked by the real
 // game flow (the autoplay and tests/game/stages).
 //
-//   stage_probe N "x,z x,z ..."   a stroke of ground points
-//   stage_probe N --solution      the stroke of assets/scenes/stageN.solution.json
-//   stage_probe N --tap           one point, no wall
-//   stage_probe N --game STROKE   the stroke through the real game flow (base scene, pointer
-//                                 input sampled as the rating run does); STROKE is "x,z x,z ...",
-//                                 --solution, or a rating stroke's name ("line 30deg +2")
+// Usage: kUsage below (`stage_probe --help`). Exit status 0 won, 1 lost or undecided, 2 bad input
+// (said on the standard error).
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,24 +44,69 @@ using namespace eng;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: stage_probe N STROKE [--quiet]      plays STROKE, ground points \"x,z x,z ...\", on stage N\n"
+    "       stage_probe N --solution [--quiet]  the stroke of assets/scenes/stageN.solution.json\n"
+    "       stage_probe N --tap [--quiet]       the solution's first point alone: no wall\n"
+    "       stage_probe N --game STROKE         through the real game flow (base scene, pointer input\n"
+    "                                           sampled as the rating run does); STROKE is \"x,z ...\",\n"
+    "                                           --solution, or a rating stroke's name (\"line 30deg +2\")\n"
+    "       stage_probe --help\n"
+    "Prints the outcome and where each walker and target ended. PROBE_TRACE=1 also traces the\n"
+    "walkers twice a second. Exit status: 0 won, 1 lost or undecided, 2 bad input.\n";
+
+// Bad input: said on the standard error with a pointer to the usage, exit status 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+int ParseStage(const std::string& s) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size() || n < 1)
+    throw UsageError("the stage '" + s + "' is not a stage number (1, 2, ...)");
+  return n;
+}
+
 std::vector<Vector3> ReadSolution(int stage) {
-  std::ifstream in(Assets::PathOf("scenes/stage" + std::to_string(stage) + ".solution.json"));
+  const std::string path = Assets::PathOf("scenes/stage" + std::to_string(stage) + ".solution.json");
+  std::ifstream in(path);
+  if (!in) throw UsageError("stage " + std::to_string(stage) + " has no solution file (" + path + ")");
   std::stringstream ss;
   ss << in.rdbuf();
   std::vector<Vector3> pts;
-  nlohmann::json doc = nlohmann::json::parse(ss.str());
-  for (auto& p : doc["points"]) pts.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+  try {
+    nlohmann::json doc = nlohmann::json::parse(ss.str());
+    for (auto& p : doc.at("points")) pts.emplace_back(p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>());
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+  if (pts.empty()) throw std::runtime_error(path + ": the solution has no points");
   return pts;
+}
+
+// One ground point "x,z": two finite numbers and nothing else.
+Vector3 ParsePoint(const std::string& tok, const std::string& stroke) {
+  const char* p = tok.c_str();
+  char* end = nullptr;
+  const float x = std::strtof(p, &end);
+  bool ok = end != p && *end == ',';
+  float z = 0;
+  if (ok) {
+    const char* q = end + 1;
+    z = std::strtof(q, &end);
+    ok = end != q && *end == '\0' && std::isfinite(x) && std::isfinite(z);
+  }
+  if (!ok) throw UsageError("'" + tok + "' in the stroke \"" + stroke + "\" is not a ground point x,z");
+  return {x, 0, z};
 }
 
 std::vector<Vector3> ParseStroke(const std::string& s) {
   std::vector<Vector3> pts;
   std::istringstream in(s);
   std::string tok;
-  while (in >> tok) {
-    float x = 0, z = 0;
-    if (std::sscanf(tok.c_str(), "%f,%f", &x, &z) == 2) pts.emplace_back(x, 0, z);
-  }
+  while (in >> tok) pts.push_back(ParsePoint(tok, s));
+  if (pts.empty()) throw UsageError("the stroke \"" + s + "\" has no points");
   return pts;
 }
 
@@ -93,10 +137,7 @@ int PlayGame(int stage, const std::string& what) {
     }
     for (auto& c : app::RatingStrokes(board, targets, 12345, false))
       if (c.name == what) pts = c.points;
-    if (pts.empty()) {
-      std::fprintf(stderr, "no rating stroke named '%s'\n", what.c_str());
-      return 2;
-    }
+    if (pts.empty()) throw UsageError("no rating stroke is named '" + what + "' (nor is it \"x,z ...\" or --solution)");
   }
   // A probe keeps no progress: the player's stored preferences stay as they are.
   app::ScratchDataDir data;
@@ -133,31 +174,29 @@ int PlayGame(int stage, const std::string& what) {
   return state() == GameManager::State::Win ? 0 : 1;
 }
 
-int Probe(int argc, char** argv);
-
-} // namespace
-
-// A scratch folder that cannot be made (or another failure) ends the probe with its reason.
-int main(int argc, char** argv) {
-  try {
-    return Probe(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "stage_probe: %s\n", e.what());
-    return 1;
-  }
-}
-
-namespace {
 int Probe(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: stage_probe N (\"x,z x,z ...\" | --solution | --tap) [--quiet]\n");
-    return 2;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  int stage = std::atoi(argv[1]);
-  std::string mode = argv[2];
-  bool quiet = argc > 3 && std::string(argv[3]) == "--quiet";
+  if (args.size() < 2) throw UsageError(args.empty() ? "a stage and a stroke are needed" : "a stroke is needed");
+  const int stage = ParseStage(args[0]);
+  const std::string& mode = args[1];
+  if (mode == "--game") {
+    if (args.size() != 3) throw UsageError("--game takes one stroke");
+    app::RegisterAllTypes();
+    return PlayGame(stage, args[2]);
+  }
+  if (args.size() > 3 || (args.size() == 3 && args[2] != "--quiet"))
+    throw UsageError("unexpected '" + args.back() + "' after the stroke");
+  if (mode.starts_with("-") && mode != "--solution" && mode != "--tap" && mode.find(',') == std::string::npos)
+    throw UsageError("unknown option '" + mode + "'");
+  const bool quiet = args.size() == 3;
+  // The stroke is read before the stage loads: a typo costs nothing.
+  const std::vector<Vector3> stroke =
+      mode == "--solution" || mode == "--tap" ? std::vector<Vector3>{} : ParseStroke(mode);
   app::RegisterAllTypes();
-  if (mode == "--game") return argc > 3 ? PlayGame(stage, argv[3]) : 2;
   app::ScratchDataDir data; // no stored preferences of the user's are read or written
   EngineConfig config;
   config.consoleLog = !quiet;
@@ -182,7 +221,7 @@ int Probe(int argc, char** argv) {
   engine.RunFrames(2);
 
   const bool fromFile = mode == "--solution" || mode == "--tap";
-  std::vector<Vector3> pts = fromFile ? ReadSolution(stage) : ParseStroke(mode);
+  std::vector<Vector3> pts = fromFile ? ReadSolution(stage) : stroke;
   if (mode == "--tap") pts.resize(1); // the solution's first point, lifted at once
   auto walkers = FindObjectsOfType<MoveObject>();
   auto targets = FindObjectsOfType<BreakableObject>();
@@ -250,4 +289,16 @@ int Probe(int argc, char** argv) {
   }
   return result == "Win" ? 0 : 1;
 }
+
 } // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Probe(argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "stage_probe: %s (stage_probe --help for usage)\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stage_probe: %s\n", e.what());
+  }
+  return 2;
+}

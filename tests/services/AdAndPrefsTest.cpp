@@ -53,7 +53,8 @@ TEST_F(AdAndPrefsTest, ACallbackThatStartsANewRequestOfItsKindKeepsRunningIntact
     bool destroyed = false, destroyedWhileRunning = true;
     int inner = 0;
     auto capture = std::make_shared<Capture>(&destroyed);
-    show(*ads, [&, show, capture] {
+    // (an init-capture: clang 14 cannot capture a structured binding by name)
+    show(*ads, [&, show = show, capture] {
       show(*ads, [&] { ++inner; });
       destroyedWhileRunning = destroyed;
       EXPECT_EQ(capture->destroyed, &destroyed);

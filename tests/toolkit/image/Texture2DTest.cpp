@@ -142,7 +142,8 @@ TEST(Texture2D, APngWhoseChunkLengthRunsPastTheFileIsRefusedBeforeDecoding) {
                                                                        {"a forged image data length", &forged}};
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
-    const long rise = PeakRiseInChildKb([&] { (void)t.LoadImage(*bytes); });
+    // (an init-capture: clang 14 cannot capture a structured binding by name)
+    const long rise = PeakRiseInChildKb([&t, bytes = bytes] { (void)t.LoadImage(*bytes); });
     EXPECT_GE(rise, 0);
     EXPECT_LT(rise, 256 * 1024) << "kB more mapped at the peak";
     EXPECT_FALSE(t.LoadImage(*bytes));
