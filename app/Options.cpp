@@ -131,7 +131,8 @@ const std::vector<Row>& Rows() {
       {"--quick", "", std::nullopt, {M::Rate}, "a quick rating, for checks: up to 8 lines at 4 angles, at most 4 strokes "
        "of each other family, 10 random curves (not 200)",
        [](Collected& c, const Arg&) { c.o.rate.quick = true; }},
-      {"--cap", "SECONDS", std::nullopt, {M::Rate}, "game seconds after the lift before a play is undecided (40)",
+      {"--cap", "SECONDS", std::nullopt, {M::Rate}, "game seconds after the lift a play may take; one still going then with every target "
+       "whole counts as held, a win (40; a survival clock's stage: its length and 3 s more)",
        [](Collected& c, const Arg& a) { c.o.rate.maxPlaySeconds = static_cast<float>(a.Number(0.1, 3600)); }},
       {"--family", "F", std::nullopt, {M::Rate}, "only this family of strokes (again for more)",
        [](Collected& c, const Arg& a) {
@@ -150,6 +151,20 @@ const std::vector<Row>& Rows() {
       {"--write-shortest", "", std::nullopt, {M::Rate}, "write the shortest win found into each stage's info file "
        "(\"shortestWin\", which the stars are measured against)",
        [](Collected& c, const Arg&) { c.o.rate.writeShortest = true; }},
+      {"--search", "", M::Rate, {}, "with --rate (or alone): the adversary's search for winning strokes too; see "
+       "app/Search.hpp", [](Collected& c, const Arg&) { c.o.rate.search = true; }},
+      {"--search-restarts", "N", std::nullopt, {M::Rate}, "the search's independent starts per stage (default 6)",
+       [](Collected& c, const Arg& a) { c.o.rate.searchOptions.restarts = static_cast<int>(a.Whole(1, 1000)); }},
+      {"--search-plays", "N", std::nullopt, {M::Rate}, "plays per start of the search (default 300)",
+       [](Collected& c, const Arg& a) {
+         c.o.rate.searchOptions.playsPerRestart = static_cast<int>(a.Whole(1, 1000000));
+       }},
+      {"--search-jobs", "N", std::nullopt, {M::Rate}, "worker processes of the search (default 1: this one)",
+       [](Collected& c, const Arg& a) { c.o.rate.searchOptions.jobs = static_cast<int>(a.Whole(1, 256)); }},
+      {"--search-seconds", "S", std::nullopt, {M::Rate}, "a wall-clock bound on a stage's search (default: none)",
+       [](Collected& c, const Arg& a) { c.o.rate.searchOptions.secondsPerStage = a.Number(0, 86400); }},
+      {"--no-walker-families", "", std::nullopt, {M::Rate}, "leave out the strokes centred on the walkers",
+       [](Collected& c, const Arg&) { c.o.rate.walkerFamilies = false; }},
       {"--merge", "FILE...", std::nullopt, {M::Rate}, "one table and rating of these rating files (no plays)",
        [](Collected& c, const Arg& a) { c.o.rateMerge.push_back(a.Text()); }, nullptr, true},
       {"--columns", "N", std::nullopt, {M::Gallery}, "columns of the contact sheet (default 6)",
