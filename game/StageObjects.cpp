@@ -4,7 +4,9 @@
 #include "game/BreakableObject.hpp"
 #include "game/EdgeKeepers.hpp"
 #include "game/MoveObject.hpp"
+#include "game/MovingVase.hpp"
 #include "game/StartDelay.hpp"
+#include "game/TimedGate.hpp"
 
 void RegisterStageObjectTypes() {
   auto& reg = eng::TypeRegistry::Get();
@@ -25,4 +27,6 @@ void RegisterStageObjectTypes() {
       .Field("BangTemplate", &BreakableObject::BangTemplate);
   reg.Add<StartDelay>("StartDelay").Field("Delay", &StartDelay::Delay);
   reg.Add<EdgeKeepers>("EdgeKeepers");
+  reg.Add<MovingVase>("MovingVase").Field("Offset", &MovingVase::Offset).Field("Speed", &MovingVase::Speed);
+  reg.Add<TimedGate>("TimedGate").Field("OpenAfter", &TimedGate::OpenAfter);
 }

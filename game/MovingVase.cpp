@@ -1,0 +1,35 @@
+#include "game/MovingVase.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/SceneQueries.hpp"
+#include "engine/core/Time.hpp"
+#include "game/BreakableObject.hpp"
+#include "game/GameManager.hpp"
+
+using namespace eng;
+
+void MovingVase::OnStart() {
+  start_ = transform().position();
+  vase_ = GetComponent<BreakableObject>();
+}
+
+Vector3 MovingVase::PositionAt(float travelled) const {
+  const float length = glm::length(Offset);
+  if (!(length > 0)) return start_;
+  // There and back: a saw tooth folded into a triangle wave over twice the length.
+  float along = std::fmod(std::max(travelled, 0.0f), 2 * length);
+  if (along > length) along = 2 * length - along;
+  return start_ + Offset * (along / length);
+}
+
+void MovingVase::OnFrame() {
+  // The game manager lives in the base scene, which may come a frame after the stage.
+  if (!game_.isAlive()) game_ = FindObjectOfType<GameManager>();
+  if (!game_.isAlive() || game_->StateType() != GameManager::State::Play) return;
+  if (vase_.isAlive() && vase_->IsBreak()) return;
+  travelled_ += Speed * Time::deltaTime();
+  transform().SetPosition(PositionAt(travelled_));
+}
