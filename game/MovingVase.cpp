@@ -7,7 +7,7 @@
 #include "engine/core/SceneQueries.hpp"
 #include "engine/core/Time.hpp"
 #include "game/BreakableObject.hpp"
-#include "game/GameManager.hpp"
+#include "game/StagePlay.hpp"
 
 using namespace eng;
 
@@ -26,9 +26,7 @@ Vector3 MovingVase::PositionAt(float travelled) const {
 }
 
 void MovingVase::OnFrame() {
-  // The game manager lives in the base scene, which may come a frame after the stage.
-  if (!game_.isAlive()) game_ = FindObjectOfType<GameManager>();
-  if (!game_.isAlive() || game_->StateType() != GameManager::State::Play) return;
+  if (!PlayingStageOf(*this, game_, changer_)) return;
   if (vase_.isAlive() && vase_->IsBreak()) return;
   travelled_ += Speed * Time::deltaTime();
   transform().SetPosition(PositionAt(travelled_));

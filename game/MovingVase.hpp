@@ -10,6 +10,7 @@
 
 class BreakableObject;
 class GameManager;
+class StageChanger;
 
 class MovingVase : public eng::Component {
 public:
@@ -26,6 +27,7 @@ protected:
 
 private:
   eng::Ref<GameManager> game_;
+  eng::Ref<StageChanger> changer_;
   eng::Ref<BreakableObject> vase_;
   eng::Vector3 start_{0};
   float travelled_ = 0;

@@ -6,6 +6,7 @@
 #include "game/MoveObject.hpp"
 #include "game/MovingVase.hpp"
 #include "game/StartDelay.hpp"
+#include "game/SurvivalClock.hpp"
 #include "game/TimedGate.hpp"
 
 void RegisterStageObjectTypes() {
@@ -27,6 +28,7 @@ void RegisterStageObjectTypes() {
       .Field("BangTemplate", &BreakableObject::BangTemplate);
   reg.Add<StartDelay>("StartDelay").Field("Delay", &StartDelay::Delay);
   reg.Add<EdgeKeepers>("EdgeKeepers");
+  reg.Add<SurvivalClock>("SurvivalClock").Field("Seconds", &SurvivalClock::Seconds);
   reg.Add<MovingVase>("MovingVase").Field("Offset", &MovingVase::Offset).Field("Speed", &MovingVase::Speed);
   reg.Add<TimedGate>("TimedGate").Field("OpenAfter", &TimedGate::OpenAfter);
 }

@@ -4,16 +4,14 @@
 #include "engine/core/SceneQueries.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/physics/Physics.hpp"
-#include "game/GameManager.hpp"
+#include "game/StagePlay.hpp"
 
 using namespace eng;
 
 void TimedGate::OnFrame() {
   if (opened_) return;
-  if (!game_.isAlive()) game_ = FindObjectOfType<GameManager>();
-  if (!game_.isAlive()) return;
   if (!playing_) {
-    if (game_->StateType() != GameManager::State::Play) return;
+    if (!PlayingStageOf(*this, game_, changer_)) return;
     playing_ = true;
     openAt_ = Time::time() + OpenAfter;
   }

@@ -7,6 +7,7 @@
 #include "engine/core/Component.hpp"
 
 class GameManager;
+class StageChanger;
 
 class TimedGate : public eng::Component {
 public:
@@ -21,6 +22,7 @@ private:
   void Open();
 
   eng::Ref<GameManager> game_;
+  eng::Ref<StageChanger> changer_;
   bool playing_ = false;
   bool opened_ = false;
   float openAt_ = 0;
