@@ -14,6 +14,9 @@ using namespace eng;
 void MovingVase::OnStart() {
   start_ = transform().position();
   vase_ = GetComponent<BreakableObject>();
+  for (auto& c : GetComponents<Collider>())
+    if (c->isTrigger) triggers_.push_back(c);
+  for (auto& t : triggers_) t->SetEnabled(false);
 }
 
 Vector3 MovingVase::PositionAt(float travelled) const {
@@ -26,8 +29,10 @@ Vector3 MovingVase::PositionAt(float travelled) const {
 }
 
 void MovingVase::OnFrame() {
-  if (!PlayingStageOf(*this, game_, changer_)) return;
-  if (vase_.isAlive() && vase_->IsBreak()) return;
+  const bool moving = PlayingStageOf(*this, game_, changer_) && !(vase_.isAlive() && vase_->IsBreak());
+  for (auto& t : triggers_)
+    if (t.isAlive() && t->enabled() != moving) t->SetEnabled(moving);
+  if (!moving) return;
   travelled_ += Speed * Time::deltaTime();
   transform().SetPosition(PositionAt(travelled_));
 }

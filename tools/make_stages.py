@@ -16,6 +16,11 @@ A layout: "name" (at most 18 characters) and "idea" (written to stageN.info.json
 "solution" (tools/stroke.py shapes joined by "+", written to stageN.solution.json), optional
 "budget" (the wall budget as a factor of the solution's length), "board" and "shift" ([dx, dz],
 or "auto" to move the layout clear of the stage before it; "slide" keeps it to one axis).
+
+Elements: "water" ({"at", "size"}: ground that takes no wall), "gates" ({"at", "size", "open"}:
+a block that opens "open" seconds after the lift), a target's "move" ([dx, dz]: the far end of
+its track) and "speed"; "clock" (the survival clock's seconds, CLOCK unless given; 0: none);
+"breather": true marks an easier stage in the info file.
 """
 import json
 import math
@@ -30,10 +35,11 @@ SCENES = os.path.join(ROOT, "assets", "scenes")
 MAT = "materials/"
 
 BOARD = {"size": [12, 22], "center": [0, 1]}
+CLOCK = 12  # seconds after the lift: every play ends within them
 
 # Walker speeds are in units per second; walking must move more than MinMove (0.1) per frame at
 # 60 frames per second, so every walker is faster than 6.
-STAGES = {
+OLD = {
     1: {
         "name": "First Wall", "idea": "Draw one line between the walker and the vase.",
         "walkers": [{"at": [0, -7], "speed": 8}],
@@ -324,6 +330,109 @@ STAGES = {
 }
 
 
+
+# Layouts that teach the elements, and their twists.
+NEW = {
+    "island": {
+        "name": "Island", "idea": "No wall on water: ring the vase on its island.",
+        "walkers": [{"at": [0, -6], "speed": 9}, {"at": [-5, 9.5], "speed": 8}, {"at": [5.3, 3], "speed": 11},
+                    {"at": [-5.3, 1], "speed": 10}],
+        "targets": [{"at": [0, 5]}],
+        "water": [{"at": [0, 1.5], "size": [9, 2]}, {"at": [0, 8.5], "size": [9, 2]},
+                  {"at": [-3.5, 5], "size": [2, 5]}, {"at": [3.5, 5], "size": [2, 5]}],
+        "obstacles": [],
+        "solution": "arc 0 5 1.8 0 380",
+    },
+    "walking": {
+        "name": "Walking Vase", "idea": "The vase walks its track: a wall across it breaks it. Pen the whole track.",
+        "walkers": [{"at": [-4, -6], "speed": 9}, {"at": [0, -7.5], "speed": 11}, {"at": [4, -6], "speed": 8},
+                    {"at": [-3.5, 11], "speed": 10}, {"at": [3.5, 11], "speed": 12}],
+        "targets": [{"at": [-3, 6], "move": [6, 0], "speed": 1.5}],
+        "obstacles": [],
+        "solution": "poly -5.1,4.1 5.1,4.1 5.1,7.9 -5.1,7.9 -5.1,3.6",
+        "budget": 1.1,
+    },
+    "nook": {
+        "name": "Stone Nook", "idea": "The gate opens soon after the lift: close the nook's mouth.",
+        "walkers": [{"at": [-3, -5], "speed": 10}, {"at": [3, -6], "speed": 8}, {"at": [0, -8], "speed": 12}],
+        "targets": [{"at": [0, 8.6]}, {"at": [-5, -9]}, {"at": [5.2, -1]}],
+        "obstacles": [{"at": [-1.8, 8.8], "size": [1.2, 4.4]}, {"at": [1.8, 8.8], "size": [1.2, 4.4]},
+                      {"at": [0, 11.4], "size": [2.4, 1.2]}],
+        "gates": [{"at": [0, 6.2], "size": [2.4, 0.8], "open": 2.5}],
+        "solution": "poly -2.4,6.6 -2.4,5.1 2.4,5.1 2.4,6.6",
+        "budget": 1.15,
+    },
+    "moat": {
+        "name": "Moat", "idea": "Walkers on an island: the ring must fit on the land.",
+        "walkers": [{"at": [-0.6, 0.6], "speed": 9}, {"at": [0.6, 0.6], "speed": 11}, {"at": [0, 1.5], "speed": 10}],
+        "targets": [{"at": [0, 9]}, {"at": [-5, -6]}, {"at": [5, -5.5]}, {"at": [-5.3, 6]}, {"at": [5.3, 7]}],
+        "water": [{"at": [0, 4.5], "size": [9, 2]}, {"at": [0, -2.5], "size": [9, 2]},
+                  {"at": [-3.5, 1], "size": [2, 5]}, {"at": [3.5, 1], "size": [2, 5]}],
+        "obstacles": [],
+        "solution": "arc 0 1 1.9 90 470",
+        "budget": 1.1,
+    },
+    "patrol": {
+        "name": "Patrol Between", "idea": "A vase patrols between two groups: a ring round all of them breaks it.",
+        "walkers": [{"at": [-5, -3.8], "speed": 9}, {"at": [-4.3, -5], "speed": 12}, {"at": [-5, -6.2], "speed": 8},
+                    {"at": [5, 9.4], "speed": 10}, {"at": [4.3, 8.2], "speed": 11}, {"at": [5, 7], "speed": 7}],
+        "targets": [{"at": [-4.5, -0.5]}, {"at": [-0.5, -5]}, {"at": [-4.3, -9.5]},
+                    {"at": [0.5, 11.2]}, {"at": [-3.5, 6], "move": [3.5, 0], "speed": 1.2}, {"at": [4.5, 3.5]}],
+        "obstacles": [],
+        "solution": "poly -5.8,-7.8 -2.2,-7.8 -2.2,-2.2 -5.8,-2.2 5.8,5.4 2.2,5.4 2.2,11 5.8,11",
+        "budget": 1.15,
+        "shift": "auto",
+    },
+    "pondtail": {
+        "name": "Round the Pond", "idea": "The tail cannot cross the pond: take it the long way round.",
+        "walkers": [{"at": [-0.7, -3.4], "speed": 9}, {"at": [0.7, -3.4], "speed": 11}, {"at": [0, -2.2], "speed": 10},
+                    {"at": [-5.5, 3.2], "speed": 8}],
+        "targets": [{"at": [0, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
+        "water": [{"at": [-3, 1], "size": [4, 2.6]}],
+        "obstacles": [],
+        "solution": "arc 0 -3 2.2 90 450 + line 0 -0.8 -0.6 3 + line -0.6 3 -2.2 5.2",
+        "budget": 1.15,
+        "shift": "auto",
+    },
+    "gatepens": {
+        "name": "Gate Between", "idea": "The stone between the groups is a gate: lean on it and it lets them out.",
+        "walkers": [{"at": [-1.4, 4.3], "speed": 9}, {"at": [1.4, 4.3], "speed": 12}, {"at": [0, 5.6], "speed": 10},
+                    {"at": [-1.4, -0.3], "speed": 11}, {"at": [1.4, -0.3], "speed": 8}, {"at": [0, -1.6], "speed": 13}],
+        "targets": [{"at": [-5.5, 3]}, {"at": [5.5, 3.3]}, {"at": [0, 9.5]},
+                    {"at": [-5.5, 1]}, {"at": [5.5, 0.7]}, {"at": [0, -5.5]}],
+        "obstacles": [],
+        "gates": [{"at": [0, 2], "size": [8, 1.2], "open": 3}],
+        "solution": "poly -2.8,2.3 -2.8,7 2.8,7 2.8,-3 -2.8,-3 -2.8,2.8",
+        "budget": 1.1,
+        "shift": "auto",
+    },
+    "lategate": {
+        "name": "Late Gate", "idea": "Late walkers behind a gate: pen them where the gate lets them out.",
+        "walkers": [{"at": [-0.7, 8.6], "speed": 9, "delay": 1.5}, {"at": [0.7, 8.6], "speed": 12, "delay": 1.5},
+                    {"at": [0, -4], "speed": 10}, {"at": [-0.8, -5.0], "speed": 11}, {"at": [0.8, -5.0], "speed": 8}],
+        "targets": [{"at": [-5, 4]}, {"at": [5, 4.5]}, {"at": [0, 1.5]}, {"at": [-5, -9]}, {"at": [5, -9]}],
+        "obstacles": [{"at": [-3.5, 7], "size": [5, 1.2]}, {"at": [3.5, 7], "size": [5, 1.2]}],
+        "gates": [{"at": [0, 7], "size": [2, 1.2], "open": 2}],
+        "solution": "arc 0 -4.8 2.1 90 450 + line 0 -2.7 -1.7 5.2 + line -1.7 5.2 1.7 5.2",
+        "budget": 1.15,
+    },
+    "twotracks": {
+        "name": "Two Tracks", "idea": "Two vases on two tracks: pen the walkers, not the vases.",
+        "walkers": [{"at": [-0.7, 0.6], "speed": 9}, {"at": [0.7, 0.6], "speed": 11}, {"at": [0, 1.8], "speed": 10}],
+        "targets": [{"at": [-3, 6], "move": [6, 0], "speed": 1.5}, {"at": [3, -4], "move": [-6, 0], "speed": 1.5},
+                    {"at": [-5, 11]}, {"at": [5, -9]}],
+        "obstacles": [],
+        "solution": "arc 0 1 2.2 90 470",
+        "budget": 1.1,
+        "shift": "auto",
+    },
+}
+
+# The order of play.
+ORDER = [1, 2, 3, 4, 5, "walking", "island", 7, 8, 9, 6, "nook", 10, "moat", 11, 12, 13, "twotracks", 14, 15,
+         16, 17, "pondtail", 18, 19, 20, 21, 22, 23, "patrol", "gatepens", 24, 25, 26, "lategate", 27, 28, 29, 30]
+STAGES = {i + 1: (OLD if isinstance(k, int) else NEW)[k] for i, k in enumerate(ORDER)}
+
 def look(name, mesh, material, position=(0, 0, 0), scale=(1, 1, 1), tiling=None):
     components = [
         {"type": "MeshFilter", "Mesh": {"asset": "builtin:" + mesh}},
@@ -418,12 +527,19 @@ def walker(i, w):
 
 def target(i, t):
     name = "Vase%d" % i
+    moving = []
+    if t.get("move"):
+        # A kinematic body and a trigger a little larger than the vase: the wall it meets breaks it.
+        moving = [{"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+                  {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.8, 0],
+                   "size": [TARGET_SIZE + 0.2, 1.4, TARGET_SIZE + 0.2]},
+                  {"type": "MovingVase", "Offset": [t["move"][0], 0, t["move"][1]], "Speed": t.get("speed", 1.5)}]
     return {
         "name": name,
         "tag": "Target",
         "layer": "Target",
         "position": [t["at"][0], 0, t["at"][1]],
-        "components": [
+        "components": moving + [
             {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [TARGET_SIZE, 1.5, TARGET_SIZE]},
             {"type": "BreakableObject",
              "OriginalObject": {"ref": name + "/Look"},
@@ -433,6 +549,38 @@ def target(i, t):
              "BangTemplate": {"template": "Bang"}},
         ],
         "children": [look("Look", "cylinder", "target.mat.json", (0, 0.75, 0), (1.2, 0.75, 1.2))],
+    }
+
+
+def track(i, t):
+    """The ground strip a moving vase walks along (no collider)."""
+    x, z = t["at"]
+    dx, dz = t["move"]
+    length = math.hypot(dx, dz)
+    angle = math.degrees(math.atan2(dx, dz))
+    return {"name": "Track%d" % i, "position": [x + dx / 2, 0, z + dz / 2], "rotation": [0, round(angle, 3), 0],
+            "children": [look("Look", "cube", "track.mat.json", (0, 0.01, 0), (0.5, 0.02, length + TARGET_SIZE))]}
+
+
+def water(i, w):
+    sx, sz = w["size"]
+    return {"name": "Water%d" % i, "position": [w["at"][0], 0, w["at"][1]],
+            "components": [{"type": "Water", "Size": [sx, sz]}],
+            "children": [look("Look", "cube", "water.mat.json", (0, 0.02, 0), (sx, 0.04, sz))]}
+
+
+def gate(i, g):
+    w, d = g["size"]
+    h = 1.5
+    return {
+        "name": "Gate%d" % i,
+        "layer": "Ground",
+        "position": [g["at"][0], 0, g["at"][1]],
+        "components": [
+            {"type": "BoxCollider", "center": [0, h / 2, 0], "size": [w, h, d]},
+            {"type": "TimedGate", "OpenAfter": g["open"]},
+        ],
+        "children": [look("Look", "cube", "gate.mat.json", (0, h / 2, 0), (w, h, d), tiling=max(1, round(w)))],
     }
 
 
@@ -470,8 +618,8 @@ def place(s):
     to stand at the edge (a vase half off the ground looks wrong, and the layout check refuses it)."""
     dx, dz = s.get("shift", (0, 0))
     if dx or dz:
-        for key in ("walkers", "targets", "obstacles"):
-            for o in s[key]:
+        for key in ("walkers", "targets", "obstacles", "water", "gates"):
+            for o in s.get(key, []):
                 o["at"] = [round(o["at"][0] + dx, 3), round(o["at"][1] + dz, 3)]
     board = s.get("board", BOARD)
     w, d = board["size"]
@@ -496,10 +644,16 @@ def budget_of(s):
 def stage(n, s):
     board = s.get("board", BOARD)
     objects = [ground(board), edges(board)]
+    objects += [water(i + 1, w) for i, w in enumerate(s.get("water", []))]
     objects += [obstacle(i + 1, o) for i, o in enumerate(s["obstacles"])]
+    objects += [gate(i + 1, g) for i, g in enumerate(s.get("gates", []))]
     objects += [walker(i + 1, w) for i, w in enumerate(s["walkers"])]
+    objects += [track(i + 1, t) for i, t in enumerate(s["targets"]) if t.get("move")]
     objects += [target(i + 1, t) for i, t in enumerate(s["targets"])]
     objects.append(fireworks())
+    clock = s.get("clock", CLOCK)
+    if clock:
+        objects.append({"name": "SurvivalClock", "components": [{"type": "SurvivalClock", "Seconds": clock}]})
     budget = budget_of(s)
     if budget:
         objects.append({"name": "WallBudget", "components": [{"type": "WallBudget", "MaxLength": budget}]})
@@ -533,9 +687,15 @@ def transition_clashes(n, s):
     if n - 1 in STAGES:
         prev = STAGES[n - 1]
         for t in prev["targets"]:
+            if t.get("move"):
+                # Anywhere along its track when the stage ends.
+                a, b = t["at"], (t["at"][0] + t["move"][0], t["at"][1] + t["move"][1])
+                checks.append(("stage%d moving target" % (n - 1),
+                               lambda p, a=a, b=b: _segment_distance(p, a, b) - TARGET_SIZE / 2 * 1.42))
+                continue
             checks.append(("stage%d target" % (n - 1),
                            lambda p, t=t: _box_distance(p, t["at"], (TARGET_SIZE, TARGET_SIZE))))
-        for o in prev["obstacles"]:
+        for o in prev["obstacles"] + prev.get("gates", []):
             checks.append(("stage%d block" % (n - 1), lambda p, o=o: _box_distance(p, o["at"], o["size"])))
     return [(w["at"], what) for w in s["walkers"] for what, dist in checks
             if dist(w["at"]) - 0.5 < 0.1]  # walker radius 0.5
@@ -547,7 +707,7 @@ def auto_shift(n, s):
     board = s.get("board", BOARD)
     w, d = board["size"]
     cx, cz = board["center"]
-    base = {k: [dict(o) for o in s[k]] for k in ("walkers", "targets", "obstacles")}
+    base = {k: [dict(o) for o in s.get(k, [])] for k in ("walkers", "targets", "obstacles", "water", "gates")}
     # A layout that leans on a side of the board may only slide along it ("slide": "x" or "z").
     xs = range(-9, 10) if s.get("slide", "x") == "x" else [0]
     zs = range(-9, 10) if s.get("slide", "z") == "z" else [0]
@@ -615,12 +775,23 @@ def design_notes():
                   % (n, math.degrees(max(gaps))))
 
 
-def main():
+def place_all():
+    import copy
     for n, s in sorted(STAGES.items()):
+        # A layout that now starts against the stage before it (the order changed) moves clear.
+        if s.get("shift") != "auto":
+            trial = copy.deepcopy(s)
+            place(trial)
+            if transition_clashes(n, trial):
+                s["shift"] = "auto"
         if s.get("shift") == "auto":
             auto_shift(n, s)
         else:
             place(s)
+
+
+def main():
+    place_all()
     only = {int(a) for a in sys.argv[1:]}
     for n, s in sorted(STAGES.items()):
         if only and n not in only:
@@ -635,7 +806,10 @@ def main():
             f.write(stroke.solution_text(pts))
         with open(os.path.join(SCENES, "stage%d.info.json" % n), "w") as f:
             assert len(s["name"]) <= 18, s["name"]
-            json.dump({"name": s["name"], "idea": s["idea"]}, f)
+            info = {"name": s["name"], "idea": s["idea"]}
+            if s.get("breather"):
+                info["breather"] = True
+            json.dump(info, f)
             f.write("\n")
     write_build_list()
     design_notes()

@@ -137,6 +137,20 @@ TEST_F(ElementsTest, TheMovingVaseBreaksOnTheWallAcrossItsTrackButNotOnOneBeside
   EXPECT_NEAR(Pos("Crossed").x, stopped, 1e-4f) << "a broken vase stays where it broke";
 }
 
+TEST_F(ElementsTest, NothingBreaksTheMovingVaseBeforeItsPlayNorWhileTheNextStageLoads) {
+  // A wall drawn through it, and a second copy of the stage on top of it (a restart loads the
+  // new copy beside the old one): before the lift neither counts.
+  Open({Moving("Vase", {-3, 0, 10}, {6, 0, 0}, 2), WallPost(-3, 10), Held()});
+  AddScene("stage1b", testing_support::Stage({Moving("Copy", {-3, 0, 10}, {6, 0, 0}, 2)}));
+  SceneManager::LoadScene("stage1b", LoadSceneMode::Additive);
+  RunFor(1);
+  EXPECT_FALSE(Vase("Vase")->IsBreak());
+  EXPECT_FALSE(Vase("Copy")->IsBreak());
+  wm->EndPath();
+  Step(3);
+  EXPECT_TRUE(Vase("Vase")->IsBreak()) << "at the lift the wall through it counts";
+}
+
 TEST_F(ElementsTest, AWalkerChasesTheMovingVase) {
   Open({Moving("Vase", {-4, 0, 8}, {8, 0, 0}, 3), Walker("W", 0, -6)});
   wm->EndPath();
