@@ -354,12 +354,12 @@ NEW = {
     },
     "nook": {
         "name": "Stone Nook", "idea": "The gate opens soon after the lift: close the nook's mouth.",
-        "walkers": [{"at": [-3, -5], "speed": 10}, {"at": [3, -6], "speed": 8}, {"at": [0, -8], "speed": 12}],
-        "targets": [{"at": [0, 8.6]}, {"at": [-5, -9]}, {"at": [5.2, -1]}],
+        "walkers": [{"at": [-3, -2], "speed": 10}, {"at": [3, -3], "speed": 8}, {"at": [0, -6], "speed": 12}],
+        "targets": [{"at": [0, 8.6]}],
         "obstacles": [{"at": [-1.8, 8.8], "size": [1.2, 4.4]}, {"at": [1.8, 8.8], "size": [1.2, 4.4]},
                       {"at": [0, 11.4], "size": [2.4, 1.2]}],
         "gates": [{"at": [0, 6.2], "size": [2.4, 0.8], "open": 2.5}],
-        "solution": "poly -2.4,6.6 -2.4,5.1 2.4,5.1 2.4,6.6",
+        "solution": "line -1.9 5.3 1.9 5.3",
         "budget": 1.15,
     },
     "moat": {
@@ -375,7 +375,7 @@ NEW = {
     "patrol": {
         "name": "Patrol Between", "idea": "A vase patrols between two groups: a ring round all of them breaks it.",
         "walkers": [{"at": [-5, -3.8], "speed": 9}, {"at": [-4.3, -5], "speed": 12}, {"at": [-5, -6.2], "speed": 8},
-                    {"at": [5, 9.4], "speed": 10}, {"at": [4.3, 8.2], "speed": 11}, {"at": [5, 7], "speed": 7}],
+                    {"at": [5, 9.4], "speed": 10}, {"at": [4.3, 8.2], "speed": 11}, {"at": [5.1, 7.2], "speed": 7}],
         "targets": [{"at": [-4.5, -0.5]}, {"at": [-0.5, -5]}, {"at": [-4.3, -9.5]},
                     {"at": [0.5, 11.2]}, {"at": [-3.5, 6], "move": [3.5, 0], "speed": 1.2}, {"at": [4.5, 3.5]}],
         "obstacles": [],
@@ -403,7 +403,7 @@ NEW = {
         "obstacles": [],
         "gates": [{"at": [0, 2], "size": [8, 1.2], "open": 3}],
         "solution": "poly -2.8,2.3 -2.8,7 2.8,7 2.8,-3 -2.8,-3 -2.8,2.8",
-        "budget": 1.1,
+        "budget": 1.15,
         "shift": "auto",
     },
     "lategate": {
@@ -605,7 +605,9 @@ def fireworks():
 
 def solution_points(s):
     dx, dz = s.get("shift", (0, 0))
-    return [(round(x + dx, 3), round(z + dz, 3)) for x, z in stroke.points(s["solution"].split())]
+    cx = s.get("board", BOARD)["center"][0]
+    flip = (lambda x: 2 * cx - x) if s.get("mirror") else (lambda x: x)
+    return [(round(flip(x) + dx, 3), round(z + dz, 3)) for x, z in stroke.points(s["solution"].split())]
 
 
 TARGET_SIZE = 1.2  # a vase's footprint (its BoxCollider), x and z
@@ -616,6 +618,14 @@ def place(s):
     solution_points). Lets a layout move clear of its neighbours without rewriting it. Then every
     target is kept wholly on its board: one whose footprint would hang over an edge is moved in
     to stand at the edge (a vase half off the ground looks wrong, and the layout check refuses it)."""
+    if s.get("mirror"):
+        # Mirrored left for right about the board's middle.
+        cx = s.get("board", BOARD)["center"][0]
+        for key in ("walkers", "targets", "obstacles", "water", "gates"):
+            for o in s.get(key, []):
+                o["at"] = [round(2 * cx - o["at"][0], 3), o["at"][1]]
+                if o.get("move"):
+                    o["move"] = [-o["move"][0], o["move"][1]]
     dx, dz = s.get("shift", (0, 0))
     if dx or dz:
         for key in ("walkers", "targets", "obstacles", "water", "gates"):
@@ -711,20 +721,28 @@ def auto_shift(n, s):
     # A layout that leans on a side of the board may only slide along it ("slide": "x" or "z").
     xs = range(-9, 10) if s.get("slide", "x") == "x" else [0]
     zs = range(-9, 10) if s.get("slide", "z") == "z" else [0]
-    moves = sorted(((dx / 2, dz / 2) for dx in xs for dz in zs),
-                   key=lambda m: (abs(m[0]) + abs(m[1]), abs(m[0])))
-    for dx, dz in moves:
+    # Or mirrored left for right (it costs as much as a move of 1.5).
+    mirrors = [False, True] if not s.get("nomirror") else [False]
+    moves = sorted(((dx / 2, dz / 2, m) for dx in xs for dz in zs for m in mirrors),
+                   key=lambda m: (abs(m[0]) + abs(m[1]) + 1.5 * m[2], abs(m[0])))
+    for dx, dz, mirror in moves:
         s["shift"] = [dx, dz]
+        s["mirror"] = mirror
         for k in base:
             s[k] = [dict(o) for o in base[k]]
         place(s)
         pts = solution_points(s) + [tuple(o["at"]) for k in base for o in s[k]]
-        if all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts) \
+        # A move that would push a target against an edge (where place() stops it) changes the layout.
+        kept = all(math.dist(t["at"], (b["at"][0] + dx, b["at"][1] + dz)) < 0.6
+                   for t, b in zip(s["targets"], base["targets"])
+                   if abs(b["at"][0] - cx) <= w / 2 - TARGET_SIZE / 2 and abs(b["at"][1] - cz) <= d / 2 - TARGET_SIZE / 2)
+        if kept and all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts) \
                 and not transition_clashes(n, s):
-            print("stage%d: shifted by %s" % (n, s["shift"]))
+            print("stage%d: shifted by %s%s" % (n, s["shift"], ", mirrored" if mirror else ""))
             return
     print("stage%d: no shift clears the stage before it" % n)
     s["shift"] = [0, 0]
+    s["mirror"] = False
     for k in base:
         s[k] = base[k]
 
