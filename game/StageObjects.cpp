@@ -8,6 +8,7 @@
 #include "game/StartDelay.hpp"
 #include "game/SurvivalClock.hpp"
 #include "game/TimedGate.hpp"
+#include "game/WallAvoider.hpp"
 
 void RegisterStageObjectTypes() {
   auto& reg = eng::TypeRegistry::Get();
@@ -28,6 +29,7 @@ void RegisterStageObjectTypes() {
       .Field("BangTemplate", &BreakableObject::BangTemplate);
   reg.Add<StartDelay>("StartDelay").Field("Delay", &StartDelay::Delay);
   reg.Add<EdgeKeepers>("EdgeKeepers");
+  reg.Add<WallAvoider>("WallAvoider").Field("Margin", &WallAvoider::Margin).Field("Tint", &WallAvoider::Tint);
   reg.Add<SurvivalClock>("SurvivalClock").Field("Seconds", &SurvivalClock::Seconds);
   reg.Add<MovingVase>("MovingVase").Field("Offset", &MovingVase::Offset).Field("Speed", &MovingVase::Speed);
   reg.Add<TimedGate>("TimedGate").Field("OpenAfter", &TimedGate::OpenAfter);

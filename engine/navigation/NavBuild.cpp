@@ -17,9 +17,25 @@ using namespace navbuild;
 
 void DetourMeshFree::operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
 
-bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles, const NavMeshBuildSettings& bs,
-                  const std::string& where, BuiltNavMesh& out) {
-  rcContext ctx(false);
+namespace {
+struct HF {
+  rcHeightfield* p = rcAllocHeightfield();
+  ~HF() { rcFreeHeightField(p); }
+};
+struct CHF {
+  rcCompactHeightfield* p = rcAllocCompactHeightfield();
+  ~CHF() { rcFreeCompactHeightfield(p); }
+};
+struct CS {
+  rcContourSet* p = rcAllocContourSet();
+  ~CS() { rcFreeContourSet(p); }
+};
+} // namespace
+
+void RecastPolys::PolyFree::operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+void RecastPolys::DetailFree::operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+
+rcConfig NavConfig(const NavMeshBuildSettings& bs) {
   rcConfig cfg{};
   cfg.cs = bs.cellSize;
   cfg.ch = bs.cellHeight;
@@ -34,7 +50,11 @@ bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& ob
   cfg.maxVertsPerPoly = kMaxVertsPerPoly;
   cfg.detailSampleDist = cfg.cs * kDetailSampleCells;
   cfg.detailSampleMaxError = cfg.ch;
-  int nverts = static_cast<int>(geo.verts.size() / 3), ntris = static_cast<int>(geo.tris.size() / 3);
+  return cfg;
+}
+
+bool NavBounds(const NavGeometry& geo, const NavMeshBuildSettings& bs, const std::string& where, rcConfig& cfg) {
+  int nverts = static_cast<int>(geo.verts.size() / 3);
   rcCalcBounds(geo.verts.data(), nverts, cfg.bmin, cfg.bmax);
   cfg.bmax[1] += bs.agentHeight; // room to stand on the highest surface
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
@@ -50,27 +70,19 @@ bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& ob
     Log::Error(where + ": the walkable area is too large for cell size " + std::to_string(cfg.cs));
     return false;
   }
+  return true;
+}
 
-  struct HF {
-    rcHeightfield* p = rcAllocHeightfield();
-    ~HF() { rcFreeHeightField(p); }
-  } hf;
-  struct CHF {
-    rcCompactHeightfield* p = rcAllocCompactHeightfield();
-    ~CHF() { rcFreeCompactHeightfield(p); }
-  } chf;
-  struct CS {
-    rcContourSet* p = rcAllocContourSet();
-    ~CS() { rcFreeContourSet(p); }
-  } cset;
-  struct PM {
-    rcPolyMesh* p = rcAllocPolyMesh();
-    ~PM() { rcFreePolyMesh(p); }
-  } pmesh;
-  struct DM {
-    rcPolyMeshDetail* p = rcAllocPolyMeshDetail();
-    ~DM() { rcFreePolyMeshDetail(p); }
-  } dmesh;
+bool RecastBox(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles,
+               std::span<const NavCarveCylinder> cylinders, const NavMeshBuildSettings& bs, const rcConfig& cfg,
+               const std::string& where, RecastPolys& out) {
+  rcContext ctx(false);
+  int nverts = static_cast<int>(geo.verts.size() / 3), ntris = static_cast<int>(geo.tris.size() / 3);
+  HF hf;
+  CHF chf;
+  CS cset;
+  out.pmesh.reset(rcAllocPolyMesh());
+  out.dmesh.reset(rcAllocPolyMeshDetail());
   auto fail = [&](const char* stage) {
     Log::Error(where + ": " + stage + " failed");
     return false;
@@ -93,43 +105,67 @@ bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& ob
       rcMarkConvexPolyArea(&ctx, o.outline.data(), static_cast<int>(o.outline.size() / 3), o.ymin - bs.agentMaxClimb,
                            o.ymax, RC_NULL_AREA, *chf.p);
   }
+  for (const NavCarveCylinder& c : cylinders) {
+    const float base[3] = {c.base.x, c.base.y - bs.agentMaxClimb, c.base.z};
+    rcMarkCylinderArea(&ctx, base, c.radius, c.height + bs.agentMaxClimb, RC_NULL_AREA, *chf.p);
+  }
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf.p)) return fail("erosion");
   if (!rcBuildDistanceField(&ctx, *chf.p)) return fail("distance field");
-  if (!rcBuildRegions(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+  if (!rcBuildRegions(&ctx, *chf.p, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
   if (!rcBuildContours(&ctx, *chf.p, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p)) return fail("contours");
-  if (!rcBuildPolyMesh(&ctx, *cset.p, cfg.maxVertsPerPoly, *pmesh.p)) return fail("polygon mesh");
-  if (!rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh.p))
+  if (!rcBuildPolyMesh(&ctx, *cset.p, cfg.maxVertsPerPoly, *out.pmesh)) return fail("polygon mesh");
+  if (!rcBuildPolyMeshDetail(&ctx, *out.pmesh, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError, *out.dmesh))
     return fail("detail mesh");
-  if (pmesh.p->npolys == 0) {
-    Log::Error(where + ": no walkable surface is left (sources too small, steep or covered by obstacles)");
-    return false;
+  if (out.pmesh->nverts >= 0xffff) return fail("vertex count (over 65535)");
+  for (int i = 0; i < out.pmesh->npolys; ++i) {
+    out.pmesh->flags[i] = out.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    if (out.pmesh->areas[i] == RC_WALKABLE_AREA) out.pmesh->areas[i] = nav::kWalkableArea;
   }
-  if (pmesh.p->nverts >= 0xffff) return fail("vertex count (over 65535)");
-  for (int i = 0; i < pmesh.p->npolys; ++i) {
-    pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-    if (pmesh.p->areas[i] == RC_WALKABLE_AREA) pmesh.p->areas[i] = nav::kWalkableArea;
-  }
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh.p->verts;
-  params.vertCount = pmesh.p->nverts;
-  params.polys = pmesh.p->polys;
-  params.polyAreas = pmesh.p->areas;
-  params.polyFlags = pmesh.p->flags;
-  params.polyCount = pmesh.p->npolys;
-  params.nvp = pmesh.p->nvp;
-  params.detailMeshes = dmesh.p->meshes;
-  params.detailVerts = dmesh.p->verts;
-  params.detailVertsCount = dmesh.p->nverts;
-  params.detailTris = dmesh.p->tris;
-  params.detailTriCount = dmesh.p->ntris;
+  return true;
+}
+
+void FillCreateParams(const RecastPolys& polys, const NavMeshBuildSettings& bs, const rcConfig& cfg,
+                      dtNavMeshCreateParams& params) {
+  const rcPolyMesh& pm = *polys.pmesh;
+  const rcPolyMeshDetail& dm = *polys.dmesh;
+  params.verts = pm.verts;
+  params.vertCount = pm.nverts;
+  params.polys = pm.polys;
+  params.polyAreas = pm.areas;
+  params.polyFlags = pm.flags;
+  params.polyCount = pm.npolys;
+  params.nvp = pm.nvp;
+  params.detailMeshes = dm.meshes;
+  params.detailVerts = dm.verts;
+  params.detailVertsCount = dm.nverts;
+  params.detailTris = dm.tris;
+  params.detailTriCount = dm.ntris;
   params.walkableHeight = bs.agentHeight;
   params.walkableRadius = bs.agentRadius;
   params.walkableClimb = bs.agentMaxClimb;
-  rcVcopy(params.bmin, pmesh.p->bmin);
-  rcVcopy(params.bmax, pmesh.p->bmax);
+  rcVcopy(params.bmin, pm.bmin);
+  rcVcopy(params.bmax, pm.bmax);
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
+}
+
+bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& obstacles, const NavMeshBuildSettings& bs,
+                  const std::string& where, BuiltNavMesh& out) {
+  rcConfig cfg = NavConfig(bs);
+  if (!NavBounds(geo, bs, where, cfg)) return false;
+  RecastPolys polys;
+  if (!RecastBox(geo, obstacles, {}, bs, cfg, where, polys)) return false;
+  if (polys.pmesh->npolys == 0) {
+    Log::Error(where + ": no walkable surface is left (sources too small, steep or covered by obstacles)");
+    return false;
+  }
+  auto fail = [&](const char* stage) {
+    Log::Error(where + ": " + stage + " failed");
+    return false;
+  };
+  dtNavMeshCreateParams params{};
+  FillCreateParams(polys, bs, cfg, params);
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&params, &data, &size)) return fail("Detour data");
@@ -139,9 +175,9 @@ bool BuildNavMesh(const NavGeometry& geo, const std::vector<NavObstacleArea>& ob
     out.nav.reset();
     return fail("Detour mesh");
   }
-  rcVcopy(out.bmin, pmesh.p->bmin);
-  rcVcopy(out.bmax, pmesh.p->bmax);
-  out.polyCount = pmesh.p->npolys;
+  rcVcopy(out.bmin, polys.pmesh->bmin);
+  rcVcopy(out.bmax, polys.pmesh->bmax);
+  out.polyCount = polys.pmesh->npolys;
   return true;
 }
 

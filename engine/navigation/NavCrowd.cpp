@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/navigation/NavTiles.hpp"
 
 namespace eng {
 
@@ -38,6 +39,42 @@ bool SampleOn(SceneMesh& m, Vector3 p, int areaMask, NavMeshHit& hit, dtPolyRef&
 
 void DetourCrowdFree::operator()(dtCrowd* p) const { dtFreeCrowd(p); }
 
+SceneMesh::SceneMesh() = default;
+SceneMesh::~SceneMesh() = default;
+
+SceneMesh* SceneMesh::Carved() {
+  if (carved || carvedFailed || tiles) return carved.get();
+  auto c = std::make_unique<SceneMesh>();
+  c->scene = scene;
+  c->serial = serial | kCarvedSerial;
+  c->settings = settings;
+  c->tiles = std::make_unique<NavTiledMesh>();
+  BuiltNavMesh built;
+  const std::string at = where + " (carved)";
+  if (!c->tiles->Build(geometry, obstacles, settings, at, built)) {
+    carvedFailed = true;
+    return nullptr;
+  }
+  if (!c->mesh.Init(std::move(built)) || !c->InitCrowd(kCrowdStartCapacity, settings.agentRadius)) {
+    Log::Error(at + ": Detour query or crowd failed");
+    carvedFailed = true;
+    return nullptr;
+  }
+  carved = std::move(c);
+  return carved.get();
+}
+
+bool SceneMesh::RebuildCarvedTiles(std::span<const NavCarveCylinder> touched) {
+  if (!tiles || touched.empty()) return true;
+  std::vector<NavCarveCylinder> cut;
+  for (const NavCarving& c : carvings) cut.insert(cut.end(), c.cylinders.begin(), c.cylinders.end());
+  const int built = tiles->Rebuild(*mesh.nav, touched, cut);
+  ++rebuilds;
+  tileBuilds += built < 0 ? 0 : built;
+  mesh.scratch.resize(static_cast<size_t>(tiles->PolyCount(*mesh.nav)) + 16);
+  return built >= 0;
+}
+
 bool SceneMesh::InitCrowd(int capacity, float radius) {
   crowd.reset(dtAllocCrowd());
   if (!crowd->init(capacity, radius, mesh.nav.get())) return false;
@@ -66,7 +103,7 @@ void NavCrowd::Unregister(NavAgentSlot* slot) {
 
 void NavCrowd::DetachFrom(const SceneMesh& m) {
   for (auto& slot : slots_)
-    if (slot->mesh == &m) Detach(*slot);
+    if (slot->mesh == &m || (slot->mesh && slot->mesh == m.carved.get())) Detach(*slot);
 }
 
 void NavCrowd::DetachAll() {
@@ -80,9 +117,14 @@ const dtCrowdAgent* NavCrowd::CrowdAgent(const NavAgentSlot* slot) const {
 
 SceneMesh* NavCrowd::MeshFor(NavMeshAgent& a) const {
   const int scene = a.gameObject().scene().handle;
+  SceneMesh* own = meshes_.empty() ? nullptr : meshes_.front().get();
   for (auto& m : meshes_)
-    if (m->scene == scene) return m.get();
-  return meshes_.empty() ? nullptr : meshes_.front().get();
+    if (m->scene == scene) {
+      own = m.get();
+      break;
+    }
+  if (own && a.plansAroundCarvings) return own->Carved();
+  return own;
 }
 
 void NavCrowd::Attach(NavAgentSlot& slot, SceneMesh& m) {
@@ -118,6 +160,7 @@ void NavCrowd::Attach(NavAgentSlot& slot, SceneMesh& m) {
   }
   slot.mesh = &m;
   slot.meshSerial = m.serial;
+  slot.rebuildsSeen = m.rebuilds;
   slot.index = idx;
   float key[6] = {
       params.radius, params.height, params.maxAcceleration, params.maxSpeed, static_cast<float>(params.updateFlags), 0};
@@ -180,7 +223,9 @@ void NavCrowd::Update(float dt) {
     // Start from where the object really is.
     Vector3 pos = a.transform().position();
     float p[3] = {pos.x, pos.y, pos.z};
-    if (ag->state != DT_CROWDAGENT_STATE_WALKING) {
+    if (ag->state != DT_CROWDAGENT_STATE_WALKING || slot.rebuildsSeen != m.rebuilds) {
+      // Tiles built again under it: its polygons are gone, find its place and plan afresh.
+      slot.rebuildsSeen = m.rebuilds;
       Relocate(slot, pos);
     } else if (dtVdist2DSqr(p, ag->npos) > 1e-10f) {
       bool moved = ag->corridor.movePosition(p, m.mesh.query.get(), &m.mesh.filter);

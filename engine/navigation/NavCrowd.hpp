@@ -7,13 +7,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/core/Object.hpp"
 #include "engine/navigation/NavSampling.hpp"
 
 namespace eng {
 
+class GameObject;
 class NavMeshAgent;
+class NavTiledMesh;
+
+// What one owner has cut out of a carved mesh. `key` tells the owner even once it is gone (it is
+// compared, never followed).
+struct NavCarving {
+  Ref<GameObject> owner;
+  const GameObject* key = nullptr;
+  std::vector<NavCarveCylinder> cylinders;
+};
 
 struct DetourCrowdFree {
   void operator()(dtCrowd* p) const;
@@ -21,8 +33,16 @@ struct DetourCrowdFree {
 
 // One scene's navigation mesh: its queries and its crowd. The serial tells a rebuilt mesh of the
 // same scene from the one before it.
+//
+// The scene's own mesh also keeps what it was built from, to make its carved mesh (the same
+// area in tiles, with the carvings cut out) when that is first asked for; the carved mesh is a
+// SceneMesh of its own, with its own crowd, its tiles and its carvings.
 struct SceneMesh {
   static constexpr int kCrowdStartCapacity = 32;
+  static constexpr uint64_t kCarvedSerial = 1ULL << 63; // marks a carved mesh's serial
+
+  SceneMesh();
+  ~SceneMesh();
 
   int scene = 0;
   uint64_t serial = 0;
@@ -31,8 +51,27 @@ struct SceneMesh {
   int crowdCapacity = 0;
   float crowdRadius = 0;
 
+  // The scene's own mesh: what it was built from, and its carved mesh once made.
+  NavGeometry geometry;
+  std::vector<NavObstacleArea> obstacles;
+  NavMeshBuildSettings settings;
+  std::string where;
+  std::unique_ptr<SceneMesh> carved;
+  bool carvedFailed = false; // said once: not tried again
+
+  // A carved mesh: its tiles, what is cut out of it, and how often tiles were built again (each
+  // rebuild counts one; the tiles so counted in `tileBuilds`).
+  std::unique_ptr<NavTiledMesh> tiles;
+  std::vector<NavCarving> carvings;
+  uint64_t rebuilds = 0;
+  int tileBuilds = 0;
+
   // (Re)makes the crowd for `capacity` agents up to `radius` wide; false when Detour refuses.
   bool InitCrowd(int capacity, float radius);
+  // The carved mesh of this scene mesh, made on first use; null when it cannot be made (logged).
+  SceneMesh* Carved();
+  // Builds again the tiles that `touched` reaches with every carving cut out; false on a failure.
+  bool RebuildCarvedTiles(std::span<const NavCarveCylinder> touched);
 };
 
 // A crowd index is reused by the next agent added: an agent holds its slot, and the slot knows
@@ -42,6 +81,7 @@ struct NavAgentSlot {
   SceneMesh* mesh = nullptr;
   uint64_t meshSerial = 0;
   int index = -1;
+  uint64_t rebuildsSeen = 0; // the mesh's rebuilds when the agent last found its place on it
   float paramsKey[6]{};
 };
 

@@ -1,5 +1,6 @@
 #include "engine/navigation/Navigation.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Engine.hpp"
@@ -21,7 +22,10 @@ NavigationSystem* NavigationSystem::Find() {
 
 NavigationSystem& NavigationSystem::Get() { return Engine::Get().System<NavigationSystem>(); }
 
-void NavigationSystem::AfterFrame() { crowd_.Update(Time::deltaTime()); }
+void NavigationSystem::AfterFrame() {
+  SweepCarvings();
+  crowd_.Update(Time::deltaTime());
+}
 
 void NavigationSystem::Shutdown() {
   crowd_.DetachAll();
@@ -56,8 +60,59 @@ bool NavigationSystem::Rebuild(Scene s) {
   m->serial = nextSerial_++;
   if (!m->mesh.Init(std::move(built))) return fail("Detour query");
   if (!m->InitCrowd(SceneMesh::kCrowdStartCapacity, bs.agentRadius)) return fail("crowd");
+  // Kept for the carved mesh, made only when an agent or a carving asks for it.
+  m->geometry = std::move(geo);
+  m->obstacles = std::move(obstacles);
+  m->settings = bs;
+  m->where = where;
   meshes_.push_back(std::move(m));
   return true;
+}
+
+bool NavigationSystem::Carve(Scene s, const Ref<GameObject>& owner, std::vector<NavCarveCylinder> cylinders) {
+  SceneMesh* own = MeshOf(s.handle);
+  if (!own || !owner.isAlive()) return false;
+  SceneMesh* c = own->Carved();
+  if (!c) return false;
+  const GameObject* key = owner.Get();
+  std::vector<NavCarveCylinder> touched = cylinders;
+  auto it = std::find_if(c->carvings.begin(), c->carvings.end(), [&](const NavCarving& k) { return k.key == key; });
+  if (it != c->carvings.end()) {
+    if (it->cylinders == cylinders) return true;
+    touched.insert(touched.end(), it->cylinders.begin(), it->cylinders.end());
+    it->cylinders = std::move(cylinders);
+  } else {
+    c->carvings.push_back({owner, key, std::move(cylinders)});
+  }
+  return c->RebuildCarvedTiles(touched);
+}
+
+bool NavigationSystem::Uncarve(Scene s, const GameObject* key) {
+  SceneMesh* own = MeshOf(s.handle);
+  SceneMesh* c = own ? own->carved.get() : nullptr;
+  if (!c) return false;
+  auto it = std::find_if(c->carvings.begin(), c->carvings.end(), [&](const NavCarving& k) { return k.key == key; });
+  if (it == c->carvings.end()) return false;
+  std::vector<NavCarveCylinder> touched = std::move(it->cylinders);
+  c->carvings.erase(it);
+  return c->RebuildCarvedTiles(touched);
+}
+
+void NavigationSystem::SweepCarvings() {
+  for (auto& m : meshes_) {
+    SceneMesh* c = m->carved.get();
+    if (!c) continue;
+    std::vector<NavCarveCylinder> touched;
+    for (auto it = c->carvings.begin(); it != c->carvings.end();) {
+      if (it->owner.isAlive()) {
+        ++it;
+        continue;
+      }
+      touched.insert(touched.end(), it->cylinders.begin(), it->cylinders.end());
+      it = c->carvings.erase(it);
+    }
+    c->RebuildCarvedTiles(touched);
+  }
 }
 
 void NavigationSystem::Drop(int scene) {
@@ -111,6 +166,27 @@ const dtNavMesh* NavMesh::DetourMesh(Scene scene) {
   return m ? m->mesh.nav.get() : nullptr;
 }
 
+bool NavMesh::Carve(Scene scene, const Ref<GameObject>& owner, std::vector<NavCarveCylinder> cylinders) {
+  return NavigationSystem::Get().Carve(scene, owner, std::move(cylinders));
+}
+
+bool NavMesh::Uncarve(Scene scene, const GameObject& owner) {
+  auto* s = NavigationSystem::Find();
+  return s && s->Uncarve(scene, &owner);
+}
+
+std::vector<Vector3> NavMesh::CarvedTriangles(Scene scene) {
+  auto* s = NavigationSystem::Find();
+  SceneMesh* m = s ? s->MeshOf(scene.handle) : nullptr;
+  return m && m->carved ? m->carved->mesh.Triangles() : std::vector<Vector3>{};
+}
+
+int NavMesh::CarvedTileBuilds(Scene scene) {
+  auto* s = NavigationSystem::Find();
+  SceneMesh* m = s ? s->MeshOf(scene.handle) : nullptr;
+  return m && m->carved ? m->carved->tileBuilds : 0;
+}
+
 // A source makes sure its engine has the system, which builds the mesh when the scene has loaded.
 void NavMeshSource::OnEnable() { NavigationSystem::Get(); }
 
@@ -128,6 +204,7 @@ void RegisterNavigationTypes() {
       .Field("radius", &NavMeshAgent::radius)
       .Field("height", &NavMeshAgent::height)
       .Field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance)
+      .Field("plansAroundCarvings", &NavMeshAgent::plansAroundCarvings)
       .Field("areaMask", &NavMeshAgent::areaMask)
       .Property<bool>(
           "isStopped", [](const NavMeshAgent& a) { return a.isStopped(); },

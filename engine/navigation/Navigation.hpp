@@ -6,6 +6,12 @@
 // NavMeshObstacle components cut out (widened by the agent radius, like every edge). Build
 // settings come from the "navigation" section of project.json.
 //
+// Carving: a scene can also have a carved mesh, the same walkable area in tiles, out of which
+// upright cylinders are cut at run time (NavMesh::Carve: only the tiles they touch are built
+// again). Only agents with `plansAroundCarvings` walk it, so they plan around what was carved;
+// the scene's own mesh and the other agents never see a carving. The carved mesh is made when
+// the first such agent or carving needs it.
+//
 // Agents are updated once per frame after the components' OnFrame (so a destination set in any
 // OnFrame is planned the same frame, and the velocity read in the next OnFrame is the plan for
 // where the body is now). An agent takes its object's position at every update and keeps no
@@ -21,6 +27,8 @@
 class dtNavMesh;
 
 namespace eng {
+
+class GameObject;
 
 class NavCrowd;
 struct NavAgentSlot;
@@ -42,6 +50,14 @@ class NavMeshObstacle : public Component {
 public:
   Vector3 center{0};
   Vector3 size{1};
+};
+
+// An upright cylinder cut out of a carved mesh: the centre of its base, world units.
+struct NavCarveCylinder {
+  Vector3 base{0};
+  float radius = 0;
+  float height = 0;
+  friend bool operator==(const NavCarveCylinder&, const NavCarveCylinder&) = default;
 };
 
 struct NavMeshHit {
@@ -77,6 +93,18 @@ public:
   // Detour's mesh of `scene` (null without one), for tools and baselines that drive Detour
   // themselves.
   static const dtNavMesh* DetourMesh(Scene scene);
+
+  // Cuts `cylinders` out of `scene`'s carved mesh for as long as `owner` lives (or until
+  // Uncarve), building again only the tiles they touch; a later carving of the same owner
+  // replaces its earlier one (the same cylinders again cost nothing). False, and nothing carved,
+  // when the owner is gone, the scene has no mesh or a tile cannot be built (logged).
+  static bool Carve(Scene scene, const Ref<GameObject>& owner, std::vector<NavCarveCylinder> cylinders);
+  // Takes `owner`'s carving out again (also done by itself once the owner is destroyed).
+  static bool Uncarve(Scene scene, const GameObject& owner);
+  // The carved mesh's triangles (empty while the scene has none); how many tiles the carvings
+  // have built again so far (tests, tools).
+  static std::vector<Vector3> CarvedTriangles(Scene scene);
+  static int CarvedTileBuilds(Scene scene);
 };
 
 class NavMeshAgent : public Component {
@@ -91,6 +119,7 @@ public:
   float radius = 0.5f;
   float height = 2.0f;
   bool obstacleAvoidance = false; // steer around other agents (DetourCrowd's sampling)
+  bool plansAroundCarvings = false; // walks its scene's carved mesh (see Carving above)
   int areaMask = nav::kAllAreas;
 
   Vector3 destination() const { return destination_; }

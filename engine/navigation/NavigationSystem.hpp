@@ -23,6 +23,10 @@ public:
 
   bool Rebuild(Scene s);
   void Drop(int scene);
+  // NavMesh::Carve and Uncarve; carvings whose owner is gone are taken out before each update.
+  bool Carve(Scene s, const Ref<GameObject>& owner, std::vector<NavCarveCylinder> cylinders);
+  bool Uncarve(Scene s, const GameObject* owner);
+  void SweepCarvings();
   // The nearest point of every mesh, as NavMesh::SamplePosition.
   bool Sample(Vector3 p, float maxDistance, int mask, NavMeshHit& hit);
   SceneMesh* MeshOf(int scene) {

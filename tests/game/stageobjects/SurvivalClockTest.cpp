@@ -5,84 +5,27 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
-#include "engine/core/SceneQueries.hpp"
-#include "engine/core/Time.hpp"
 #include "game/BreakableObject.hpp"
-#include "game/GameManager.hpp"
 #include "game/MoveObject.hpp"
-#include "game/Register.hpp"
-#include "game/wall/WallManager.hpp"
-#include "tests/common/StageKit.hpp"
+#include "tests/game/stageobjects/StagePlay.hpp"
 
 using namespace eng;
-using testing_support::Ground;
-using testing_support::Target;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using stage_play::StageWalker;
 
-// A walker as the stages have it (fast, quick to accelerate, no gravity, rotation frozen).
-std::string StageWalker(float speed = 8) {
-  return R"({"name": "W", "tag": "Movable", "layer": "Walker", "position": [0, 0, -4], "components": [
-    {"type": "Rigidbody", "mass": 1, "useGravity": false, "constraints": 116},
-    {"type": "CapsuleCollider", "center": [0, 1.05, 0], "radius": 0.5, "height": 2},
-    {"type": "NavMeshAgent", "speed": )" +
-         std::to_string(speed) + R"(, "acceleration": 60, "angularSpeed": 720, "radius": 0.5, "height": 2},
-    {"type": "MoveObject", "Accel": 1, "MinMove": 0.1}]})";
-}
-
-class SurvivalClockTest : public testing_support::StageFixture {
+class SurvivalClockTest : public stage_play::StagePlayFixture {
 protected:
-  void SetUp() override {
-    game_module::RegisterGameTypes();
-    StageFixture::SetUp();
-  }
-  // A small board: one walker at (0, 0, -4) heading for a vase at (0, 0, 5), the game and wall
-  // managers (the project's wall template), and a clock of `seconds` (none when negative).
-  void Open(float seconds, const std::string& walker = StageWalker()) {
-    std::vector<std::string> objects = {
-        Ground(16), walker, Target("Vase", {0, 0, 5}),
-        R"({"name": "Sprine", "components": [{"type": "Spline", "Nodes": [{"position": [0, 0, 0]}, {"position": [1, 0, 0]}]}]})",
-        R"({"name": "GM", "id": "gm", "components": [{"type": "GameManager", "WallManager": {"ref": "gm"}},
-          {"type": "WallManager", "Sprine": {"ref": "Sprine"}, "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]})"};
+  // One walker at (0, 0, -4) heading for the vase, and a clock of `seconds` (none when negative).
+  void Open(float seconds, float speed = 8) {
+    std::vector<std::string> objects = {StageWalker("W", {0, 0, -4}, speed)};
     if (seconds >= 0)
       objects.push_back(R"({"name": "Clock", "components": [{"type": "SurvivalClock", "Seconds": )" +
                         std::to_string(seconds) + "}]}");
-    LoadStage("stage1", objects);
-    gm = FindObjectOfType<GameManager>();
-    wm = FindObjectOfType<WallManager>();
-    clock = FindObjectOfType<SurvivalClock>();
-    Step();
-    gm->InitialStage();
+    StagePlayFixture::Open(objects);
+    clock = eng::FindObjectOfType<SurvivalClock>();
   }
-  // A closed loop of `radius` round `c`, points a little over the wall manager's interval apart.
-  void DrawLoop(Vector3 c, float radius) {
-    const int n = std::max(3, static_cast<int>(std::floor(2 * kPi * radius / 1.02f)));
-    wm->ResetPath();
-    for (int i = 0; i <= n; ++i) {
-      const float a = 2 * kPi * static_cast<float>(i % n) / static_cast<float>(n);
-      wm->AddPath(c + Vector3(radius * std::cos(a), 0, radius * std::sin(a)));
-    }
-    // The loop's last point is its first: close the gap with the point before it.
-    wm->EndPath();
-  }
-  // Game seconds until the state leaves Play (or `limit`).
-  float PlayFor(float limit) {
-    const float start = Time::time();
-    RunUntil([&] { return gm->StateType() != GameManager::State::Play || Time::time() - start > limit; },
-             static_cast<int>(limit * 60) + 10);
-    return Time::time() - start;
-  }
-  int Count(const std::string& line) {
-    auto lines = log->infoLines();
-    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-  }
-  Ref<GameManager> gm;
-  Ref<WallManager> wm;
   Ref<SurvivalClock> clock;
 };
 
@@ -123,10 +66,8 @@ INSTANTIATE_TEST_SUITE_P(SurvivalClock, NoClockTest, testing::Values(-1.0f, 0.0f
 
 TEST_F(SurvivalClockTest, TheWinByRestStillComesFirst) {
   // A walker slower than its MinMove a frame counts as still and rests three seconds after the lift.
-  Open(10, StageWalker(3));
-  wm->AddPath({-3, 0, 0});
-  wm->AddPath({3, 0, 0});
-  wm->EndPath();
+  Open(10, 3);
+  Draw({{-3, 0, 0}, {3, 0, 0}});
   const float took = PlayFor(20);
   EXPECT_EQ(gm->StateType(), GameManager::State::Win);
   EXPECT_LT(took, 4.0f);
@@ -137,9 +78,7 @@ TEST_F(SurvivalClockTest, TheWinByRestStillComesFirst) {
 
 TEST_F(SurvivalClockTest, ABreakBeforeTheTimeLoses) {
   Open(8);
-  wm->AddPath({-5, 0, 8}); // a wall that guards nothing
-  wm->AddPath({-4, 0, 8});
-  wm->EndPath();
+  Draw({{-5, 0, 8}, {-4, 0, 8}}); // a wall that guards nothing
   PlayFor(20);
   EXPECT_EQ(gm->StateType(), GameManager::State::Lose);
   EXPECT_EQ(Count("Stage Clear!"), 0);
