@@ -10,6 +10,8 @@
 
 #include "app/Autoplay.hpp"
 #include "app/RatingCurve.hpp"
+#include "app/RatingFamilies.hpp"
+#include "app/Search.hpp"
 #include "app/Runner.hpp"
 #include "app/StageBoot.hpp"
 #include "engine/core/Engine.hpp"
@@ -23,6 +25,7 @@
 #include "engine/render/Texture2D.hpp"
 #include "game/BreakableObject.hpp"
 #include "game/GameManager.hpp"
+#include "game/MoveObject.hpp"
 
 using namespace eng;
 
@@ -305,7 +308,7 @@ std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<Vect
 }
 
 PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOptions& o) {
-  StageBoot boot(stage, o.seed);
+  StageBoot boot(stage, o.seed, o.beforeLoad);
   PlayResult r;
   if (!boot.ready()) {
     r.result = "NotLoaded";
@@ -314,12 +317,35 @@ PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOp
     ScriptedPointerInput::Get().StrokeWorld(0, stroke, 0, 1);
     // The game manager survives stage loads: found once, not every frame.
     Ref<GameManager> g = FindObjectOfType<GameManager>();
+    std::vector<Vector3> vases;
+    for (auto& b : FindObjectsOfType<BreakableObject>()) vases.push_back(b->transform().position());
+    auto toVase = [&](Vector3 p) {
+      float d = 1e9f;
+      for (auto& v : vases) d = std::min(d, glm::length(Vector2(v.x - p.x, v.z - p.z)));
+      return d;
+    };
+    std::vector<std::pair<Ref<MoveObject>, float>> startDistance;
+    if (g.isAlive() && g->moveObjects())
+      for (auto& m : *g->moveObjects())
+        if (m.isAlive()) startDistance.emplace_back(m, toVase(m->transform().position()));
     auto state = [&] { return g.isAlive() ? g->StateType() : GameManager::State::Init; };
     boot.engine().RunUntil([&] { return state() == GameManager::State::Win || state() == GameManager::State::Lose; },
                            static_cast<int>(stroke.size()) + 2 + static_cast<int>(o.maxPlaySeconds * 60));
-    GameManager::State s = state();
-    r.result = s == GameManager::State::Win ? "Win" : s == GameManager::State::Lose ? "Lose" : "Undecided";
+    const GameManager::State s = state();
+    // Still going at the cap with nothing broken: the wall held, as a survival clock would say.
+    r.held = s == GameManager::State::Play;
+    r.result = s == GameManager::State::Win || r.held ? "Win"
+               : s == GameManager::State::Lose       ? "Lose"
+                                                     : "NotStarted";
     r.frames = Time::frameCount() - start;
+    r.playFrames = std::max<int64_t>(0, r.frames - static_cast<int64_t>(stroke.size()));
+    for (auto& [m, d0] : startDistance) {
+      if (!m.isAlive()) continue;
+      ++r.walkers;
+      r.walkersAtRest += m->IsStop ? 1 : 0;
+      if (d0 > 1e-3f) r.walked += std::clamp(1 - toVase(m->transform().position()) / d0, 0.0f, 1.0f);
+    }
+    if (r.walkers) r.walked /= static_cast<float>(r.walkers);
   }
   r.errorLines = boot.errorLines();
   r.firstError = boot.firstError();
@@ -391,6 +417,41 @@ bool SurveyStage(int stage, Board& board, std::vector<Vector2>& targets, std::st
   return true;
 }
 
+namespace {
+
+// Whether the stage's info file marks it as a breather (an easier stage between hard ones).
+bool IsBreather(int stage, std::string& error) {
+  const std::string rel = "scenes/stage" + std::to_string(stage) + ".info.json";
+  std::ifstream in(Assets::PathOf(rel));
+  if (!in) return false;
+  try {
+    const nlohmann::json j = nlohmann::json::parse(in);
+    if (!j.contains("breather")) return false;
+    if (!j["breather"].is_boolean()) throw std::runtime_error("\"breather\" is not true or false");
+    return j["breather"].get<bool>();
+  } catch (const std::exception& ex) {
+    error = rel + ": " + ex.what();
+    return false;
+  }
+}
+
+bool Wanted(const RateOptions& o, const std::string& family) {
+  return o.families.empty() || std::find(o.families.begin(), o.families.end(), family) != o.families.end();
+}
+
+} // namespace
+
+std::string StageFingerprint(int stage) {
+  std::ifstream in(Assets::PathOf("scenes/stage" + std::to_string(stage) + ".json"), std::ios::binary);
+  uint64_t h = 1469598103934665603ull;
+  char c = 0;
+  while (in.get(c)) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+
 nlohmann::json RunRating(const RateOptions& o) {
   ShareGeneratedTextures();
   // The build list as the project file gives it (no engine is running yet).
@@ -398,21 +459,27 @@ nlohmann::json RunRating(const RateOptions& o) {
   nlohmann::json doc = {
       {"seed", o.seed}, {"quick", o.quick}, {"maxPlaySeconds", o.maxPlaySeconds}, {"stages", nlohmann::json::array()}};
   if (!o.families.empty()) doc["onlyFamilies"] = o.families;
+  if (!o.walkerFamilies) doc["walkerFamilies"] = false;
   for (int stage : stages) {
     nlohmann::json e = {{"stage", stage}};
     Board board;
     std::vector<Vector2> targets;
+    WalkerLayout layout;
     std::string error;
     int errorLines = 0, plays = 0;
     std::string firstError;
+    auto note = [&](int lines, const std::string& first) {
+      if (lines && firstError.empty()) firstError = first;
+      errorLines += lines;
+    };
     auto play = [&](const std::vector<Vector3>& stroke) {
       PlayResult r = PlayStage(stage, stroke, o);
       ++plays;
-      if (r.errorLines && firstError.empty()) firstError = r.firstError;
-      errorLines += r.errorLines;
-      return r.result;
+      note(r.errorLines, r.firstError);
+      return r;
     };
-    if (!SurveyStage(stage, board, targets, error)) {
+    if (!SurveyStage(stage, board, targets, error, o.beforeLoad) ||
+        ((o.walkerFamilies || o.search) && !SurveyWalkers(stage, layout, error, o))) {
       e["error"] = error;
       e["solution"] = "NotLoaded";
       e["tap"] = "NotLoaded";
@@ -426,22 +493,37 @@ nlohmann::json RunRating(const RateOptions& o) {
                     {"onScreen", board.onScreen}};
       e["targets"] = nlohmann::json::array();
       for (auto& t : targets) e["targets"].push_back({t.x, t.y});
+      e["walkers"] = nlohmann::json::array();
+      for (auto& w : layout.walkers) e["walkers"].push_back({w.x, w.y});
+      if (layout.budget > 0) e["budget"] = layout.budget;
+      std::string breatherError;
+      e["breather"] = IsBreather(stage, breatherError);
+      note(breatherError.empty() ? 0 : 1, breatherError);
+      e["fingerprint"] = StageFingerprint(stage);
       nlohmann::json families = nlohmann::json::object();
-      for (auto& f : RatingFamilies())
-        families[f] = {{"wins", 0}, {"tries", 0}, {"undecided", 0}, {"winners", nlohmann::json::array()}};
-      for (auto& s : RatingStrokes(board, targets, o.seed, o.quick)) {
-        if (!o.families.empty() && std::find(o.families.begin(), o.families.end(), s.family) == o.families.end())
-          continue;
-        std::string r = play(s.points);
+      for (auto& f : o.walkerFamilies ? TableFamilies() : RatingFamilies())
+        families[f] = {{"wins", 0}, {"tries", 0}, {"held", 0}, {"winners", nlohmann::json::array()}};
+      std::vector<StrokeCase> strokes = RatingStrokes(board, targets, o.seed, o.quick);
+      std::map<std::string, int> overBudget;
+      if (o.walkerFamilies) {
+        std::vector<StrokeCase> w = WalkerStrokes(layout, o.quick, &overBudget);
+        strokes.insert(strokes.end(), std::make_move_iterator(w.begin()), std::make_move_iterator(w.end()));
+      }
+      for (auto& [f, n] : overBudget)
+        if (Wanted(o, f)) families[f]["overBudget"] = n;
+      for (auto& s : strokes) {
+        if (!Wanted(o, s.family)) continue;
+        const PlayResult r = play(s.points);
         nlohmann::json& f = families[s.family];
         f["tries"] = f["tries"].get<int>() + 1;
-        if (r == "Win") {
+        if (r.result == "Win") {
           f["wins"] = f["wins"].get<int>() + 1;
           if (f["winners"].size() < 12) f["winners"].push_back(s.name);
-        } else if (r != "Lose") {
-          f["undecided"] = f["undecided"].get<int>() + 1;
-          if (!f.contains("undecidedStrokes")) f["undecidedStrokes"] = nlohmann::json::array();
-          if (f["undecidedStrokes"].size() < 12) f["undecidedStrokes"].push_back(s.name);
+        }
+        if (r.held) {
+          f["held"] = f["held"].get<int>() + 1;
+          if (!f.contains("heldStrokes")) f["heldStrokes"] = nlohmann::json::array();
+          if (f["heldStrokes"].size() < 12) f["heldStrokes"].push_back(s.name);
         }
       }
       e["families"] = families;
@@ -451,13 +533,35 @@ nlohmann::json RunRating(const RateOptions& o) {
       try {
         for (auto& p : LoadSolution(stage)) solution.emplace_back(p[0], p[1], p[2]);
       } catch (const std::exception& ex) {
-        if (firstError.empty()) firstError = ex.what();
-        ++errorLines;
+        note(1, ex.what());
       }
-      e["solution"] = solution.empty() ? "Missing" : play(solution);
+      e["solution"] = solution.empty() ? "Missing" : play(solution).result;
+      // The solution drawn half a unit off, each way along x and z: a finger is not exact.
+      if (!solution.empty()) {
+        nlohmann::json shifted = nlohmann::json::object();
+        const struct {
+          const char* name;
+          Vector3 by;
+        } shifts[] = {{"+x", {0.5f, 0, 0}}, {"-x", {-0.5f, 0, 0}}, {"+z", {0, 0, 0.5f}}, {"-z", {0, 0, -0.5f}}};
+        for (auto& sh : shifts) {
+          std::vector<Vector3> moved = solution;
+          for (auto& p : moved) p += sh.by;
+          shifted[sh.name] = play(moved).result;
+        }
+        e["solutionShifted"] = shifted;
+      }
       // The tap: where the solution begins (the middle of the board without one).
       Vector3 at = solution.empty() ? Vector3((x.xMin + x.xMax) / 2, 0, (x.zMin + x.zMax) / 2) : solution.front();
-      e["tap"] = play({at});
+      e["tap"] = play({at}).result;
+      if (o.search) {
+        SearchOptions so = o.searchOptions;
+        so.seed = so.seed * 31u + static_cast<uint32_t>(stage);
+        const SearchResult r = SearchStrokes(board, layout, so, o.maxPlaySeconds,
+                                             [&](const std::vector<Vector3>& s) { return PlayStage(stage, s, o); });
+        e["search"] = SearchJson(r, so);
+        plays += r.plays;
+        note(r.errorLines, r.firstError);
+      }
     }
     e["plays"] = plays;
     e["errorLines"] = errorLines;
@@ -487,35 +591,71 @@ nlohmann::json MergeRatings(const std::vector<nlohmann::json>& docs) {
 std::string FormatRatingTable(const nlohmann::json& doc) {
   std::string s;
   char buf[256];
+  // The families the document has (the walker-centred ones only when it played them).
+  std::vector<std::string> fams;
+  for (auto& f : TableFamilies()) {
+    bool any = false;
+    if (doc.contains("stages"))
+      for (auto& e : doc["stages"]) any = any || (e.contains("families") && e["families"].contains(f));
+    if (any || std::find(RatingFamilies().begin(), RatingFamilies().end(), f) != RatingFamilies().end())
+      fams.push_back(f);
+  }
+  bool searched = false;
+  if (doc.contains("stages"))
+    for (auto& e : doc["stages"]) searched = searched || e.contains("search");
+  auto width = [](const std::string& f) { return static_cast<int>(std::max<size_t>(7, f.size())); };
   std::snprintf(buf, sizeof buf, "\n%-7s", "stage");
   s += buf;
-  for (auto& f : RatingFamilies()) {
-    std::snprintf(buf, sizeof buf, " %9s", f.c_str());
+  for (auto& f : fams) {
+    std::snprintf(buf, sizeof buf, " %*s", width(f), f.c_str());
     s += buf;
   }
-  s += "   random%  solution  tap\n";
+  s += "   random%  solution  shifted  tap";
+  s += searched ? "   search  shortest\n" : "\n";
   if (!doc.contains("stages")) return s;
   for (auto& e : doc["stages"]) {
-    std::snprintf(buf, sizeof buf, "%-7d", e.value("stage", 0));
+    std::snprintf(buf, sizeof buf, "%-7s",
+                  (std::to_string(e.value("stage", 0)) + (e.value("breather", false) ? "b" : "")).c_str());
     s += buf;
-    for (auto& f : RatingFamilies()) {
+    for (auto& f : fams) {
       std::string cell = "-";
       if (e.contains("families") && e["families"].contains(f) && e["families"][f].value("tries", 0) > 0)
         cell = std::to_string(e["families"][f].value("wins", 0)) + "/" +
                std::to_string(e["families"][f].value("tries", 0));
-      std::snprintf(buf, sizeof buf, " %9s", cell.c_str());
+      std::snprintf(buf, sizeof buf, " %*s", width(f), cell.c_str());
       s += buf;
     }
     const bool randomTried =
         e.contains("families") && e["families"].value("random", nlohmann::json::object()).value("tries", 0) > 0;
     const std::string rate = randomTried ? Fmt("%.1f%%", 100.0 * e.value("randomRate", 0.0)) : "-";
-    std::snprintf(buf, sizeof buf, "   %7s  %-9s %s\n", rate.c_str(), e.value("solution", std::string("?")).c_str(),
-                  e.value("tap", std::string("?")).c_str());
+    std::string shifted = "-";
+    if (e.contains("solutionShifted")) {
+      int wins = 0;
+      for (auto& [k, v] : e["solutionShifted"].items()) wins += v == "Win";
+      shifted = std::to_string(wins) + "/" + std::to_string(e["solutionShifted"].size());
+    }
+    std::snprintf(buf, sizeof buf, "   %7s  %-9s %-8s %s", rate.c_str(), e.value("solution", std::string("?")).c_str(),
+                  shifted.c_str(), e.value("tap", std::string("?")).c_str());
     s += buf;
+    if (searched) {
+      std::string first = "-", shortest = "-";
+      if (e.contains("search")) {
+        const nlohmann::json& r = e["search"];
+        const int p = r.value("playsToFirstWin", -1);
+        first = p >= 0 ? std::to_string(p) : ">" + std::to_string(r.value("plays", 0));
+        if (p >= 0) shortest = Fmt("%.1f", r.value("shortestLength", 0.0));
+        if (r.value("timeBound", false)) first += "t";
+      }
+      std::snprintf(buf, sizeof buf, "   %6s  %8s", first.c_str(), shortest.c_str());
+      s += buf;
+    }
+    s += "\n";
   }
+  s += "(b: a breather stage; shifted: the solution drawn 0.5 off along x and z; search: plays to the first win, "
+       "\">N\": none in N plays, \"t\": cut by the time bound)\n";
   // One stage: what wins it, so that its designer sees which idea to close.
   if (doc["stages"].size() == 1 && doc["stages"][0].contains("families"))
-    for (auto& f : RatingFamilies()) {
+    for (auto& f : fams) {
       const nlohmann::json& v = doc["stages"][0]["families"].value(f, nlohmann::json::object());
       if (v.value("wins", 0) == 0) continue;
       std::string names;
@@ -534,12 +674,16 @@ std::string FormatRatingTable(const nlohmann::json& doc) {
   }
   for (auto& e : doc["stages"]) {
     const std::string name = "  stage" + std::to_string(e.value("stage", 0));
-    int undecided = 0;
+    int held = 0, over = 0;
     if (e.contains("families"))
-      for (auto& [f, v] : e["families"].items()) undecided += v.value("undecided", 0);
-    if (undecided)
-      s += name + ": " + std::to_string(undecided) + " plays undecided after " +
-           Fmt("%g", doc.value("maxPlaySeconds", 0.0)) + " s (counted as not won)\n";
+      for (auto& [f, v] : e["families"].items()) {
+        held += v.value("held", 0);
+        over += v.value("overBudget", 0);
+      }
+    if (held)
+      s += name + ": " + std::to_string(held) + " plays still going after " +
+           Fmt("%g", doc.value("maxPlaySeconds", 0.0)) + " s with nothing broken (counted as won)\n";
+    if (over) s += name + ": " + std::to_string(over) + " walker-centred strokes longer than the budget (not played)\n";
     if (e.contains("board") && !e["board"].value("onScreen", true))
       s += name + ": the board reaches past the screen; strokes there are out of a finger's reach\n";
     if (e.contains("error"))
@@ -574,7 +718,7 @@ int RunRateCommand(const std::vector<std::string>& args) {
       o.maxPlaySeconds = std::stof(next());
     } else if (a == "--family") {
       std::string f = next();
-      const auto& known = RatingFamilies();
+      const auto& known = TableFamilies();
       if (std::find(known.begin(), known.end(), f) == known.end()) {
         std::fprintf(stderr, "--rate --family: no family %s\n", f.c_str());
         return 2;
@@ -582,6 +726,18 @@ int RunRateCommand(const std::vector<std::string>& args) {
       o.families.push_back(f);
     } else if (a == "--show") {
       show = next();
+    } else if (a == "--no-walker-families") {
+      o.walkerFamilies = false;
+    } else if (a == "--search") {
+      o.search = true;
+    } else if (a == "--search-restarts") {
+      o.searchOptions.restarts = std::stoi(next());
+    } else if (a == "--search-plays") {
+      o.searchOptions.playsPerRestart = std::stoi(next());
+    } else if (a == "--search-jobs") {
+      o.searchOptions.jobs = std::stoi(next());
+    } else if (a == "--search-seconds") {
+      o.searchOptions.secondsPerStage = std::stod(next());
     } else if (a == "--progress") {
       o.progress = true;
     } else if (a == "--merge") {
@@ -605,7 +761,11 @@ int RunRateCommand(const std::vector<std::string>& args) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
-    for (auto& s : RatingStrokes(board, targets, o.seed, o.quick))
+    std::vector<StrokeCase> strokes = RatingStrokes(board, targets, o.seed, o.quick);
+    WalkerLayout layout;
+    if (SurveyWalkers(o.onlyStage, layout, error, o))
+      for (auto& w : WalkerStrokes(layout, o.quick)) strokes.push_back(std::move(w));
+    for (auto& s : strokes)
       if (s.name == show) {
         for (auto& p : s.points) std::printf("%.3f,%.3f ", p.x, p.z);
         std::printf("\n");

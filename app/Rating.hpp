@@ -1,7 +1,8 @@
 #pragma once
 // The rating run: plays families of simple strokes on each stage through the real game flow
 // (a freshly loaded stage per play, the stroke as pointer input, physics, navigation and the win
-// check) and counts which win. A stage that a simple stroke wins is not much of a puzzle.
+// check) and counts which win. A stage that a simple stroke wins is not much of a puzzle. Every
+// play is decided: one still going at the cap with nothing broken counts as held, a win.
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -45,20 +46,43 @@ constexpr float kStrokeStep = 0.34f; // three samples per accepted point at MinI
 std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<eng::Vector2>& targets, uint32_t seed,
                                       bool quick);
 
+// The adversary's search (app/Search.hpp): its bounds and seed.
+struct SearchOptions {
+  int restarts = 6;          // independent searches, each from its own start
+  int playsPerRestart = 300; // each restart's bound
+  int population = 12;       // strokes per generation
+  int elite = 3;             // the best of a generation, which the next is drawn around
+  int jobs = 1;              // worker processes (1: in this process)
+  double secondsPerStage = 0; // a wall-clock bound on the whole search of a stage; 0: none
+  uint32_t seed = 12345;      // with the stage's number: each stage searched its own way
+};
+
 struct RateOptions {
   int onlyStage = 0; // 0: every stage of the build list
   bool quick = false;
   uint32_t seed = 12345;             // the engine's seed for every play, and the random strokes' seed
-  float maxPlaySeconds = 40;         // game seconds after the lift before a play counts as undecided
+  // Game seconds after the lift a play may take: a play still going then, with nothing broken,
+  // counts as held (won), as a survival clock of that length would decide it.
+  float maxPlaySeconds = 40;
   std::vector<std::string> families; // empty: every family; else only these (the solution and tap always)
   std::string outFile;               // empty: no JSON file
   bool printTable = true;
   bool progress = false; // a line on stderr per stage
+  bool walkerFamilies = true; // the walker-centred families (app/RatingFamilies.hpp) besides the others
+  bool search = false;        // the adversary's search too
+  SearchOptions searchOptions;
+  std::function<void()> beforeLoad; // runs in every new engine before the stage loads (tests: inline scenes)
 };
 
 struct PlayResult {
-  std::string result; // "Win", "Lose", "Undecided", "NotLoaded"
-  int64_t frames = 0; // from the first stroke sample to the result
+  // "Win", "Lose", "NotStarted" (the stroke never started play) or "NotLoaded". A play still
+  // going at the cap with nothing broken is a "Win" with `held` set.
+  std::string result;
+  bool held = false;
+  int64_t frames = 0;     // from the first stroke sample to the result
+  int64_t playFrames = 0; // from the lift to the result
+  int walkers = 0, walkersAtRest = 0; // at the end
+  float walked = 0; // how far the walkers got towards their nearest vase, 0 to 1 on average
   int errorLines = 0;
   std::string firstError;
 };
@@ -75,10 +99,15 @@ bool SurveyStage(int stage, Board& board, std::vector<eng::Vector2>& targets, st
                  const std::function<void()>& beforeLoad = {});
 
 // Rates the stages and returns the rating document (the JSON written by --out):
-// {"seed", "quick", "maxPlaySeconds", "stages": [{"stage", "board", "targets", "families":
-// {name: {"wins", "tries", "undecided", "winners": [...], "undecidedStrokes": [...]}}, "randomRate", "solution", "tap",
-// "errorLines", "firstError", "breaks": [...]}]}.
+// {"seed", "quick", "maxPlaySeconds", "stages": [{"stage", "board", "targets", "walkers", "budget",
+// "breather", "fingerprint", "families": {name: {"wins", "tries", "held", "overBudget", "winners": [...],
+// "heldStrokes": [...]}}, "randomRate", "solution", "solutionShifted": {"+x", "-x", "+z", "-z"}, "tap",
+// "search" (app/Search.hpp), "plays", "errorLines", "firstError", "breaks": [...]}]}.
 nlohmann::json RunRating(const RateOptions& options);
+
+// A fingerprint of the stage's scene file: a stored rating made from another version of the
+// stage has another.
+std::string StageFingerprint(int stage);
 
 // The stages of several rating documents in one (a later entry for a stage replaces an earlier).
 nlohmann::json MergeRatings(const std::vector<nlohmann::json>& docs);

@@ -88,6 +88,8 @@ void Usage(FILE* to) {
                "  --screenshots DIR with --autoplay: a PNG of each stage's last frame\n"
                "  --rate            rate every stage: which simple strokes win (--stage N, --out FILE, --quick,\n"
                "                    --family F, --cap SECONDS, --show STROKE, --merge FILE...); see app/Rating.hpp\n"
+               "  --search          with --rate (or alone): the adversary's search too (--search-restarts N,\n"
+               "                    --search-plays N, --search-jobs N, --search-seconds S); see app/Search.hpp\n"
                "  --gallery DIR     each stage at its start with its solution drawn in, a PNG each, and a\n"
                "                    contact sheet DIR/stages.png (--stage N)\n"
                "  --showcase DIR    pictures for the README: a clear, the stage select, the ending, a phone\n"
@@ -212,7 +214,7 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
 int Main(const std::vector<std::string>& args) {
   // The rating and the gallery read their own options.
   for (auto& a : args)
-    if (a == "--rate")
+    if (a == "--rate" || a == "--search")
       return RunRateCommand(args);
     else if (a == "--gallery")
       return RunGalleryCommand(args);

@@ -13,6 +13,8 @@
 
 #include "app/Autoplay.hpp"
 #include "app/RatingCurve.hpp"
+#include "app/RatingFamilies.hpp"
+#include "app/Search.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Engine.hpp"
 
@@ -230,19 +232,32 @@ TEST_F(RatingPlay, SolutionWinsTapLosesAndAPlayRepeatsExactly) {
   EXPECT_EQ(again.frames, won.frames);
 }
 
-TEST_F(RatingPlay, APlayNotDecidedWithinTheCapIsUndecided) {
-  app::RateOptions o; // stage 1's solution takes about 4 s to win
+TEST_F(RatingPlay, APlayStillGoingAtTheCapIsDecided) {
+  app::RateOptions o; // stage 1's solution takes about 4 s to win, a tap a little less to lose
   o.maxPlaySeconds = 1;
   std::vector<Vector3> solution;
   for (auto& p : app::LoadSolution(1)) solution.emplace_back(p[0], p[1], p[2]);
-  EXPECT_EQ(app::PlayStage(1, solution, o).result, "Undecided");
+  // Nothing broken at the cap: held, counted as won.
+  const app::PlayResult held = app::PlayStage(1, solution, o);
+  EXPECT_EQ(held.result, "Win");
+  EXPECT_TRUE(held.held);
+  EXPECT_EQ(held.walkers, 1);
+  o.maxPlaySeconds = 40;
+  const app::PlayResult won = app::PlayStage(1, solution, o);
+  EXPECT_EQ(won.result, "Win");
+  EXPECT_FALSE(won.held);
+  EXPECT_EQ(won.walkersAtRest, 1);
+  const app::PlayResult tap = app::PlayStage(1, {solution.front()}, o);
+  EXPECT_EQ(tap.result, "Lose");
+  EXPECT_FALSE(tap.held);
+  EXPECT_GT(tap.playFrames, 0);
 }
 
 // ---- the difficulty curve
 
 nlohmann::json Entry(int stage, std::map<std::string, std::pair<int, int>> families, const char* solution = "Win",
-                     const char* tap = "Lose") {
-  nlohmann::json e = {{"stage", stage}, {"families", nlohmann::json::object()}};
+                     const char* tap = "Lose", bool breather = false) {
+  nlohmann::json e = {{"stage", stage}, {"families", nlohmann::json::object()}, {"breather", breather}};
   if (solution) e["solution"] = solution;
   if (tap) e["tap"] = tap;
   for (auto& [f, wt] : families) e["families"][f] = {{"wins", wt.first}, {"tries", wt.second}};
@@ -267,8 +282,13 @@ TEST(RatingCurve, RulesApplyFromTheirStageOn) {
       {Entry(4, {{"line", {1, 200}}}), {"no-line"}},
       {Entry(4, {{"line", {0, 200}}, {"circle1", {3, 3}}, {"zigzag", {6, 6}}}), {}},
       {Entry(7, {{"circle1", {1, 3}}, {"zigzag", {1, 6}}}), {}},
-      {Entry(8, {{"circle1", {1, 3}}, {"zigzag", {1, 6}}, {"circle2", {3, 3}}}), {"no-single-circle", "no-zigzag"}},
-      {Entry(14, {{"rect", {2, 6}}, {"random", {100, 200}}}), {}},
+      {Entry(8, {{"circle1", {1, 3}}, {"zigzag", {1, 6}}, {"circle2", {3, 3}}}), {"no-single-circle", "no-zigzag", "no-family"}},
+      {Entry(7, {{"rect", {2, 6}}, {"random", {100, 200}}}), {}},
+      {Entry(14, {{"rect", {2, 6}}, {"random", {100, 200}}}), {"no-family"}},
+      {Entry(9, {{"dashes", {1, 3}}}), {"no-family"}},
+      {Entry(14, {{"rect", {2, 6}}, {"random", {100, 200}}}, "Win", "Lose", true), {}}, // a breather
+      {Entry(20, {{"cups", {1, 6}}}, "Win", "Lose", true), {}},
+      {Entry(20, {{"circle1", {1, 3}}}, "Win", "Lose", true), {"no-single-circle"}},
       {Entry(15, {{"rect", {2, 6}}, {"u", {1, 8}}}), {"no-family"}},
       // Fewer than 1 %: 1 of 101 passes, 1 of 100 does not.
       {Entry(15, {{"random", {1, 101}}}), {}},
@@ -279,6 +299,50 @@ TEST(RatingCurve, RulesApplyFromTheirStageOn) {
       {Entry(6, {}, nullptr, nullptr), {"solution-wins", "tap-loses"}},
   };
   for (auto& c : cases) EXPECT_EQ(Rules(c.entry), c.broken) << c.entry.dump();
+  // The solution drawn half a unit off must still win, on every stage.
+  nlohmann::json e = Entry(2, {});
+  e["solutionShifted"] = {{"+x", "Win"}, {"-x", "Win"}, {"+z", "Win"}, {"-z", "Win"}};
+  EXPECT_EQ(Rules(e), V{});
+  e["solutionShifted"]["-z"] = "Lose";
+  EXPECT_EQ(Rules(e), V{"solution-shifted-wins"});
+  EXPECT_EQ(app::CheckStageCurve(e)[0].detail, "the solution shifted by 0.5: -z Lose");
+}
+
+nlohmann::json Searched(int stage, int firstWin, int plays, bool breather = false) {
+  nlohmann::json e = Entry(stage, {}, "Win", "Lose", breather);
+  e["search"] = {{"playsToFirstWin", firstWin}, {"plays", plays}};
+  return e;
+}
+
+std::vector<std::string> AcrossRules(std::vector<nlohmann::json> stages) {
+  std::vector<std::string> out;
+  for (auto& b : app::CheckCurveAcrossStages({{"stages", stages}})) out.push_back(b.Key());
+  return out;
+}
+
+TEST(RatingCurve, BreathersAreOneInFiveAndTheSearchNeedsMorePlaysAlongTheCurve) {
+  std::vector<nlohmann::json> ok;
+  for (int s = 1; s <= 24; ++s) ok.push_back(Searched(s, 10 * s, 1000, s == 10 || s == 15));
+  EXPECT_EQ(AcrossRules(ok), V{});
+  // Two breathers four stages apart.
+  auto close = ok;
+  close[18]["breather"] = true;
+  EXPECT_EQ(AcrossRules(close), V{"stage19 breathers-one-in-five"});
+  // Blocks of five from stage 15 (breathers aside): 16-20, 21-24. A dip of one stage inside a
+  // block is allowed; a block whose median falls is not.
+  auto dip = ok;
+  dip[17]["search"]["playsToFirstWin"] = 3;
+  EXPECT_EQ(AcrossRules(dip), V{});
+  auto fall = ok;
+  for (int s = 21; s <= 24; ++s) fall[static_cast<size_t>(s - 1)]["search"]["playsToFirstWin"] = 5;
+  EXPECT_EQ(AcrossRules(fall), V{"stage21 search-rises"});
+  // A stage the search did not beat counts as one more than all its plays: the hardest.
+  auto unbeaten = ok;
+  for (int s = 16; s <= 20; ++s) unbeaten[static_cast<size_t>(s - 1)]["search"]["playsToFirstWin"] = -1;
+  EXPECT_EQ(app::SearchDifficulty(unbeaten[15]), 1001);
+  EXPECT_EQ(AcrossRules(unbeaten), V{"stage21 search-rises"});
+  // Stages without a search say nothing about the rise.
+  EXPECT_EQ(AcrossRules({Entry(15, {}), Entry(16, {}), Searched(30, 1, 10)}), V{});
 }
 
 TEST(RatingCurve, ABreakNamesItsStageRuleAndCount) {
@@ -344,6 +408,7 @@ TEST_P(StageCurve, QuickRatingBreaksOnlyTheKnownRules) {
   app::RateOptions o;
   o.onlyStage = stage;
   o.quick = true;
+  o.walkerFamilies = false; // the families drawn round the vases, and the random curves
   nlohmann::json doc = app::RunRating(o);
   ASSERT_EQ(doc["stages"].size(), 1u);
   const nlohmann::json& e = doc["stages"][0];
