@@ -12,7 +12,8 @@ the screen (small z) to the top (large z); the board is 12 wide (x -6..6) and 22
 layout gives its own "board".
 
 A layout: "name" (at most 18 characters) and "idea" (written to stageN.info.json), "walkers"
-({"at": [x, z], "speed", optional "delay" in seconds}), "targets", "obstacles" ({"at", "size"}),
+({"at": [x, z], "speed", optional "delay" in seconds; from stage AROUND_FROM on every walker goes
+around walls unless it is "plain"), "targets", "obstacles" ({"at", "size"}),
 "solution" (tools/stroke.py shapes joined by "+", written to stageN.solution.json), optional
 "budget" (the wall budget as a factor of the solution's length), "board" and "shift" ([dx, dz],
 or "auto" to move the layout clear of the stage before it; "slide" keeps it to one axis).
@@ -36,6 +37,7 @@ MAT = "materials/"
 
 BOARD = {"size": [12, 22], "center": [0, 1]}
 CLOCK = 12  # seconds after the lift: every play ends within them
+AROUND_FROM = 6  # from this stage on every walker goes around walls, unless marked "plain"
 
 # Walker speeds are in units per second; walking must move more than MinMove (0.1) per frame at
 # 60 frames per second, so every walker is faster than 6.
@@ -185,7 +187,7 @@ OLD = {
     18: {
         "name": "Ring and Tail", "idea": "Pen the group, then let the wall run on to stop the one outside.",
         "walkers": [{"at": [-0.7, -3.4], "speed": 9}, {"at": [0.7, -3.4], "speed": 11}, {"at": [0, -2.2], "speed": 10},
-                    {"at": [-5.5, 3.2], "speed": 8}],
+                    {"at": [-5.5, 3.2], "speed": 8, "plain": True}],
         "targets": [{"at": [0, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
         "obstacles": [],
         "solution": "arc 0 -3 2.2 90 450 + line 0 -0.8 -2.2 4.6",
@@ -226,7 +228,7 @@ OLD = {
     22: {
         "name": "Two Tails", "idea": "Two walkers outside the ring: a tail for each.",
         "walkers": [{"at": [-0.7, 0.6], "speed": 9}, {"at": [0.7, 0.6], "speed": 11}, {"at": [0, 1.8], "speed": 10},
-                    {"at": [-5, 9], "speed": 8}, {"at": [5, 9.5], "speed": 13}],
+                    {"at": [-5, 9], "speed": 8, "plain": True}, {"at": [5, 9.5], "speed": 13, "plain": True}],
         "targets": [{"at": [0, 7.5]}, {"at": [-4.5, -2]}, {"at": [4.8, -2.8]}],
         "obstacles": [],
         "solution": "line -2.5 10 -1.1 2.905 + arc 0 1 2.2 120 -300 + line 1.1 2.905 2.5 10",
@@ -386,11 +388,11 @@ NEW = {
     "pondtail": {
         "name": "Round the Pond", "idea": "The tail cannot cross the pond: take it the long way round.",
         "walkers": [{"at": [-0.7, -3.4], "speed": 9}, {"at": [0.7, -3.4], "speed": 11}, {"at": [0, -2.2], "speed": 10},
-                    {"at": [-5.5, 3.2], "speed": 8}],
-        "targets": [{"at": [0, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
-        "water": [{"at": [-3, 1], "size": [4, 2.6]}],
+                    {"at": [-5.5, 3.2], "speed": 8, "plain": True}],
+        "targets": [{"at": [0.3, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
+        "water": [{"at": [-2.925, 1.9], "size": [2.95, 3.2]}],
         "obstacles": [],
-        "solution": "arc 0 -3 2.2 90 450 + line 0 -0.8 -0.6 3 + line -0.6 3 -2.2 5.2",
+        "solution": "arc 0 -3 2.2 90 450 + line 0 -0.8 -0.8 3.6 + line -0.8 3.6 -2.7 5.5",
         "budget": 1.15,
         "shift": "auto",
     },
@@ -430,7 +432,7 @@ NEW = {
 
 # The order of play.
 ORDER = [1, 2, 3, 4, 5, "walking", "island", 7, 8, 9, 6, "nook", 10, "moat", 11, 12, 13, "twotracks", 14, 15,
-         16, 17, "pondtail", 18, 19, 20, 21, 22, 23, "patrol", "gatepens", 24, 25, 26, "lategate", 27, 28, 29, 30]
+         "lategate", "patrol", 16, 17, "pondtail", 18, 19, 20, 21, 22, 23, 24, 25, "gatepens", 26, 27, 28, 29, 30]
 STAGES = {i + 1: (OLD if isinstance(k, int) else NEW)[k] for i, k in enumerate(ORDER)}
 
 def look(name, mesh, material, position=(0, 0, 0), scale=(1, 1, 1), tiling=None):
@@ -516,10 +518,12 @@ def walker(i, w):
              "radius": 0.5, "height": 2},
             {"type": "MoveObject", "Accel": 1, "MinMove": w.get("minMove", 0.1)},
             {"type": "Animator", "BoolParameters": ["Walk"]},
-        ] + ([{"type": "StartDelay", "Delay": w["delay"]}] if w.get("delay") else []),
+        ] + ([{"type": "StartDelay", "Delay": w["delay"]}] if w.get("delay") else [])
+          + ([{"type": "WallAvoider"}] if w.get("around") else []),
         "children": [
-            # A walker that sets off late wears its own colour.
-            look("Body", "capsule", "walker_late.mat.json" if w.get("delay") else "walker.mat.json", (0, 1.05, 0)),
+            # A walker that sets off late wears its own colour, one that goes around walls its own.
+            look("Body", "capsule", "walker_around.mat.json" if w.get("around") else
+                 "walker_late.mat.json" if w.get("delay") else "walker.mat.json", (0, 1.05, 0)),
             look("Nose", "cube", "block.mat.json", (0, 1.5, 0.45), (0.3, 0.2, 0.3)),
         ],
     }
@@ -652,6 +656,9 @@ def budget_of(s):
 
 
 def stage(n, s):
+    if n >= AROUND_FROM:
+        for w in s["walkers"]:
+            w.setdefault("around", not w.get("plain"))
     board = s.get("board", BOARD)
     objects = [ground(board), edges(board)]
     objects += [water(i + 1, w) for i, w in enumerate(s.get("water", []))]
@@ -683,68 +690,45 @@ def _box_distance(p, center, size):
     return (dx * dx + dz * dz) ** 0.5
 
 
+def snapshot(s):
+    """What of a placed layout the transition rule looks at."""
+    return {"walkers": [tuple(w["at"]) for w in s["walkers"]],
+            "targets": [(tuple(t["at"]), tuple(t["move"]) if t.get("move") else None) for t in s["targets"]],
+            "blocks": [(tuple(o["at"]), tuple(o["size"])) for o in s["obstacles"] + s.get("gates", [])],
+            "wall": solution_points(s)}
+
+
+def clashes_between(prev, cur, n):
+    """The walker starts of `cur` (stage n, a snapshot) that touch the previous stage's targets,
+    blocks or solution wall, or the stage's own solution wall."""
+    checks = []
+    for m, snap in ((n - 1, prev), (n, cur)):
+        if snap:
+            pts = snap["wall"]
+            checks.append(("stage%d wall" % m, lambda p, pts=pts: min(
+                _segment_distance(p, a, b) for a, b in zip(pts, pts[1:])) - 0.5))
+    if prev:
+        for at, move in prev["targets"]:
+            if move:
+                # Anywhere along its track when the stage ends.
+                a, b = at, (at[0] + move[0], at[1] + move[1])
+                checks.append(("stage%d moving target" % (n - 1),
+                               lambda p, a=a, b=b: _segment_distance(p, a, b) - TARGET_SIZE / 2 * 1.42))
+                continue
+            checks.append(("stage%d target" % (n - 1),
+                           lambda p, at=at: _box_distance(p, at, (TARGET_SIZE, TARGET_SIZE))))
+        for at, size in prev["blocks"]:
+            checks.append(("stage%d block" % (n - 1), lambda p, at=at, size=size: _box_distance(p, at, size)))
+    return [(list(w), what) for w in cur["walkers"] for what, dist in checks
+            if dist(w) - 0.5 < 0.1]  # walker radius 0.5
+
+
 def transition_clashes(n, s):
     """While the next stage (or a restart's copy) loads, the old stage and its wall are still in
     the physics world: a new walker that starts inside one of them is shoved, or breaks an old
     target. The walker starts of stage n that touch the previous stage's targets, blocks or
     solution wall, or the stage's own solution wall."""
-    checks = []
-    for m in (n - 1, n):
-        if m in STAGES:
-            pts = solution_points(STAGES[m])
-            checks.append(("stage%d wall" % m, lambda p, pts=pts: min(
-                _segment_distance(p, a, b) for a, b in zip(pts, pts[1:])) - 0.5))
-    if n - 1 in STAGES:
-        prev = STAGES[n - 1]
-        for t in prev["targets"]:
-            if t.get("move"):
-                # Anywhere along its track when the stage ends.
-                a, b = t["at"], (t["at"][0] + t["move"][0], t["at"][1] + t["move"][1])
-                checks.append(("stage%d moving target" % (n - 1),
-                               lambda p, a=a, b=b: _segment_distance(p, a, b) - TARGET_SIZE / 2 * 1.42))
-                continue
-            checks.append(("stage%d target" % (n - 1),
-                           lambda p, t=t: _box_distance(p, t["at"], (TARGET_SIZE, TARGET_SIZE))))
-        for o in prev["obstacles"] + prev.get("gates", []):
-            checks.append(("stage%d block" % (n - 1), lambda p, o=o: _box_distance(p, o["at"], o["size"])))
-    return [(w["at"], what) for w in s["walkers"] for what, dist in checks
-            if dist(w["at"]) - 0.5 < 0.1]  # walker radius 0.5
-
-
-def auto_shift(n, s):
-    """For a layout marked "shift": "auto": the smallest move (half units, at most 4.5 each way) that keeps
-    it on its board and clear of the stage before it."""
-    board = s.get("board", BOARD)
-    w, d = board["size"]
-    cx, cz = board["center"]
-    base = {k: [dict(o) for o in s.get(k, [])] for k in ("walkers", "targets", "obstacles", "water", "gates")}
-    # A layout that leans on a side of the board may only slide along it ("slide": "x" or "z").
-    xs = range(-9, 10) if s.get("slide", "x") == "x" else [0]
-    zs = range(-9, 10) if s.get("slide", "z") == "z" else [0]
-    # Or mirrored left for right (it costs as much as a move of 1.5).
-    mirrors = [False, True] if not s.get("nomirror") else [False]
-    moves = sorted(((dx / 2, dz / 2, m) for dx in xs for dz in zs for m in mirrors),
-                   key=lambda m: (abs(m[0]) + abs(m[1]) + 1.5 * m[2], abs(m[0])))
-    for dx, dz, mirror in moves:
-        s["shift"] = [dx, dz]
-        s["mirror"] = mirror
-        for k in base:
-            s[k] = [dict(o) for o in base[k]]
-        place(s)
-        pts = solution_points(s) + [tuple(o["at"]) for k in base for o in s[k]]
-        # A move that would push a target against an edge (where place() stops it) changes the layout.
-        kept = all(math.dist(t["at"], (b["at"][0] + dx, b["at"][1] + dz)) < 0.6
-                   for t, b in zip(s["targets"], base["targets"])
-                   if abs(b["at"][0] - cx) <= w / 2 - TARGET_SIZE / 2 and abs(b["at"][1] - cz) <= d / 2 - TARGET_SIZE / 2)
-        if kept and all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts) \
-                and not transition_clashes(n, s):
-            print("stage%d: shifted by %s%s" % (n, s["shift"], ", mirrored" if mirror else ""))
-            return
-    print("stage%d: no shift clears the stage before it" % n)
-    s["shift"] = [0, 0]
-    s["mirror"] = False
-    for k in base:
-        s[k] = base[k]
+    return clashes_between(snapshot(STAGES[n - 1]) if n - 1 in STAGES else None, snapshot(s), n)
 
 
 def check_transitions():
@@ -793,19 +777,96 @@ def design_notes():
                   % (n, math.degrees(max(gaps))))
 
 
-def place_all():
-    import copy
-    for n, s in sorted(STAGES.items()):
-        # A layout that now starts against the stage before it (the order changed) moves clear.
-        if s.get("shift") != "auto":
-            trial = copy.deepcopy(s)
-            place(trial)
-            if transition_clashes(n, trial):
-                s["shift"] = "auto"
-        if s.get("shift") == "auto":
-            auto_shift(n, s)
-        else:
-            place(s)
+def _configure(s, base, shift, mirror):
+    s["shift"], s["mirror"] = list(shift), mirror
+    for k in base:
+        s[k] = [dict(o) for o in base[k]]
+    place(s)
+
+
+def _fits(s, base):
+    """Whether the placed layout stays on its board and keeps its targets off the edges."""
+    board = s.get("board", BOARD)
+    w, d = board["size"]
+    cx, cz = board["center"]
+    dx, dz = s["shift"]
+    flip = (lambda x: 2 * cx - x) if s.get("mirror") else (lambda x: x)
+    kept = all(math.dist(t["at"], (flip(b["at"][0]) + dx, b["at"][1] + dz)) < 0.6
+               for t, b in zip(s["targets"], base["targets"])
+               if abs(b["at"][0] - cx) <= w / 2 - TARGET_SIZE / 2 and abs(b["at"][1] - cz) <= d / 2 - TARGET_SIZE / 2)
+    pts = solution_points(s) + [tuple(o["at"]) for k in base for o in s[k]]
+    return kept and all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts)
+
+
+def _placements(s, base):
+    """A layout's placements, its own first: for a layout marked "shift": "auto" (or one whose own
+    placement clashes), every move of half units up to 4.5 each way, and each mirrored left for
+    right, the smallest first ("slide" keeps the moves to one axis, "nomirror" forbids mirroring)."""
+    own = s.get("shift") if isinstance(s.get("shift"), list) else [0, 0]
+    out = [(tuple(own), False)]
+    xs = range(-9, 10) if s.get("slide", "x") == "x" else [0]
+    zs = range(-9, 10) if s.get("slide", "z") == "z" else [0]
+    mirrors = [False, True] if not s.get("nomirror") else [False]
+    moves = sorted(((dx / 2, dz / 2, m) for dx in xs for dz in zs for m in mirrors),
+                   key=lambda m: (abs(m[0]) + abs(m[1]) + 1.5 * m[2], abs(m[0])))
+    for dx, dz, m in moves:
+        if (dx, dz) == tuple(own) and not m:
+            continue
+        _configure(s, base, (dx, dz), m)
+        if _fits(s, base):
+            out.append(((dx, dz), m))
+    return out
+
+
+def place_all(keep=80):
+    """Places every layout so that each is clear of the stage before it, at the least cost over
+    the whole order (a move costs its length, a mirror 1.5, a layout's own placement nothing):
+    each layout's `keep` cheapest placements, the best chain through them found stage by stage."""
+    keys = sorted(STAGES)
+    bases = {n: {k: [dict(o) for o in STAGES[n].get(k, [])] for k in ("walkers", "targets", "obstacles", "water", "gates")}
+             for n in keys}
+    options = {}
+    for n in keys:
+        s = STAGES[n]
+        cands = _placements(s, bases[n])[:keep] if s.get("shift") != "fixed" else [((0, 0), False)]
+        own = cands[0][0]
+        opts = []
+        for shift, mirror in cands:
+            _configure(s, bases[n], shift, mirror)
+            snap = snapshot(s)
+            cost = 0 if (shift, mirror) == (own, False) else abs(shift[0]) + abs(shift[1]) + 1.5 * mirror
+            opts.append((cost, shift, mirror, snap))
+        options[n] = opts
+    # best[n][j]: the least cost of a clear chain up to stage n ending in its placement j.
+    best, back = {}, {}
+    for i, n in enumerate(keys):
+        best[n], back[n] = [], []
+        for cost, shift, mirror, snap in options[n]:
+            if i == 0:
+                ok = not clashes_between(None, snap, n)
+                best[n].append(cost if ok else math.inf)
+                back[n].append(None)
+                continue
+            prev = keys[i - 1]
+            b, arg = math.inf, None
+            for j, (pc, _, _, psnap) in enumerate(options[prev]):
+                if best[prev][j] + cost < b and not clashes_between(psnap, snap, n):
+                    b, arg = best[prev][j] + cost, j
+            best[n].append(b)
+            back[n].append(arg)
+        if all(math.isinf(v) for v in best[n]):
+            print("stage%d: no placement clears the stage before it" % n)
+            # Go on from its own placement, as if the chain were clear.
+            best[n] = [0 if j == 0 else math.inf for j in range(len(options[n]))]
+            back[n] = [0] + back[n][1:]
+    j = min(range(len(best[keys[-1]])), key=lambda k: best[keys[-1]][k])
+    for i in range(len(keys) - 1, -1, -1):
+        n = keys[i]
+        cost, shift, mirror, _ = options[n][j]
+        _configure(STAGES[n], bases[n], shift, mirror)
+        if cost:
+            print("stage%d: placed at %s%s" % (n, list(shift), ", mirrored" if mirror else ""))
+        j = back[n][j] if back[n][j] is not None else 0
 
 
 def main():
