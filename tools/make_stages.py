@@ -37,7 +37,7 @@ MAT = "materials/"
 
 BOARD = {"size": [12, 22], "center": [0, 1]}
 CLOCK = 12  # seconds after the lift: every play ends within them
-AROUND_FROM = 6  # from this stage on every walker goes around walls, unless marked "plain"
+AROUND_FROM = 8  # from this stage on every walker goes around walls, unless marked "plain"
 
 # Walker speeds are in units per second; walking must move more than MinMove (0.1) per frame at
 # 60 frames per second, so every walker is faster than 6.
@@ -94,7 +94,7 @@ OLD = {
         "solution": "poly -2.3,5.4 -2.3,1.7 2.3,1.7 2.3,5.4",
     },
     8: {
-        "name": "Pen Them In", "idea": "Guard the walkers instead of the vases.",
+        "breather": True, "name": "Pen Them In", "idea": "Guard the walkers instead of the vases.",
         "walkers": [{"at": [-0.7, -1.9], "speed": 9}, {"at": [0.7, -1.9], "speed": 11}, {"at": [0, -0.7], "speed": 10}],
         "targets": [{"at": [0, 4.5]}, {"at": [-4.5, -4.5]}, {"at": [4.5, -5]}],
         "obstacles": [],
@@ -110,7 +110,7 @@ OLD = {
         "budget": 1.2,
     },
     10: {
-        "name": "Crowd", "idea": "A breather: one ring holds a whole crowd.",
+        "breather": True, "name": "Crowd", "idea": "A breather: one ring holds a whole crowd.",
         "walkers": [{"at": [-1, 0.5], "speed": 8}, {"at": [1, 0.5], "speed": 13}, {"at": [0, 1.8], "speed": 10},
                     {"at": [0, -0.8], "speed": 11}, {"at": [-1.1, -0.9], "speed": 9}],
         "targets": [{"at": [-5, 7]}, {"at": [5, 7]}, {"at": [5, -6]}, {"at": [-5, -7]}],
@@ -204,7 +204,7 @@ OLD = {
         "shift": [0, 4.2],
     },
     20: {
-        "name": "Big Crowd", "idea": "A breather: six walkers, one wide ring, wall to spare.",
+        "breather": True, "name": "Big Crowd", "idea": "A breather: six walkers, one wide ring, wall to spare.",
         "walkers": [{"at": [0, 2.4], "speed": 8}, {"at": [1.3, 1.6], "speed": 13}, {"at": [1.2, 0], "speed": 10},
                     {"at": [-0.1, -0.7], "speed": 11}, {"at": [-1.3, 0.1], "speed": 9}, {"at": [-1.2, 1.6], "speed": 12}],
         "targets": [{"at": [0, 9]}, {"at": [5.5, 5]}, {"at": [5.5, -4]}, {"at": [0, -8]}, {"at": [-5.5, -4]},
@@ -259,7 +259,7 @@ OLD = {
         "budget": 1.15,
     },
     25: {
-        "name": "Wide Ring", "idea": "A breather: a long oval holds seven.",
+        "breather": True, "name": "Wide Ring", "idea": "A breather: a long oval holds seven.",
         "walkers": [{"at": [-3, 1.2], "speed": 8}, {"at": [-1.5, 0.6], "speed": 13}, {"at": [0, 1.3], "speed": 10},
                     {"at": [1.5, 0.6], "speed": 11}, {"at": [3, 1.2], "speed": 9}, {"at": [-0.8, 2.4], "speed": 12},
                     {"at": [0.8, 2.4], "speed": 7}],
@@ -419,7 +419,7 @@ NEW = {
         "budget": 1.15,
     },
     "twotracks": {
-        "name": "Two Tracks", "idea": "Two vases on two tracks: pen the walkers, not the vases.",
+        "breather": True, "name": "Two Tracks", "idea": "Two vases on two tracks: pen the walkers, not the vases.",
         "walkers": [{"at": [-0.7, 0.6], "speed": 9}, {"at": [0.7, 0.6], "speed": 11}, {"at": [0, 1.8], "speed": 10}],
         "targets": [{"at": [-3, 6], "move": [6, 0], "speed": 1.5}, {"at": [3, -4], "move": [-6, 0], "speed": 1.5},
                     {"at": [-5, 11]}, {"at": [5, -9]}],
@@ -428,11 +428,41 @@ NEW = {
         "budget": 1.1,
         "shift": "auto",
     },
+    "longpatrol": {
+        "name": "Long Patrol", "idea": "A vase walks up and down the middle: pen its whole track, walkers on both sides.",
+        "walkers": [{"at": [-4, -7], "speed": 9}, {"at": [-4.5, 3], "speed": 11}, {"at": [4, 8], "speed": 10},
+                    {"at": [4.5, -2], "speed": 8}],
+        "targets": [{"at": [0, -5], "move": [0, 10], "speed": 2}],
+        "obstacles": [],
+        "solution": "poly -1.9,-6.9 1.9,-6.9 1.9,6.9 -1.9,6.9 -1.9,-7.4",
+        "budget": 1.1,
+    },
+    "longisle": {
+        "name": "Long Island", "idea": "Walkers across a long island: the pen must stay on the land.",
+        "walkers": [{"at": [-2.4, 0.35], "speed": 9}, {"at": [-0.8, 1.65], "speed": 12}, {"at": [0.8, 0.35], "speed": 10},
+                    {"at": [2.4, 1.65], "speed": 11}],
+        "targets": [{"at": [-5, 7]}, {"at": [5, 6.5]}, {"at": [0, 9]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
+        "water": [{"at": [0, 4.25], "size": [12, 1.5]}, {"at": [0, -2.25], "size": [12, 1.5]},
+                  {"at": [-5.1, 1], "size": [1.8, 5]}, {"at": [5.1, 1], "size": [1.8, 5]}],
+        "obstacles": [],
+        "solution": "poly -3.6,-0.95 3.6,-0.95 3.6,2.95 -3.6,2.95 -3.6,-1.45",
+        "budget": 1.1,
+    },
+    "crosspatrol": {
+        "name": "Patrol Pen", "idea": "The vase patrols across the middle, walkers above and below: pen its track.",
+        "walkers": [{"at": [-4.5, -7], "speed": 10}, {"at": [0.5, -8], "speed": 8}, {"at": [4.5, -6.5], "speed": 12},
+                    {"at": [-4, 10.5], "speed": 9}, {"at": [1, 11], "speed": 11}],
+        "targets": [{"at": [3.5, 1.5], "move": [-7, 0], "speed": 1.8}],
+        "obstacles": [],
+        "solution": "poly -5.3,-0.4 5.3,-0.4 5.3,3.4 -5.3,3.4 -5.3,-0.9",
+        "budget": 1.1,
+    },
 }
 
 # The order of play.
-ORDER = [1, 2, 3, 4, 5, "walking", "island", 7, 8, 9, 6, "nook", 10, "moat", 11, 12, 13, "twotracks", 14, 15,
-         "lategate", "patrol", 16, 17, "pondtail", 18, 19, 20, 21, 22, 23, 24, 25, "gatepens", 26, 27, 28, 29, 30]
+ORDER = [1, 2, 3, 4, 5, "island", "nook", 8, "walking", 9, "moat", 10, 11, 12, 13, "lategate", "twotracks",
+         14, 15, "patrol", 16, "longpatrol", 20, 17, "pondtail", 18, 19, 21, 22, "longisle", 23, 25, 24, 26,
+         "gatepens", 27, "crosspatrol", 28, 29, 30]
 STAGES = {i + 1: (OLD if isinstance(k, int) else NEW)[k] for i, k in enumerate(ORDER)}
 
 def look(name, mesh, material, position=(0, 0, 0), scale=(1, 1, 1), tiling=None):
@@ -837,28 +867,26 @@ def place_all(keep=80):
             cost = 0 if (shift, mirror) == (own, False) else abs(shift[0]) + abs(shift[1]) + 1.5 * mirror
             opts.append((cost, shift, mirror, snap))
         options[n] = opts
-    # best[n][j]: the least cost of a clear chain up to stage n ending in its placement j.
+    # best[n][j]: the least cost of a chain up to stage n ending in its placement j; a clash costs
+    # far more than any move, so a chain with fewer clashes always wins.
     best, back = {}, {}
     for i, n in enumerate(keys):
         best[n], back[n] = [], []
         for cost, shift, mirror, snap in options[n]:
             if i == 0:
-                ok = not clashes_between(None, snap, n)
-                best[n].append(cost if ok else math.inf)
+                best[n].append(cost + 100 * len(clashes_between(None, snap, n)))
                 back[n].append(None)
                 continue
             prev = keys[i - 1]
             b, arg = math.inf, None
             for j, (pc, _, _, psnap) in enumerate(options[prev]):
-                if best[prev][j] + cost < b and not clashes_between(psnap, snap, n):
-                    b, arg = best[prev][j] + cost, j
+                if best[prev][j] + cost >= b:
+                    continue
+                c = best[prev][j] + cost + 100 * len(clashes_between(psnap, snap, n))
+                if c < b:
+                    b, arg = c, j
             best[n].append(b)
             back[n].append(arg)
-        if all(math.isinf(v) for v in best[n]):
-            print("stage%d: no placement clears the stage before it" % n)
-            # Go on from its own placement, as if the chain were clear.
-            best[n] = [0 if j == 0 else math.inf for j in range(len(options[n]))]
-            back[n] = [0] + back[n][1:]
     j = min(range(len(best[keys[-1]])), key=lambda k: best[keys[-1]][k])
     for i in range(len(keys) - 1, -1, -1):
         n = keys[i]
@@ -866,7 +894,7 @@ def place_all(keep=80):
         _configure(STAGES[n], bases[n], shift, mirror)
         if cost:
             print("stage%d: placed at %s%s" % (n, list(shift), ", mirrored" if mirror else ""))
-        j = back[n][j] if back[n][j] is not None else 0
+        j = back[n][j]
 
 
 def main():
