@@ -26,6 +26,7 @@
 #include "game/BreakableObject.hpp"
 #include "game/GameManager.hpp"
 #include "game/MoveObject.hpp"
+#include "game/SurvivalClock.hpp"
 
 using namespace eng;
 
@@ -329,8 +330,12 @@ PlayResult PlayStage(int stage, const std::vector<Vector3>& stroke, const RateOp
       for (auto& m : *g->moveObjects())
         if (m.isAlive()) startDistance.emplace_back(m, toVase(m->transform().position()));
     auto state = [&] { return g.isAlive() ? g->StateType() : GameManager::State::Init; };
+    // A stage with a survival clock decides every play itself: the cap waits for the clock.
+    float cap = o.maxPlaySeconds;
+    for (auto& c : FindObjectsOfType<SurvivalClock>())
+      if (c->Seconds > 0) cap = std::max(cap, c->Seconds + 3);
     boot.engine().RunUntil([&] { return state() == GameManager::State::Win || state() == GameManager::State::Lose; },
-                           static_cast<int>(stroke.size()) + 2 + static_cast<int>(o.maxPlaySeconds * 60));
+                           static_cast<int>(stroke.size()) + 2 + static_cast<int>(cap * 60));
     const GameManager::State s = state();
     // Still going at the cap with nothing broken: the wall held, as a survival clock would say.
     r.held = s == GameManager::State::Play;

@@ -62,7 +62,8 @@ struct RateOptions {
   bool quick = false;
   uint32_t seed = 12345;             // the engine's seed for every play, and the random strokes' seed
   // Game seconds after the lift a play may take: a play still going then, with nothing broken,
-  // counts as held (won), as a survival clock of that length would decide it.
+  // counts as held (won), as a survival clock of that length would decide it. On a stage with a
+  // survival clock the cap is the clock's length and 3 s more: the game decides every play.
   float maxPlaySeconds = 40;
   std::vector<std::string> families; // empty: every family; else only these (the solution and tap always)
   std::string outFile;               // empty: no JSON file

@@ -78,17 +78,25 @@ Path ArcPoints(Vector2 c, float r, float a0, float a1) {
 // A closed loop starting at angle `start`: once round and one unit further, so that it closes.
 Path Loop(Vector2 c, float r, float start) { return ArcPoints(c, r, start, start + 2 * kPi + 1.0f / r); }
 
-// A closed rectangle that starts at the corner nearest `from` and runs once round and one unit on.
-Path RectLoop(Vector2 mn, Vector2 mx, Vector2 from) {
-  Path corners{mn, {mx.x, mn.y}, mx, {mn.x, mx.y}};
-  size_t first = 0;
-  for (size_t i = 1; i < 4; ++i)
-    if (glm::length(corners[i] - from) < glm::length(corners[first] - from)) first = i;
+// A closed rectangle that starts at the corner nearest `from`, runs once round and one unit on,
+// then on round to the corner nearest `to` (where the stroke leaves it).
+Path RectLoop(Vector2 mn, Vector2 mx, Vector2 from, Vector2 to) {
+  const Path corners{mn, {mx.x, mn.y}, mx, {mn.x, mx.y}};
+  auto nearest = [&](Vector2 p) {
+    size_t k = 0;
+    for (size_t i = 1; i < 4; ++i)
+      if (glm::length(corners[i] - p) < glm::length(corners[k] - p)) k = i;
+    return k;
+  };
+  const size_t first = nearest(from), last = nearest(to);
   Path p;
   for (size_t k = 0; k <= 4; ++k) p.push_back(corners[(first + k) % 4]);
-  const Vector2 along = corners[(first + 1) % 4] - corners[first];
-  const float len = glm::length(along);
-  if (len > 0) p.push_back(corners[first] + along * (std::min(1.0f, len) / len));
+  for (size_t k = 1; k <= (last + 4 - first) % 4; ++k) p.push_back(corners[(first + k) % 4]);
+  if ((last + 4 - first) % 4 == 0) {
+    const Vector2 along = corners[(first + 1) % 4] - corners[first];
+    const float len = glm::length(along);
+    if (len > 0) p.push_back(corners[first] + along * (std::min(1.0f, len) / len));
+  }
   return p;
 }
 
@@ -190,15 +198,16 @@ Path Join(const std::vector<Path>& pieces, const std::vector<size_t>& order) {
   return Sample(corners);
 }
 
-// Loops (or rectangles) round every group, one after another in one stroke, each begun on the
-// side that faces where the last ended.
+// Loops (or rectangles) round every group, one after another in one stroke: each begun on the
+// side that faces where the last one left off, closed, and left on the side that faces the next.
 Path ChainedLoops(const std::vector<Vector2>& w, const std::vector<std::vector<size_t>>& groups,
                   const std::vector<size_t>& order, float margin, bool rect) {
   Path corners;
-  for (size_t gi : order) {
-    const auto& g = groups[gi];
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto& g = groups[order[k]];
     const Vector2 c = Middle(w, g);
-    const Vector2 from = corners.empty() ? c - Vector2(10, 0) : corners.back();
+    const Vector2 next = k + 1 < order.size() ? Middle(w, groups[order[k + 1]]) : c - Vector2(10, 0);
+    const Vector2 from = corners.empty() ? next : corners.back();
     Path piece;
     if (rect) {
       Vector2 mn(1e9f), mx(-1e9f);
@@ -206,15 +215,42 @@ Path ChainedLoops(const std::vector<Vector2>& w, const std::vector<std::vector<s
         mn = glm::min(mn, w[i]);
         mx = glm::max(mx, w[i]);
       }
-      piece = RectLoop(mn - Vector2(margin), mx + Vector2(margin), from);
+      piece = RectLoop(mn - Vector2(margin), mx + Vector2(margin), from, next);
     } else {
       float reach = 0;
       for (size_t i : g) reach = std::max(reach, glm::length(w[i] - c));
-      piece = Loop(c, reach + margin, std::atan2(from.y - c.y, from.x - c.x));
+      const float r = reach + margin, in = std::atan2(from.y - c.y, from.x - c.x);
+      float out = std::atan2(next.y - c.y, next.x - c.x) - in;
+      while (out < 1.0f / r) out += 2 * kPi;
+      piece = k + 1 < order.size() ? ArcPoints(c, r, in, in + 2 * kPi + out) : Loop(c, r, in);
     }
     corners.insert(corners.end(), piece.begin(), piece.end());
   }
   return Sample(corners);
+}
+
+// Whether pens of `margin` round each group of `gs` keep clear of the walkers outside it and of
+// their pens (a pen through a walker, or round one that is not its own, is another grouping's).
+bool PensKeepClear(const std::vector<Vector2>& w, const std::vector<std::vector<size_t>>& gs, float margin,
+                   bool rect) {
+  for (auto& g : gs) {
+    const Vector2 c = Middle(w, g);
+    float reach = 0;
+    Vector2 mn(1e9f), mx(-1e9f);
+    for (size_t i : g) {
+      reach = std::max(reach, glm::length(w[i] - c));
+      mn = glm::min(mn, w[i]);
+      mx = glm::max(mx, w[i]);
+    }
+    for (size_t i = 0; i < w.size(); ++i) {
+      if (std::find(g.begin(), g.end(), i) != g.end()) continue;
+      const Vector2 q = glm::clamp(w[i], mn, mx);
+      // Room for this pen, the other walker's own pen and a walker's width between them.
+      if (rect ? glm::length(w[i] - q) < 2 * margin + 0.5f : glm::length(w[i] - c) < reach + 2 * margin + 0.5f)
+        return false;
+    }
+  }
+  return true;
 }
 
 void PenFamilies(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& out) {
@@ -241,11 +277,12 @@ void PenFamilies(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& out
         for (auto& g : gs)
           if (std::find(single.begin(), single.end(), g) == single.end()) single.push_back(g);
       for (auto& g : single)
-        out.push_back({family, shape + GroupName(g, w.size()) + Fmt(" m%g", m),
-                       OnGround(ChainedLoops(w, {g}, {0}, m, rect))});
+        if (PensKeepClear(w, {g}, m, rect))
+          out.push_back({family, shape + GroupName(g, w.size()) + Fmt(" m%g", m),
+                         OnGround(ChainedLoops(w, {g}, {0}, m, rect))});
       // Every group of a grouping in one stroke.
       for (auto& [name, gs] : groupings) {
-        if (gs.size() < 2) continue;
+        if (gs.size() < 2 || !PensKeepClear(w, gs, m, rect)) continue;
         std::vector<Vector2> at;
         for (auto& g : gs) at.push_back(Middle(w, g));
         for (auto& [oname, order] : Orders(at, quick))

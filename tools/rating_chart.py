@@ -5,8 +5,10 @@
 
 Top: for each stage (columns) and stroke family (rows), the share of its strokes that win,
 with wins/tries written in the cell; the rules of the difficulty curve that a stage breaks are
-marked under its column. Bottom: the random strokes' win rate per stage, against the 1 % line
-that holds from stage 15 on.
+marked under its column. Middle: the random strokes' win rate per stage, against the 1 % line
+that holds from stage 15 on. Bottom (when the rating ran the search, `--search`): the search's
+plays to its first win per stage, the stage's measured difficulty; a hatched bar is a stage the
+search did not beat (its height: all the plays it tried).
 
 Needs Debian's python3-matplotlib (apt-get install python3-matplotlib), hence Debian's python
 (/usr/bin/python3) in the first line rather than whichever python3 is first on the PATH.
@@ -29,6 +31,12 @@ FAMILIES = [
     ("u", "U shapes"),
     ("zigzag", "zig-zags"),
     ("random", "random curves"),
+    ("walkerLoop", "loops round walkers"),
+    ("walkerRect", "rectangles round walkers"),
+    ("dashes", "dashes before walkers"),
+    ("arcs", "arcs before walkers"),
+    ("cups", "cups facing walkers"),
+    ("solutionPart", "parts of the solution"),
 ]
 
 
@@ -51,8 +59,11 @@ def main(argv):
                 share[i][j] = f["wins"] / f["tries"]
                 text[i][j] = "%d/%d" % (f["wins"], f["tries"])
 
-    fig, (top, bottom) = plt.subplots(2, 1, figsize=(max(8, 0.62 * n + 3), 7.5),
-                                      gridspec_kw={"height_ratios": [3, 1.3]})
+    searched = any("search" in e for e in stages)
+    rows = 3 if searched else 2
+    fig, axes = plt.subplots(rows, 1, figsize=(max(8, 0.62 * n + 3), 10.5 if searched else 8.5),
+                             gridspec_kw={"height_ratios": [3.6, 1.3, 1.3][:rows]})
+    top, bottom = axes[0], axes[1]
     cmap = LinearSegmentedColormap.from_list("rate", ["#f4f4f0", "#f2c14e", "#d1495b"])
     cmap.set_bad("#dddddd")
     grid = [[float("nan") if v is None else v for v in row] for row in share]
@@ -91,6 +102,31 @@ def main(argv):
     bottom.set_xticks(xs, [str(e.get("stage")) for e in stages], fontsize=7)
     bottom.set_ylabel("random wins %", fontsize=8)
     bottom.set_xlabel("stage", fontsize=8)
+    if searched:
+        ax = axes[2]
+        heights, hatches = [], []
+        for e in stages:
+            r = e.get("search")
+            if r is None:
+                heights.append(0)
+                hatches.append("")
+            elif r.get("playsToFirstWin", -1) >= 0:
+                heights.append(r["playsToFirstWin"])
+                hatches.append("")
+            else:
+                heights.append(r.get("plays", 0))
+                hatches.append("//")
+        bars = ax.bar(xs, heights, color=["#d1495b" if h and not hatch and e.get("stage", 0) >= 8 and h < 10 else "#4f7cac"
+                                          for e, h, hatch in zip(stages, heights, hatches)])
+        for bar, hatch in zip(bars, hatches):
+            if hatch:
+                bar.set_hatch(hatch)
+                bar.set_facecolor("#2e4a66")
+        ax.set_yscale("symlog", linthresh=1)
+        ax.set_xlim(-0.5, n - 0.5)
+        ax.set_xticks(xs, [str(e.get("stage")) + ("b" if e.get("breather") else "") for e in stages], fontsize=7)
+        ax.set_ylabel("search: plays\nto first win", fontsize=8)
+        ax.set_xlabel("stage (b: breather; hatched: no win found in that many plays)", fontsize=8)
     quick = " (quick)" if doc.get("quick") else ""
     fig.suptitle("Wallbreak difficulty%s: seed %s" % (quick, doc.get("seed", "?")), fontsize=11)
     fig.tight_layout()

@@ -253,6 +253,258 @@ TEST_F(RatingPlay, APlayStillGoingAtTheCapIsDecided) {
   EXPECT_GT(tap.playFrames, 0);
 }
 
+// ---- the walker-centred families
+
+// Two walkers near each other on the left, one on the right, all below their vases; the right
+// one first steps aside (its traced way bends).
+app::WalkerLayout Layout() {
+  app::WalkerLayout l;
+  l.walkers = {{-4, -6}, {-1.5f, -7}, {4, -6}};
+  l.targets = {{-3.5f, 4}, {4, 4}};
+  l.paths = {{}, {}, {{4, -6}, {4, -5.5f}, {5.5f, -5.5f}, {5.5f, 4}}};
+  return l;
+}
+
+Vector2 Towards(Vector2 from, Vector2 to) { return glm::normalize(to - from); }
+
+// How often a stroke winds round `p` (in turns; a straight stretch adds less than a half).
+float Turns(const std::vector<Vector3>& s, Vector2 p) {
+  float sum = 0;
+  for (size_t i = 1; i < s.size(); ++i) {
+    const Vector2 a = Xz(s[i - 1]) - p, b = Xz(s[i]) - p;
+    sum += std::atan2(a.x * b.y - a.y * b.x, glm::dot(a, b));
+  }
+  return std::abs(sum) / (2 * 3.14159265f);
+}
+
+float Nearest(const std::vector<Vector3>& s, Vector2 p) {
+  float best = 1e9f;
+  for (auto& q : s) best = std::min(best, glm::length(Xz(q) - p));
+  return best;
+}
+
+TEST(WalkerStrokes, GroupsAreWalkersWithinReachOfOneAnother) {
+  const auto w = Layout().walkers;
+  using G = std::vector<std::vector<size_t>>;
+  EXPECT_EQ(app::WalkerGroups(w, 0), (G{{0}, {1}, {2}}));
+  EXPECT_EQ(app::WalkerGroups(w, 4), (G{{0, 1}, {2}}));
+  EXPECT_EQ(app::WalkerGroups(w, 1e9f), (G{{0, 1, 2}}));
+  // A chain of neighbours is one group, though its ends are far apart.
+  EXPECT_EQ(app::WalkerGroups({{0, 0}, {3, 0}, {6, 0}, {20, 0}}, 4), (G{{0, 1, 2}, {3}}));
+}
+
+TEST(WalkerStrokes, PensGoRoundAllWalkersEachGroupAndEveryGroupInOneStroke) {
+  const app::WalkerLayout l = Layout();
+  auto f = ByFamily(app::WalkerStrokes(l, false));
+  for (const char* family : {"walkerLoop", "walkerRect"}) {
+    ASSERT_FALSE(f[family].empty()) << family;
+    std::set<std::string> seen;
+    for (auto& s : f[family]) {
+      // "loop all m1.5", "rect W1+W2 m1", "loop groups nearest m2.5", "rect each by x m1.75"
+      const std::string name = s.name.substr(5);
+      const bool all = name.rfind("all", 0) == 0, chained = name.rfind("each", 0) == 0 || name.rfind("groups", 0) == 0;
+      seen.insert(all ? "all" : chained ? name.substr(0, name.find(' ')) : "one group");
+      std::vector<size_t> inside;
+      if (all || chained) inside = {0, 1, 2};
+      for (const char* g : {"W1 ", "W2 ", "W3 "})
+        if (name.rfind(g, 0) == 0) inside = {static_cast<size_t>(g[1] - '1')};
+      if (name.rfind("W1+W2 ", 0) == 0) inside = {0, 1};
+      ASSERT_FALSE(inside.empty()) << s.name;
+      const float margin = std::stof(name.substr(name.rfind(" m") + 2));
+      // Pens joined in one stroke: the straight stretches between them may cross another's
+      // side, which costs a little of the turn round its walkers.
+      for (size_t w : inside) {
+        EXPECT_GT(Turns(s.points, l.walkers[w]), chained ? 0.6f : 0.9f) << s.name << " does not go round W" << w + 1;
+        if (!chained || s.name.find("nearest") != std::string::npos) {
+          EXPECT_GE(Nearest(s.points, l.walkers[w]), chained ? 0.5f : margin - 0.05f) << s.name;
+        }
+      }
+      if (!chained) {
+        // One pen: it closes on itself and leaves the other walkers out.
+        EXPECT_LT(Nearest({s.points.begin() + static_cast<long>(s.points.size() / 2), s.points.end()},
+                          Xz(s.points.front())),
+                  app::kStrokeStep + 1e-3f)
+            << s.name;
+        for (size_t w = 0; w < 3; ++w)
+          if (std::find(inside.begin(), inside.end(), w) == inside.end()) {
+            EXPECT_LT(Turns(s.points, l.walkers[w]), 0.5f) << s.name;
+          }
+      }
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"all", "one group", "each", "groups"})) << family;
+    // Pens that would pass through a walker of another group, or its pen, are left out: W1 and
+    // W2 are 2.7 apart, room for pens of 1 round each, not of 1.75.
+    std::set<std::string> names;
+    for (auto& s : f[family]) names.insert(s.name);
+    EXPECT_TRUE(names.count(std::string(family == std::string("walkerLoop") ? "loop" : "rect") + " W1 m1"));
+    for (auto& s : f[family]) EXPECT_EQ(s.name.find("W1 m1.75"), std::string::npos) << s.name;
+  }
+}
+
+TEST(WalkerStrokes, DashesArcsAndCupsLieAcrossEachWalkersWayInSeveralOrders) {
+  const app::WalkerLayout l = Layout();
+  auto f = ByFamily(app::WalkerStrokes(l, false));
+  // Where each walker is `d` along its way: straight at its nearest vase, or along its traced way.
+  auto ahead = [&](size_t w, float d) -> std::pair<Vector2, Vector2> {
+    if (w == 2) return d <= 0.5f   ? std::pair{Vector2(4, -6 + d), Vector2(0, 1)}
+                       : d <= 2.0f ? std::pair{Vector2(4 + d - 0.5f, -5.5f), Vector2(1, 0)}
+                                   : std::pair{Vector2(5.5f, -5.5f + d - 2.0f), Vector2(0, 1)};
+    const Vector2 dir = Towards(l.walkers[w], l.targets[0]);
+    return {l.walkers[w] + dir * d, dir};
+  };
+  for (const char* family : {"dashes", "arcs", "cups"}) {
+    std::map<std::string, int> bySize; // "dashes d1 l2" -> its orders
+    for (auto& s : f[family]) {
+      if (s.name.rfind("cup T", 0) == 0 || s.name.rfind("cups every T", 0) == 0) continue; // round the vases
+      float d = 0, size = 0;
+      char kind = 0;
+      ASSERT_EQ(std::sscanf(s.name.c_str() + s.name.find(" d"), " d%f %c%f", &d, &kind, &size), 3) << s.name;
+      // The first three words name the pieces, the rest the order they are joined in.
+      const size_t third = s.name.find(' ', s.name.find(' ', s.name.find(' ') + 1) + 1);
+      ++bySize[s.name.substr(0, third)];
+      for (size_t w = 0; w < 3; ++w) {
+        const auto [at, dir] = ahead(w, d);
+        if (std::string(family) == "cups") {
+          // The cup's bottom is `r` further on.
+          EXPECT_LT(Nearest(s.points, at + dir * size), app::kStrokeStep) << s.name << " W" << w + 1;
+        } else {
+          EXPECT_LT(Nearest(s.points, at), app::kStrokeStep) << s.name << " does not cross W" << w + 1 << "'s way";
+        }
+      }
+    }
+    ASSERT_FALSE(bySize.empty()) << family;
+    // Three walkers: the same pieces joined in more than one order.
+    for (auto& [size, orders] : bySize) EXPECT_GE(orders, 2) << size;
+  }
+  // A cup is open towards its walker: the walker walks into a clear middle.
+  app::WalkerLayout one = l;
+  one.walkers = {l.walkers[2]};
+  one.paths = {l.paths[2]};
+  for (auto& s : ByFamily(app::WalkerStrokes(one, false))["cups"]) {
+    float d = 0, r = 0;
+    if (std::sscanf(s.name.c_str(), "cups d%f r%f", &d, &r) != 2) continue;
+    const auto [at, dir] = ahead(2, d);
+    EXPECT_GT(Nearest(s.points, at), r - 0.05f) << s.name;
+    EXPECT_GT(Nearest(s.points, at - dir * r), 0.4f * r) << s.name << ": the open side is closed";
+  }
+  // The cups round the vases turn their closed side to the nearest walker.
+  for (auto& s : f["cups"])
+    if (s.name.rfind("cup T1 ", 0) == 0) {
+      const float r = std::stof(s.name.substr(s.name.rfind('r') + 1));
+      EXPECT_LT(Nearest(s.points, l.targets[0] + Towards(l.targets[0], l.walkers[0]) * r), app::kStrokeStep) << s.name;
+      EXPECT_GT(Nearest(s.points, l.targets[0] - Towards(l.targets[0], l.walkers[0]) * r), r) << s.name;
+    }
+}
+
+TEST(WalkerStrokes, TheSolutionsFirstAndLastPartsAndNothingOverTheBudget) {
+  app::WalkerLayout l = Layout();
+  l.solution = {{-5, 0}, {5, 0}};
+  auto f = ByFamily(app::WalkerStrokes(l, false));
+  ASSERT_EQ(f["solutionPart"].size(), 10u);
+  for (auto& s : f["solutionPart"]) {
+    const float share = std::stof(s.name.substr(s.name.rfind(' ') + 1)) / 100;
+    EXPECT_NEAR(app::StrokeLength(s.points), 10 * share, 0.01f) << s.name;
+    const bool first = s.name.find("first") != std::string::npos;
+    EXPECT_NEAR(first ? s.points.front().x : s.points.back().x, first ? -5 : 5, 1e-4f) << s.name;
+  }
+  // A budget of 15: every stroke fits; the longer ones are counted, by family.
+  l.budget = 15;
+  std::map<std::string, int> over;
+  const auto fit = app::WalkerStrokes(l, false, &over);
+  for (auto& s : fit) EXPECT_LE(app::StrokeLength(s.points), 15) << s.name;
+  EXPECT_GT(over["walkerLoop"], 0);
+  EXPECT_FALSE(ByFamily(fit)["dashes"].empty());
+  EXPECT_EQ(ByFamily(fit)["solutionPart"].size(), 10u);
+  size_t all = 0;
+  for (auto& [fam, n] : over) all += static_cast<size_t>(n);
+  EXPECT_EQ(fit.size() + all, app::WalkerStrokes(Layout(), false).size() + 10);
+}
+
+// ---- the search
+
+// A small board: one walker five units below a vase. `extra` goes after the walker's MoveObject.
+std::string DuelStage(const std::string& extra) {
+  return R"({"objects": [
+  {"name": "Ground", "tag": "Ground", "layer": "Ground", "position": [0, 0, 0],
+   "components": [{"type": "PlaneCollider", "size": [10, 14], "thickness": 1}, {"type": "NavMeshSource"}]},
+  {"name": "Walker1", "tag": "Movable", "layer": "Walker", "position": [0, 0, -4],
+   "components": [{"type": "Rigidbody", "mass": 1, "useGravity": false, "constraints": 116},
+    {"type": "CapsuleCollider", "center": [0, 1.05, 0], "radius": 0.5, "height": 2},
+    {"type": "NavMeshAgent", "speed": 8, "acceleration": 60, "angularSpeed": 720, "radius": 0.5, "height": 2},
+    {"type": "MoveObject", "Accel": 1, "MinMove": 0.1})" +
+         extra + R"(]},
+  {"name": "Vase1", "tag": "Target", "layer": "Target", "position": [0, 0, 4],
+   "components": [{"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.2, 1.5, 1.2]}, {"type": "BreakableObject"}]}
+]})";
+}
+
+app::RateOptions DuelOptions(int stage, const std::string& extra) {
+  app::RateOptions o;
+  o.maxPlaySeconds = 12;
+  o.beforeLoad = [stage, extra] { Engine::Get().AddInlineScene("stage" + std::to_string(stage), DuelStage(extra)); };
+  return o;
+}
+
+TEST_F(RatingPlay, TheSearchFindsADashAgainstAPlainWalkerThatOneGoingAroundWallsWalksPast) {
+  const app::RateOptions plain = DuelOptions(81, ""), avoider = DuelOptions(82, R"(, {"type": "WallAvoider"})");
+  app::Board board;
+  std::vector<Vector2> targets;
+  app::WalkerLayout layout;
+  std::string error;
+  ASSERT_TRUE(app::SurveyStage(81, board, targets, error, plain.beforeLoad)) << error;
+  ASSERT_TRUE(app::SurveyWalkers(81, layout, error, plain)) << error;
+  ASSERT_EQ(layout.walkers.size(), 1u);
+  EXPECT_GT(layout.paths[0].size(), 5u); // traced: it walked up to the vase
+  app::SearchOptions so;
+  so.restarts = 2;
+  so.playsPerRestart = 24;
+  so.population = 8;
+  so.jobs = 2; // in two worker processes
+  auto play = [](const app::RateOptions& o, int stage) {
+    return [o, stage](const std::vector<Vector3>& s) { return app::PlayStage(stage, s, o); };
+  };
+  const app::SearchResult found = app::SearchStrokes(board, layout, so, plain.maxPlaySeconds, play(plain, 81));
+  EXPECT_EQ(found.failedRestarts, 0);
+  EXPECT_EQ(found.plays, 48);
+  ASSERT_GT(found.playsToFirstWin, 0);
+  // The shortest win is a dash: short, across the walker's way between it and the vase.
+  ASSERT_FALSE(found.shortest.empty());
+  EXPECT_LT(found.shortestLength, 6);
+  bool across = false;
+  for (size_t i = 1; i < found.shortest.size(); ++i) {
+    const Vector3 a = found.shortest[i - 1], b = found.shortest[i];
+    across |= (a.x <= 0) != (b.x <= 0) && std::max(a.z, b.z) > -3.5f && std::min(a.z, b.z) < 3.5f;
+  }
+  EXPECT_TRUE(across);
+  EXPECT_EQ(app::PlayStage(81, found.shortest, plain).result, "Win");
+  // The same search in this process: the same count and stroke, whatever the processes.
+  so.jobs = 1;
+  const app::SearchResult again = app::SearchStrokes(board, layout, so, plain.maxPlaySeconds, play(plain, 81));
+  EXPECT_EQ(again.playsToFirstWin, found.playsToFirstWin);
+  EXPECT_EQ(again.shortest.size(), found.shortest.size());
+  // A walker that goes around walls walks past the dash, and past the rating's dashes.
+  EXPECT_EQ(app::PlayStage(82, found.shortest, avoider).result, "Lose");
+  for (auto& s : app::WalkerStrokes(layout, true))
+    if (s.family == "dashes") {
+      EXPECT_EQ(app::PlayStage(81, s.points, plain).result, "Win") << s.name;
+      EXPECT_EQ(app::PlayStage(82, s.points, avoider).result, "Lose") << s.name;
+    }
+}
+
+TEST(RatingSearch, AWinScoresAboveEveryLossAndShorterWinsHigher) {
+  app::PlayResult win, lose, later;
+  win.result = "Win";
+  lose.result = later.result = "Lose";
+  lose.walkers = later.walkers = 2;
+  lose.walked = 1;
+  later.playFrames = 300;
+  later.walked = 0.5f;
+  later.walkersAtRest = 1;
+  EXPECT_GT(app::SearchScore(win, 30, 20, 40), app::SearchScore(later, 1, 20, 40));
+  EXPECT_GT(app::SearchScore(win, 5, 20, 40), app::SearchScore(win, 10, 20, 40));
+  EXPECT_GT(app::SearchScore(later, 1, 20, 40), app::SearchScore(lose, 1, 20, 40));
+}
+
 // ---- the difficulty curve
 
 nlohmann::json Entry(int stage, std::map<std::string, std::pair<int, int>> families, const char* solution = "Win",
@@ -428,5 +680,52 @@ TEST_P(StageCurve, QuickRatingBreaksOnlyTheKnownRules) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageCurve, ::testing::ValuesIn(StagesOfProject()),
                          [](const ::testing::TestParamInfo<int>& i) { return "stage" + std::to_string(i.param); });
+
+// The curve against the walker-centred families: the stages as they are lose to these cheap
+// recipes, so this test waits for the stages built against them (every rule of
+// app/RatingCurve.hpp, no known breaks).
+class StageCurveAgainstWalkerFamilies : public ::testing::TestWithParam<int> {
+protected:
+  void SetUp() override { app::RegisterAllTypes(); }
+};
+
+TEST_P(StageCurveAgainstWalkerFamilies, NoWalkerCentredStrokeWinsWhereTheCurveForbidsIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a rating is a run of many plays; the plain build checks the curve";
+#endif
+  app::RateOptions o;
+  o.onlyStage = GetParam();
+  o.quick = true;
+  o.families = app::WalkerFamilies(); // the others: StageCurve above
+  nlohmann::json doc = app::RunRating(o);
+  ASSERT_EQ(doc["stages"].size(), 1u);
+  const nlohmann::json& e = doc["stages"][0];
+  EXPECT_EQ(e.value("errorLines", 0), 0) << e.value("firstError", std::string());
+  for (auto& b : app::CheckStageCurve(e)) ADD_FAILURE() << b.Key() << ": " << b.detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StageCurveAgainstWalkerFamilies, ::testing::ValuesIn(StagesOfProject()),
+                         [](const ::testing::TestParamInfo<int>& i) { return "stage" + std::to_string(i.param); });
+
+// The full search is a run by hand (tools/rate_all.sh --search, docs/rating.md); its document
+// docs/rating.json must be made from the stages as they are and meet the rules across stages.
+TEST(StoredRating, TheSearchRatedEveryStageAsItIsAndNeedsMorePlaysAlongTheCurve) {
+  std::ifstream in(QUORVEL_RATING_DOCUMENT);
+  ASSERT_TRUE(in) << "no " << QUORVEL_RATING_DOCUMENT << ": rate the stages with tools/rate_all.sh --search";
+  const nlohmann::json doc = nlohmann::json::parse(in);
+  std::map<int, const nlohmann::json*> byStage;
+  for (auto& e : doc["stages"]) byStage[e.value("stage", 0)] = &e;
+  for (int stage : StagesOfProject()) {
+    auto it = byStage.find(stage);
+    if (it == byStage.end()) {
+      ADD_FAILURE() << "stage" << stage << " is not in " << QUORVEL_RATING_DOCUMENT;
+      continue;
+    }
+    EXPECT_EQ(it->second->value("fingerprint", std::string()), app::StageFingerprint(stage))
+        << "stage" << stage << " changed since " << QUORVEL_RATING_DOCUMENT << " was made: rate it again";
+    EXPECT_TRUE(it->second->contains("search")) << "stage" << stage << " was rated without the search";
+  }
+  for (auto& b : app::CheckCurveAcrossStages(doc)) ADD_FAILURE() << b.Key() << ": " << b.detail;
+}
 
 } // namespace
