@@ -207,7 +207,7 @@ OLD = {
         "breather": True, "name": "Big Crowd", "idea": "A breather: six walkers, one wide ring, wall to spare.",
         "walkers": [{"at": [0, 2.4], "speed": 8}, {"at": [1.3, 1.6], "speed": 13}, {"at": [1.2, 0], "speed": 10},
                     {"at": [-0.1, -0.7], "speed": 11}, {"at": [-1.3, 0.1], "speed": 9}, {"at": [-1.2, 1.6], "speed": 12}],
-        "targets": [{"at": [0, 9]}, {"at": [5.5, 5]}, {"at": [5.5, -4]}, {"at": [0, -8]}, {"at": [-5.5, -4]},
+        "targets": [{"at": [0, 9]}, {"at": [5.5, 5]}, {"at": [5.5, -4]}, {"at": [0, -8]}, {"at": [-3.5, -7.5]},
                     {"at": [-5.5, 5]}],
         "obstacles": [],
         "solution": "arc 0.05 0.85 2.9 0 380",
@@ -252,8 +252,8 @@ OLD = {
         "name": "Edge and Ring", "idea": "One group leans on the edge, the other needs a ring.",
         "walkers": [{"at": [5, 0.2], "speed": 9}, {"at": [4.3, -1], "speed": 12}, {"at": [5, -2.2], "speed": 8},
                     {"at": [-4.2, -4.6], "speed": 10}, {"at": [-2.8, -4.6], "speed": 11}, {"at": [-3.5, -5.8], "speed": 13}],
-        "targets": [{"at": [4.5, 4.5]}, {"at": [0, -0.2]}, {"at": [4.5, -6.5]},
-                    {"at": [-3.5, -9.6]}, {"at": [-5.7, -1]}, {"at": [-0.8, -1.8]}],
+        "targets": [{"at": [4.5, 4.5]}, {"at": [1.0, 2.8]}, {"at": [4.5, -6.5]},
+                    {"at": [-3.5, -9.6]}, {"at": [-5.7, -1]}, {"at": [0.3, -3.2]}],
         "obstacles": [],
         "solution": "poly 5.8,1.8 2.6,1.8 2.6,-3.8 5.8,-3.8 + line 5.8 -3.8 -1.3 -5 + arc -3.5 -5 2.2 0 360",
         "budget": 1.15,
@@ -261,9 +261,9 @@ OLD = {
     25: {
         "breather": True, "name": "Wide Ring", "idea": "A breather: a long oval holds seven.",
         "walkers": [{"at": [-3, 1.2], "speed": 8}, {"at": [-1.5, 0.6], "speed": 13}, {"at": [0, 1.3], "speed": 10},
-                    {"at": [1.5, 0.6], "speed": 11}, {"at": [3, 1.2], "speed": 9}, {"at": [-0.8, 2.4], "speed": 12},
+                    {"at": [1.7, 0.5], "speed": 11}, {"at": [3, 1.2], "speed": 9}, {"at": [-0.8, 2.4], "speed": 12},
                     {"at": [0.8, 2.4], "speed": 7}],
-        "targets": [{"at": [-5.5, 6]}, {"at": [0, 8.5]}, {"at": [5.5, 6]}, {"at": [5.5, -4]}, {"at": [0, -6]},
+        "targets": [{"at": [-5.5, 6]}, {"at": [0, 8.5]}, {"at": [5.5, 6]}, {"at": [5.5, -5.5]}, {"at": [0, -6]},
                     {"at": [-5.5, -4]}],
         "obstacles": [],
         "solution": "poly -4.4,-0.6 4.4,-0.6 4.4,3.9 -4.4,3.9 -4.4,-1.1",
@@ -460,9 +460,9 @@ NEW = {
 }
 
 # The order of play.
-ORDER = [1, 2, 3, 4, 5, "island", "nook", 8, "walking", 9, "moat", 10, 11, 12, 13, "lategate", "twotracks",
-         14, 15, "patrol", 16, "longpatrol", 20, 17, "pondtail", 18, 19, 21, 22, "longisle", 23, 25, 24, 26,
-         "gatepens", 27, "crosspatrol", 28, 29, 30]
+ORDER = [1, 2, 3, 4, 5, "island", "nook", 8, "longpatrol", "walking", "crosspatrol", 9, "moat", 10, 11, 12, 13,
+         "lategate", "twotracks", 14, 15, 16, "patrol", 20, 17, "pondtail", 18, 19, 21, 22, "longisle", 25, 23, 24,
+         26, "gatepens", 27, 28, 29, 30]
 STAGES = {i + 1: (OLD if isinstance(k, int) else NEW)[k] for i, k in enumerate(ORDER)}
 
 def look(name, mesh, material, position=(0, 0, 0), scale=(1, 1, 1), tiling=None):
@@ -821,9 +821,15 @@ def _fits(s, base):
     cx, cz = board["center"]
     dx, dz = s["shift"]
     flip = (lambda x: 2 * cx - x) if s.get("mirror") else (lambda x: x)
-    kept = all(math.dist(t["at"], (flip(b["at"][0]) + dx, b["at"][1] + dz)) < 0.6
-               for t, b in zip(s["targets"], base["targets"])
-               if abs(b["at"][0] - cx) <= w / 2 - TARGET_SIZE / 2 and abs(b["at"][1] - cz) <= d / 2 - TARGET_SIZE / 2)
+    mx, mz = w / 2 - TARGET_SIZE / 2, d / 2 - TARGET_SIZE / 2
+
+    def clamped(x, z):
+        return min(max(x, cx - mx), cx + mx), min(max(z, cz - mz), cz + mz)
+
+    kept = True
+    for t, b in zip(s["targets"], base["targets"]):
+        bx, bz = clamped(*b["at"])  # where it stands unmoved
+        kept = kept and math.dist(t["at"], (flip(bx) + dx, bz + dz)) < 0.6
     pts = solution_points(s) + [tuple(o["at"]) for k in base for o in s[k]]
     return kept and all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts)
 
@@ -848,7 +854,7 @@ def _placements(s, base):
     return out
 
 
-def place_all(keep=80):
+def place_all(keep=200):
     """Places every layout so that each is clear of the stage before it, at the least cost over
     the whole order (a move costs its length, a mirror 1.5, a layout's own placement nothing):
     each layout's `keep` cheapest placements, the best chain through them found stage by stage."""
