@@ -356,12 +356,12 @@ NEW = {
     },
     "nook": {
         "name": "Stone Nook", "idea": "The gate opens soon after the lift: close the nook's mouth.",
-        "walkers": [{"at": [-3, -2], "speed": 10}, {"at": [3, -3], "speed": 8}, {"at": [0, -6], "speed": 12}],
+        "walkers": [{"at": [-3, -2], "speed": 10}, {"at": [3, -4], "speed": 8}, {"at": [0, -7], "speed": 12}],
         "targets": [{"at": [0, 8.6]}],
-        "obstacles": [{"at": [-1.8, 8.8], "size": [1.2, 4.4]}, {"at": [1.8, 8.8], "size": [1.2, 4.4]},
-                      {"at": [0, 11.4], "size": [2.4, 1.2]}],
-        "gates": [{"at": [0, 6.2], "size": [2.4, 0.8], "open": 2.5}],
-        "solution": "line -1.9 5.3 1.9 5.3",
+        "obstacles": [{"at": [-2.4, 8.8], "size": [1.2, 4.4]}, {"at": [2.4, 8.8], "size": [1.2, 4.4]},
+                      {"at": [0, 11.4], "size": [3.6, 1.2]}],
+        "gates": [{"at": [0, 6.2], "size": [3.6, 0.8], "open": 2}],
+        "solution": "line -2.5 5.3 2.5 5.3",
         "budget": 1.15,
     },
     "moat": {
