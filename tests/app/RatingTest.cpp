@@ -16,6 +16,7 @@
 #include "app/RatingFamilies.hpp"
 #include "app/Search.hpp"
 #include "app/Runner.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
 
 using namespace eng;
@@ -232,8 +233,23 @@ TEST_F(RatingPlay, SolutionWinsTapLosesAndAPlayRepeatsExactly) {
   EXPECT_EQ(again.frames, won.frames);
 }
 
+// A stage as its file has it without its survival clock, for what the cap alone decides.
+app::RateOptions WithoutClock(int stage) {
+  std::ifstream in(Assets::PathOf("scenes/stage" + std::to_string(stage) + ".json"));
+  nlohmann::json doc = nlohmann::json::parse(in);
+  auto& objects = doc["objects"];
+  objects.erase(std::remove_if(objects.begin(), objects.end(),
+                               [](const nlohmann::json& o) { return o.value("name", "") == "SurvivalClock"; }),
+                objects.end());
+  app::RateOptions o;
+  o.beforeLoad = [stage, text = doc.dump()] { Engine::Get().AddInlineScene("stage" + std::to_string(stage), text); };
+  return o;
+}
+
 TEST_F(RatingPlay, APlayStillGoingAtTheCapIsDecided) {
-  app::RateOptions o; // stage 1's solution takes about 4 s to win, a tap a little less to lose
+  // Stage 1's solution takes about 4 s to win, a tap a little less to lose; without its clock the
+  // cap decides a play still going.
+  app::RateOptions o = WithoutClock(1);
   o.maxPlaySeconds = 1;
   std::vector<Vector3> solution;
   for (auto& p : app::LoadSolution(1)) solution.emplace_back(p[0], p[1], p[2]);
