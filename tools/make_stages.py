@@ -102,12 +102,14 @@ OLD = {
         "budget": 1.2,
     },
     9: {
-        "name": "Pen by the Edge", "idea": "The board's edge holds walkers too: pen them against it.",
-        "walkers": [{"at": [-5, 6.2], "speed": 9}, {"at": [-4.3, 5], "speed": 12}, {"at": [-5, 3.8], "speed": 8}],
-        "targets": [{"at": [-4.5, 11.5]}, {"at": [1, 5]}, {"at": [-4.5, -1.5]}],
+        "name": "Pen by the Edge", "idea": "The board's edge holds walkers too: pen them against it, past the ponds.",
+        "walkers": [{"at": [-5, 7.3], "speed": 9}, {"at": [-4.6, 4.2], "speed": 12}, {"at": [-5, 1.1], "speed": 8}],
+        "targets": [{"at": [-3.5, 11.2]}, {"at": [1, 4.2]}, {"at": [-4.5, -3.5]}],
+        "water": [{"at": [-4.45, 2.65], "size": [3.1, 0.8]}, {"at": [-4.45, 5.75], "size": [3.1, 0.8]}],
         "obstacles": [],
-        "solution": "poly -5.8,7.8 -2.6,7.8 -2.6,2.2 -5.8,2.2",
-        "budget": 1.2,
+        "solution": "poly -5.8,8.8 -2.2,8.8 -2.2,-0.6 -5.8,-0.6",
+        "slide": "z",
+        "budget": 1.1,
     },
     10: {
         "breather": True, "name": "Crowd", "idea": "A breather: one ring holds a whole crowd.",
@@ -460,7 +462,7 @@ NEW = {
 }
 
 # The order of play.
-ORDER = [1, 2, 3, 4, 5, "island", "nook", 8, "longpatrol", "walking", "crosspatrol", 9, "moat", 10, 11, 12, 13,
+ORDER = [1, 2, 3, 4, 5, "island", "nook", 8, "longpatrol", "walking", "crosspatrol", "moat", 9, 10, 11, 12, 13,
          "lategate", "twotracks", 14, 15, 16, "patrol", 20, 17, "pondtail", 18, 19, 21, 22, "longisle", 25, 23, 24,
          26, "gatepens", 27, 28, 29, 30]
 STAGES = {i + 1: (OLD if isinstance(k, int) else NEW)[k] for i, k in enumerate(ORDER)}
