@@ -121,11 +121,12 @@ OLD = {
         "budget": 1.3,
     },
     11: {
-        "name": "Pen on a Block", "idea": "Lean the pen on a block and save wall.",
-        "walkers": [{"at": [-1.6, 6.2], "speed": 9}, {"at": [1.6, 6.2], "speed": 11}, {"at": [0, 4.6], "speed": 10}],
+        "name": "Pen on a Block", "idea": "Lean the pen on a block and save wall; the ponds part the walkers.",
+        "walkers": [{"at": [-3, 6.2], "speed": 9}, {"at": [0, 6.2], "speed": 10}, {"at": [3, 6.2], "speed": 11}],
         "targets": [{"at": [-5.5, 8.5]}, {"at": [5.3, 8.6]}, {"at": [0, 1]}],
+        "water": [{"at": [-1.5, 5.55], "size": [1.0, 2.7]}, {"at": [1.5, 5.55], "size": [1.0, 2.7]}],
         "obstacles": [{"at": [0, 7.5], "size": [8, 1.2]}],
-        "solution": "poly -3,7.2 -3,3.3 3,3.3 3,7.2",
+        "solution": "poly -4.4,7.0 -4.4,3.4 4.4,3.4 4.4,7.0",
         "budget": 1.1,
     },
     12: {
