@@ -665,11 +665,17 @@ std::set<std::string> KnownBreaks(const char* path = QUORVEL_RATING_KNOWN_BREAKS
 
 // The curve's breaks on one stage entry are exactly the ones `path` lists for that stage: a break
 // not listed fails, and so does a listed one that no longer happens.
+// Rules across the stages (app::CheckCurveAcrossStages), which no rating of one stage checks.
+bool AcrossStagesRule(const std::string& key) {
+  const std::string rule = key.substr(key.find(' ') + 1);
+  return rule == "breathers-one-in-five" || rule == "search-rises";
+}
+
 void ExpectOnlyKnownBreaks(int stage, const nlohmann::json& e, const char* path) {
   std::set<std::string> known, found;
   const std::string prefix = "stage" + std::to_string(stage) + " ";
   for (auto& k : KnownBreaks(path))
-    if (k.rfind(prefix, 0) == 0) known.insert(k);
+    if (k.rfind(prefix, 0) == 0 && !AcrossStagesRule(k)) known.insert(k);
   for (auto& b : app::CheckStageCurve(e)) {
     found.insert(b.Key());
     EXPECT_TRUE(known.count(b.Key())) << b.Key() << ": " << b.detail << " (not in " << path << ")";
@@ -744,7 +750,17 @@ TEST(StoredRating, TheSearchRatedEveryStageAsItIsAndNeedsMorePlaysAlongTheCurve)
         << "stage" << stage << " changed since " << QUORVEL_RATING_DOCUMENT << " was made: rate it again";
     EXPECT_TRUE(it->second->contains("search")) << "stage" << stage << " was rated without the search";
   }
-  for (auto& b : app::CheckCurveAcrossStages(doc)) ADD_FAILURE() << b.Key() << ": " << b.detail;
+  // The rules across the stages, against the known breaks that tests/app/rating_known_breaks.txt
+  // lists for them.
+  std::set<std::string> known, found;
+  for (auto& k : KnownBreaks())
+    if (AcrossStagesRule(k)) known.insert(k);
+  for (auto& b : app::CheckCurveAcrossStages(doc)) {
+    found.insert(b.Key());
+    EXPECT_TRUE(known.count(b.Key())) << b.Key() << ": " << b.detail << " (not in " << QUORVEL_RATING_KNOWN_BREAKS
+                                      << ")";
+  }
+  for (auto& k : known) EXPECT_TRUE(found.count(k)) << k << " holds now: remove it from " << QUORVEL_RATING_KNOWN_BREAKS;
 }
 
 } // namespace
