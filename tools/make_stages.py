@@ -15,8 +15,11 @@ A layout: "name" (at most 18 characters) and "idea" (written to stageN.info.json
 ({"at": [x, z], "speed", optional "delay" in seconds; from stage AROUND_FROM on every walker goes
 around walls unless it is "plain"), "targets", "obstacles" ({"at", "size"}),
 "solution" (tools/stroke.py shapes joined by "+", written to stageN.solution.json), optional
-"budget" (the wall budget as a factor of the solution's length), "board" and "shift" ([dx, dz],
-or "auto" to move the layout clear of the stage before it; "slide" keeps it to one axis).
+"budget" (the wall budget as a factor of the solution's length), "board" and "shift" ([dx, dz]:
+its own placement). Layouts play in the order of ORDER; each keeps its own placement where no
+walker starts against the stage before it, else the cheapest chain of moves and mirrors over the
+whole order places it ("shift": "fixed" forbids moving it, "slide" keeps it to one axis,
+"nomirror" forbids mirroring).
 
 Elements: "water" ({"at", "size"}: ground that takes no wall), "gates" ({"at", "size", "open"}:
 a block that opens "open" seconds after the lift), a target's "move" ([dx, dz]: the far end of
