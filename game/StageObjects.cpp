@@ -4,8 +4,10 @@
 #include "game/BreakableObject.hpp"
 #include "game/EdgeKeepers.hpp"
 #include "game/MoveObject.hpp"
+#include "game/MovingVase.hpp"
 #include "game/StartDelay.hpp"
 #include "game/SurvivalClock.hpp"
+#include "game/TimedGate.hpp"
 #include "game/WallAvoider.hpp"
 
 void RegisterStageObjectTypes() {
@@ -29,4 +31,6 @@ void RegisterStageObjectTypes() {
   reg.Add<EdgeKeepers>("EdgeKeepers");
   reg.Add<WallAvoider>("WallAvoider").Field("Margin", &WallAvoider::Margin).Field("Tint", &WallAvoider::Tint);
   reg.Add<SurvivalClock>("SurvivalClock").Field("Seconds", &SurvivalClock::Seconds);
+  reg.Add<MovingVase>("MovingVase").Field("Offset", &MovingVase::Offset).Field("Speed", &MovingVase::Speed);
+  reg.Add<TimedGate>("TimedGate").Field("OpenAfter", &TimedGate::OpenAfter);
 }

@@ -11,17 +11,27 @@ filled in here so that the layouts stay readable. Run it after editing a layout:
     python3 tools/make_stages.py --notes    also the placement and design notes of every stage
 
 It says which files it wrote; problems go to the standard error with exit status 1 (a stage that
-cannot be placed) or 2 (bad arguments).
+cannot be placed) or 2 (bad arguments). A stage's info file keeps the fields the rating wrote
+into it ("shortestWin" and the stars' thresholds).
 
 The camera of MainScene looks down at the board from -z, so a stage reads from the bottom of
 the screen (small z) to the top (large z); the board is 12 wide (x -6..6) and 22 deep unless a
 layout gives its own "board".
 
 A layout: "name" (at most 18 characters) and "idea" (written to stageN.info.json), "walkers"
-({"at": [x, z], "speed", optional "delay" in seconds}), "targets", "obstacles" ({"at", "size"}),
+({"at": [x, z], "speed", optional "delay" in seconds; from stage AROUND_FROM on every walker goes
+around walls unless it is "plain"), "targets", "obstacles" ({"at", "size"}),
 "solution" (tools/stroke.py shapes joined by "+", written to stageN.solution.json), optional
-"budget" (the wall budget as a factor of the solution's length), "board" and "shift" ([dx, dz],
-or "auto" to move the layout clear of the stage before it; "slide" keeps it to one axis).
+"budget" (the wall budget as a factor of the solution's length), "board" and "shift" ([dx, dz]:
+its own placement). Layouts play in the order of ORDER; each keeps its own placement where no
+walker starts against the stage before it, else the cheapest chain of moves and mirrors over the
+whole order places it ("shift": "fixed" forbids moving it, "slide" keeps it to one axis,
+"nomirror" forbids mirroring).
+
+Elements: "water" ({"at", "size"}: ground that takes no wall), "gates" ({"at", "size", "open"}:
+a block that opens "open" seconds after the lift), a target's "move" ([dx, dz]: the far end of
+its track) and "speed"; "clock" (the survival clock's seconds, CLOCK unless given; 0: none);
+"breather": true marks an easier stage in the info file.
 """
 import argparse
 import json
@@ -37,10 +47,12 @@ SCENES = os.path.join(ROOT, "assets", "scenes")
 MAT = "materials/"
 
 BOARD = {"size": [12, 22], "center": [0, 1]}
+CLOCK = 12  # seconds after the lift: every play ends within them
+AROUND_FROM = 8  # from this stage on every walker goes around walls, unless marked "plain"
 
 # Walker speeds are in units per second; walking must move more than MinMove (0.1) per frame at
 # 60 frames per second, so every walker is faster than 6.
-STAGES = {
+OLD = {
     1: {
         "name": "First Wall", "idea": "Draw one line between the walker and the vase.",
         "walkers": [{"at": [0, -7], "speed": 8}],
@@ -93,7 +105,7 @@ STAGES = {
         "solution": "poly -2.3,5.4 -2.3,1.7 2.3,1.7 2.3,5.4",
     },
     8: {
-        "name": "Pen Them In", "idea": "Guard the walkers instead of the vases.",
+        "breather": True, "name": "Pen Them In", "idea": "Guard the walkers instead of the vases.",
         "walkers": [{"at": [-0.7, -1.9], "speed": 9}, {"at": [0.7, -1.9], "speed": 11}, {"at": [0, -0.7], "speed": 10}],
         "targets": [{"at": [0, 4.5]}, {"at": [-4.5, -4.5]}, {"at": [4.5, -5]}],
         "obstacles": [],
@@ -101,15 +113,17 @@ STAGES = {
         "budget": 1.2,
     },
     9: {
-        "name": "Pen by the Edge", "idea": "The board's edge holds walkers too: pen them against it.",
-        "walkers": [{"at": [-5, 6.2], "speed": 9}, {"at": [-4.3, 5], "speed": 12}, {"at": [-5, 3.8], "speed": 8}],
-        "targets": [{"at": [-4.5, 11.5]}, {"at": [1, 5]}, {"at": [-4.5, -1.5]}],
+        "name": "Pen by the Edge", "idea": "The board's edge holds walkers too: pen them against it, past the ponds.",
+        "walkers": [{"at": [-5, 7.3], "speed": 9}, {"at": [-4.6, 4.2], "speed": 12}, {"at": [-5, 1.1], "speed": 8}],
+        "targets": [{"at": [-3.5, 11.2]}, {"at": [1, 4.2]}, {"at": [-4.5, -3.5]}],
+        "water": [{"at": [-4.45, 2.65], "size": [3.1, 0.8]}, {"at": [-4.45, 5.75], "size": [3.1, 0.8]}],
         "obstacles": [],
-        "solution": "poly -5.8,7.8 -2.6,7.8 -2.6,2.2 -5.8,2.2",
-        "budget": 1.2,
+        "solution": "poly -5.8,8.8 -2.2,8.8 -2.2,-0.6 -5.8,-0.6",
+        "slide": "z",
+        "budget": 1.1,
     },
     10: {
-        "name": "Crowd", "idea": "A breather: one ring holds a whole crowd.",
+        "breather": True, "name": "Crowd", "idea": "A breather: one ring holds a whole crowd.",
         "walkers": [{"at": [-1, 0.5], "speed": 8}, {"at": [1, 0.5], "speed": 13}, {"at": [0, 1.8], "speed": 10},
                     {"at": [0, -0.8], "speed": 11}, {"at": [-1.1, -0.9], "speed": 9}],
         "targets": [{"at": [-5, 7]}, {"at": [5, 7]}, {"at": [5, -6]}, {"at": [-5, -7]}],
@@ -118,11 +132,12 @@ STAGES = {
         "budget": 1.3,
     },
     11: {
-        "name": "Pen on a Block", "idea": "Lean the pen on a block and save wall.",
-        "walkers": [{"at": [-1.6, 6.2], "speed": 9}, {"at": [1.6, 6.2], "speed": 11}, {"at": [0, 4.6], "speed": 10}],
+        "name": "Pen on a Block", "idea": "Lean the pen on a block and save wall; the ponds part the walkers.",
+        "walkers": [{"at": [-3, 6.2], "speed": 9}, {"at": [0, 6.2], "speed": 10}, {"at": [3, 6.2], "speed": 11}],
         "targets": [{"at": [-5.5, 8.5]}, {"at": [5.3, 8.6]}, {"at": [0, 1]}],
+        "water": [{"at": [-1.5, 5.55], "size": [1.0, 2.7]}, {"at": [1.5, 5.55], "size": [1.0, 2.7]}],
         "obstacles": [{"at": [0, 7.5], "size": [8, 1.2]}],
-        "solution": "poly -3,7.2 -3,3.3 3,3.3 3,7.2",
+        "solution": "poly -4.4,7.0 -4.4,3.4 4.4,3.4 4.4,7.0",
         "budget": 1.1,
     },
     12: {
@@ -174,19 +189,22 @@ STAGES = {
         "budget": 1.15,
     },
     17: {
-        "name": "Edge Pens", "idea": "Two groups at two edges: each pen leans on its edge.",
-        "walkers": [{"at": [-5, -3.8], "speed": 9}, {"at": [-4.3, -5], "speed": 12}, {"at": [-5, -6.2], "speed": 8},
-                    {"at": [5, 7.2], "speed": 10}, {"at": [4.3, 6], "speed": 11}, {"at": [5, 4.8], "speed": 7}],
-        "targets": [{"at": [-4.5, -0.5]}, {"at": [-0.5, -5]}, {"at": [-4.3, -9.5]},
-                    {"at": [4.5, 10.5]}, {"at": [0.5, 6]}, {"at": [4.3, 1.5]}],
+        "name": "Edge Pens", "idea": "Two rows along two edges, ponds between them: each pen leans on its corner.",
+        "walkers": [{"at": [-5, -1.2], "speed": 9}, {"at": [-4.6, -4.4], "speed": 12}, {"at": [-5, -7.6], "speed": 8},
+                    {"at": [5, 10.6], "speed": 10}, {"at": [4.6, 7.4], "speed": 11}, {"at": [5, 4.2], "speed": 7}],
+        "targets": [{"at": [-4.3, 2.4]}, {"at": [0.2, -4.4]}, {"at": [-0.5, -9.2]},
+                    {"at": [0.5, 11.3]}, {"at": [-0.2, 7.4]}, {"at": [4.3, -1.4]}],
+        "water": [{"at": [-4.45, -2.8], "size": [3.1, 0.8]}, {"at": [-4.45, -6.0], "size": [3.1, 0.8]},
+                  {"at": [4.45, 9.0], "size": [3.1, 0.8]}, {"at": [4.45, 5.8], "size": [3.1, 0.8]}],
         "obstacles": [],
-        "solution": "poly -5.8,-7.8 -2.2,-7.8 -2.2,-2.2 -5.8,-2.2 5.8,3.2 2.2,3.2 2.2,8.8 5.8,8.8",
-        "budget": 1.15,
+        "solution": "poly -2.2,-9.8 -2.2,0.2 -5.8,0.2 5.8,1.2 2.2,1.2 2.2,11.8",
+        "budget": 1.1,
+        "shift": "fixed",
     },
     18: {
         "name": "Ring and Tail", "idea": "Pen the group, then let the wall run on to stop the one outside.",
         "walkers": [{"at": [-0.7, -3.4], "speed": 9}, {"at": [0.7, -3.4], "speed": 11}, {"at": [0, -2.2], "speed": 10},
-                    {"at": [-5.5, 3.2], "speed": 8}],
+                    {"at": [-5.5, 3.2], "speed": 8, "plain": True}],
         "targets": [{"at": [0, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
         "obstacles": [],
         "solution": "arc 0 -3 2.2 90 450 + line 0 -0.8 -2.2 4.6",
@@ -203,10 +221,10 @@ STAGES = {
         "shift": [0, 4.2],
     },
     20: {
-        "name": "Big Crowd", "idea": "A breather: six walkers, one wide ring, wall to spare.",
+        "breather": True, "name": "Big Crowd", "idea": "A breather: six walkers, one wide ring, wall to spare.",
         "walkers": [{"at": [0, 2.4], "speed": 8}, {"at": [1.3, 1.6], "speed": 13}, {"at": [1.2, 0], "speed": 10},
                     {"at": [-0.1, -0.7], "speed": 11}, {"at": [-1.3, 0.1], "speed": 9}, {"at": [-1.2, 1.6], "speed": 12}],
-        "targets": [{"at": [0, 9]}, {"at": [5.5, 5]}, {"at": [5.5, -4]}, {"at": [0, -8]}, {"at": [-5.5, -4]},
+        "targets": [{"at": [0, 9]}, {"at": [5.5, 5]}, {"at": [5.5, -4]}, {"at": [0, -8]}, {"at": [-3.5, -7.5]},
                     {"at": [-5.5, 5]}],
         "obstacles": [],
         "solution": "arc 0.05 0.85 2.9 0 380",
@@ -227,7 +245,7 @@ STAGES = {
     22: {
         "name": "Two Tails", "idea": "Two walkers outside the ring: a tail for each.",
         "walkers": [{"at": [-0.7, 0.6], "speed": 9}, {"at": [0.7, 0.6], "speed": 11}, {"at": [0, 1.8], "speed": 10},
-                    {"at": [-5, 9], "speed": 8}, {"at": [5, 9.5], "speed": 13}],
+                    {"at": [-5, 9], "speed": 8, "plain": True}, {"at": [5, 9.5], "speed": 13, "plain": True}],
         "targets": [{"at": [0, 7.5]}, {"at": [-4.5, -2]}, {"at": [4.8, -2.8]}],
         "obstacles": [],
         "solution": "line -2.5 10 -1.1 2.905 + arc 0 1 2.2 120 -300 + line 1.1 2.905 2.5 10",
@@ -248,21 +266,23 @@ STAGES = {
         "shift": "auto",
     },
     24: {
-        "name": "Edge and Ring", "idea": "One group leans on the edge, the other needs a ring.",
-        "walkers": [{"at": [5, 0.2], "speed": 9}, {"at": [4.3, -1], "speed": 12}, {"at": [5, -2.2], "speed": 8},
+        "name": "Edge and Ring", "idea": "One row leans on the edge past its ponds, the other group needs a ring.",
+        "walkers": [{"at": [5, 2.6], "speed": 9}, {"at": [4.6, -0.6], "speed": 12}, {"at": [5, -3.8], "speed": 8},
                     {"at": [-4.2, -4.6], "speed": 10}, {"at": [-2.8, -4.6], "speed": 11}, {"at": [-3.5, -5.8], "speed": 13}],
-        "targets": [{"at": [4.5, 4.5]}, {"at": [0, -0.2]}, {"at": [4.5, -6.5]},
-                    {"at": [-3.5, -9.6]}, {"at": [-5.7, -1]}, {"at": [-0.8, -1.8]}],
+        "targets": [{"at": [4.5, 6.0]}, {"at": [0.6, 1.6]}, {"at": [4.5, -7.3]},
+                    {"at": [-3.5, -9.6]}, {"at": [-5.7, -1]}, {"at": [0.3, -3.2]}],
+        "water": [{"at": [4.45, 1.0], "size": [3.1, 0.8]}, {"at": [4.45, -2.2], "size": [3.1, 0.8]}],
         "obstacles": [],
-        "solution": "poly 5.8,1.8 2.6,1.8 2.6,-3.8 5.8,-3.8 + line 5.8 -3.8 -1.3 -5 + arc -3.5 -5 2.2 0 360",
-        "budget": 1.15,
+        "solution": "poly 5.8,4.2 2.2,4.2 2.2,-5.4 5.8,-5.4 + line 5.8 -5.4 -1.3 -5 + arc -3.5 -5 2.2 0 360",
+        "budget": 1.1,
+        "slide": "z",
     },
     25: {
-        "name": "Wide Ring", "idea": "A breather: a long oval holds seven.",
+        "breather": True, "name": "Wide Ring", "idea": "A breather: a long oval holds seven.",
         "walkers": [{"at": [-3, 1.2], "speed": 8}, {"at": [-1.5, 0.6], "speed": 13}, {"at": [0, 1.3], "speed": 10},
-                    {"at": [1.5, 0.6], "speed": 11}, {"at": [3, 1.2], "speed": 9}, {"at": [-0.8, 2.4], "speed": 12},
+                    {"at": [1.7, 0.5], "speed": 11}, {"at": [3, 1.2], "speed": 9}, {"at": [-0.8, 2.4], "speed": 12},
                     {"at": [0.8, 2.4], "speed": 7}],
-        "targets": [{"at": [-5.5, 6]}, {"at": [0, 8.5]}, {"at": [5.5, 6]}, {"at": [5.5, -4]}, {"at": [0, -6]},
+        "targets": [{"at": [-5.5, 6]}, {"at": [0, 8.5]}, {"at": [5.5, 6]}, {"at": [5.5, -5.5]}, {"at": [0, -6]},
                     {"at": [-5.5, -4]}],
         "obstacles": [],
         "solution": "poly -4.4,-0.6 4.4,-0.6 4.4,3.9 -4.4,3.9 -4.4,-1.1",
@@ -330,6 +350,139 @@ STAGES = {
     },
 }
 
+
+
+# Layouts that teach the elements, and their twists.
+NEW = {
+    "island": {
+        "name": "Island", "idea": "No wall on water: ring the vase on its island.",
+        "walkers": [{"at": [0, -6], "speed": 9}, {"at": [-5, 9.5], "speed": 8}, {"at": [5.3, 3], "speed": 11},
+                    {"at": [-5.3, 1], "speed": 10}],
+        "targets": [{"at": [0, 5]}],
+        "water": [{"at": [0, 1.5], "size": [9, 2]}, {"at": [0, 8.5], "size": [9, 2]},
+                  {"at": [-3.5, 5], "size": [2, 5]}, {"at": [3.5, 5], "size": [2, 5]}],
+        "obstacles": [],
+        "solution": "arc 0 5 1.8 0 380",
+    },
+    "walking": {
+        "name": "Walking Vase", "idea": "The vase walks its track: a wall across it breaks it. Pen the whole track.",
+        "walkers": [{"at": [-4, -6], "speed": 9}, {"at": [0, -7.5], "speed": 11}, {"at": [4, -6], "speed": 8},
+                    {"at": [-3.5, 11], "speed": 10}, {"at": [3.5, 11], "speed": 12}],
+        "targets": [{"at": [-3, 6], "move": [6, 0], "speed": 1.5}],
+        "obstacles": [],
+        "solution": "poly -5.1,4.1 5.1,4.1 5.1,7.9 -5.1,7.9 -5.1,3.6",
+        "budget": 1.1,
+    },
+    "nook": {
+        "name": "Stone Nook", "idea": "The gate opens soon after the lift: close the nook's mouth.",
+        "walkers": [{"at": [-3, -2], "speed": 10}, {"at": [3, -4], "speed": 8}, {"at": [0, -7], "speed": 12}],
+        "targets": [{"at": [0, 8.6]}],
+        "obstacles": [{"at": [-2.4, 8.8], "size": [1.2, 4.4]}, {"at": [2.4, 8.8], "size": [1.2, 4.4]},
+                      {"at": [0, 11.4], "size": [3.6, 1.2]}],
+        "gates": [{"at": [0, 6.2], "size": [3.6, 0.8], "open": 2}],
+        "solution": "line -2.5 5.3 2.5 5.3",
+        "budget": 1.15,
+    },
+    "moat": {
+        "name": "Moat", "idea": "Walkers on an island: the ring must fit on the land.",
+        "walkers": [{"at": [-0.6, 0.6], "speed": 9}, {"at": [0.6, 0.6], "speed": 11}, {"at": [0, 1.5], "speed": 10}],
+        "targets": [{"at": [0, 9]}, {"at": [-5, -6]}, {"at": [5, -5.5]}, {"at": [-5.3, 6]}, {"at": [5.3, 7]}],
+        "water": [{"at": [0, 4.5], "size": [9, 2]}, {"at": [0, -2.5], "size": [9, 2]},
+                  {"at": [-3.5, 1], "size": [2, 5]}, {"at": [3.5, 1], "size": [2, 5]}],
+        "obstacles": [],
+        "solution": "arc 0 1 1.9 90 470",
+        "budget": 1.1,
+    },
+    "patrol": {
+        "name": "Patrol Between", "idea": "A vase patrols between two groups: a ring round all of them breaks it.",
+        "walkers": [{"at": [-5, -3.8], "speed": 9}, {"at": [-4.3, -5], "speed": 12}, {"at": [-5, -6.2], "speed": 8},
+                    {"at": [5, 9.4], "speed": 10}, {"at": [4.3, 8.2], "speed": 11}, {"at": [5.1, 7.2], "speed": 7}],
+        "targets": [{"at": [-4.5, -0.5]}, {"at": [-0.5, -5]}, {"at": [-4.3, -9.5]},
+                    {"at": [0.5, 11.2]}, {"at": [-3.5, 6], "move": [3.5, 0], "speed": 1.2}, {"at": [4.5, 3.5]}],
+        "obstacles": [],
+        "solution": "poly -5.8,-7.8 -2.2,-7.8 -2.2,-2.2 -5.8,-2.2 5.8,5.4 2.2,5.4 2.2,11 5.8,11",
+        "budget": 1.15,
+        "shift": "auto",
+    },
+    "pondtail": {
+        "name": "Round the Pond", "idea": "The tail cannot cross the pond: take it the long way round.",
+        "walkers": [{"at": [-0.7, -3.4], "speed": 9}, {"at": [0.7, -3.4], "speed": 11}, {"at": [0, -2.2], "speed": 10},
+                    {"at": [-5.5, 3.2], "speed": 8, "plain": True}],
+        "targets": [{"at": [0.3, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
+        "water": [{"at": [-2.925, 1.9], "size": [2.95, 3.2]}],
+        "obstacles": [],
+        "solution": "arc 0 -3 2.2 90 450 + line 0 -0.8 -0.8 3.6 + line -0.8 3.6 -2.7 5.5",
+        "budget": 1.15,
+        "shift": "auto",
+    },
+    "gatepens": {
+        "name": "Gate Between", "idea": "The stone between the groups is a gate: lean on it and it lets them out.",
+        "walkers": [{"at": [-1.4, 4.3], "speed": 9}, {"at": [1.4, 4.3], "speed": 12}, {"at": [0, 5.6], "speed": 10},
+                    {"at": [-1.4, -0.3], "speed": 11}, {"at": [1.4, -0.3], "speed": 8}, {"at": [0, -1.6], "speed": 13}],
+        "targets": [{"at": [-5.5, 3]}, {"at": [5.5, 3.3]}, {"at": [0, 9.5]},
+                    {"at": [-5.5, 1]}, {"at": [5.5, 0.7]}, {"at": [0, -5.5]}],
+        "obstacles": [],
+        "gates": [{"at": [0, 2], "size": [8, 1.2], "open": 3}],
+        "solution": "poly -2.8,2.3 -2.8,7 2.8,7 2.8,-3 -2.8,-3 -2.8,2.8",
+        "budget": 1.15,
+        "shift": "auto",
+    },
+    "lategate": {
+        "name": "Late Gate", "idea": "Late walkers behind a gate: pen them where the gate lets them out.",
+        "walkers": [{"at": [-0.7, 8.6], "speed": 9, "delay": 1.5}, {"at": [0.7, 8.6], "speed": 12, "delay": 1.5},
+                    {"at": [0, -4], "speed": 10}, {"at": [-0.8, -5.0], "speed": 11}, {"at": [0.8, -5.0], "speed": 8}],
+        "targets": [{"at": [-5, 4]}, {"at": [5, 4.5]}, {"at": [0, 1.5]}, {"at": [-5, -9]}, {"at": [5, -9]}],
+        "obstacles": [{"at": [-3.5, 7], "size": [5, 1.2]}, {"at": [3.5, 7], "size": [5, 1.2]}],
+        "gates": [{"at": [0, 7], "size": [2, 1.2], "open": 2}],
+        "solution": "arc 0 -4.8 2.1 90 450 + line 0 -2.7 -1.7 5.2 + line -1.7 5.2 1.7 5.2",
+        "budget": 1.15,
+    },
+    "twotracks": {
+        "breather": True, "name": "Two Tracks", "idea": "Two vases on two tracks: pen the walkers, not the vases.",
+        "walkers": [{"at": [-0.7, 0.6], "speed": 9}, {"at": [0.7, 0.6], "speed": 11}, {"at": [0, 1.8], "speed": 10}],
+        "targets": [{"at": [-3, 6], "move": [6, 0], "speed": 1.5}, {"at": [3, -4], "move": [-6, 0], "speed": 1.5},
+                    {"at": [-5, 11]}, {"at": [5, -9]}],
+        "obstacles": [],
+        "solution": "arc 0 1 2.2 90 470",
+        "budget": 1.1,
+        "shift": "auto",
+    },
+    "longpatrol": {
+        "name": "Long Patrol", "idea": "A vase walks up and down the middle: pen its whole track, walkers on both sides.",
+        "walkers": [{"at": [-4, -7], "speed": 9}, {"at": [-4.5, 3], "speed": 11}, {"at": [4, 8], "speed": 10},
+                    {"at": [4.5, -2], "speed": 8}],
+        "targets": [{"at": [0, -5], "move": [0, 10], "speed": 2}],
+        "obstacles": [],
+        "solution": "poly -1.9,-6.9 1.9,-6.9 1.9,6.9 -1.9,6.9 -1.9,-7.4",
+        "budget": 1.1,
+    },
+    "longisle": {
+        "name": "Long Island", "idea": "Walkers across a long island: the pen must stay on the land.",
+        "walkers": [{"at": [-2.4, 0.35], "speed": 9}, {"at": [-0.8, 1.65], "speed": 12}, {"at": [0.8, 0.35], "speed": 10},
+                    {"at": [2.4, 1.65], "speed": 11}],
+        "targets": [{"at": [-5, 7]}, {"at": [5, 6.5]}, {"at": [0, 9]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
+        "water": [{"at": [0, 4.25], "size": [12, 1.5]}, {"at": [0, -2.25], "size": [12, 1.5]},
+                  {"at": [-5.1, 1], "size": [1.8, 5]}, {"at": [5.1, 1], "size": [1.8, 5]}],
+        "obstacles": [],
+        "solution": "poly -3.6,-0.95 3.6,-0.95 3.6,2.95 -3.6,2.95 -3.6,-1.45",
+        "budget": 1.1,
+    },
+    "crosspatrol": {
+        "name": "Patrol Pen", "idea": "The vase patrols across the middle, walkers above and below: pen its track.",
+        "walkers": [{"at": [-4.5, -7], "speed": 10}, {"at": [0.5, -8], "speed": 8}, {"at": [4.5, -6.5], "speed": 12},
+                    {"at": [-4, 10.5], "speed": 9}, {"at": [1, 11], "speed": 11}],
+        "targets": [{"at": [3.5, 1.5], "move": [-7, 0], "speed": 1.8}],
+        "obstacles": [],
+        "solution": "poly -5.3,-0.4 5.3,-0.4 5.3,3.4 -5.3,3.4 -5.3,-0.9",
+        "budget": 1.1,
+    },
+}
+
+# The order of play.
+ORDER = [1, 2, 3, 4, 5, "island", "nook", 8, "longpatrol", "walking", "crosspatrol", "moat", 9, 10, 11, 12, 13,
+         "lategate", "twotracks", 14, 15, 16, "patrol", 20, 17, "pondtail", 18, 19, 21, 22, "longisle", 25, 23, 24,
+         26, "gatepens", 27, 28, 29, 30]
+STAGES = {i + 1: (OLD if isinstance(k, int) else NEW)[k] for i, k in enumerate(ORDER)}
 
 def look(name, mesh, material, position=(0, 0, 0), scale=(1, 1, 1), tiling=None):
     components = [
@@ -414,10 +567,12 @@ def walker(i, w):
              "radius": 0.5, "height": 2},
             {"type": "MoveObject", "Accel": 1, "MinMove": w.get("minMove", 0.1)},
             {"type": "Animator", "BoolParameters": ["Walk"]},
-        ] + ([{"type": "StartDelay", "Delay": w["delay"]}] if w.get("delay") else []),
+        ] + ([{"type": "StartDelay", "Delay": w["delay"]}] if w.get("delay") else [])
+          + ([{"type": "WallAvoider"}] if w.get("around") else []),
         "children": [
-            # A walker that sets off late wears its own colour.
-            look("Body", "capsule", "walker_late.mat.json" if w.get("delay") else "walker.mat.json", (0, 1.05, 0)),
+            # A walker that sets off late wears its own colour, one that goes around walls its own.
+            look("Body", "capsule", "walker_around.mat.json" if w.get("around") else
+                 "walker_late.mat.json" if w.get("delay") else "walker.mat.json", (0, 1.05, 0)),
             look("Nose", "cube", "block.mat.json", (0, 1.5, 0.45), (0.3, 0.2, 0.3)),
         ],
     }
@@ -425,12 +580,19 @@ def walker(i, w):
 
 def target(i, t):
     name = "Vase%d" % i
+    moving = []
+    if t.get("move"):
+        # A kinematic body and a trigger a little larger than the vase: the wall it meets breaks it.
+        moving = [{"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+                  {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.8, 0],
+                   "size": [TARGET_SIZE + 0.2, 1.4, TARGET_SIZE + 0.2]},
+                  {"type": "MovingVase", "Offset": [t["move"][0], 0, t["move"][1]], "Speed": t.get("speed", 1.5)}]
     return {
         "name": name,
         "tag": "Target",
         "layer": "Target",
         "position": [t["at"][0], 0, t["at"][1]],
-        "components": [
+        "components": moving + [
             {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [TARGET_SIZE, 1.5, TARGET_SIZE]},
             {"type": "BreakableObject",
              "OriginalObject": {"ref": name + "/Look"},
@@ -440,6 +602,38 @@ def target(i, t):
              "BangTemplate": {"template": "Bang"}},
         ],
         "children": [look("Look", "cylinder", "target.mat.json", (0, 0.75, 0), (1.2, 0.75, 1.2))],
+    }
+
+
+def track(i, t):
+    """The ground strip a moving vase walks along (no collider)."""
+    x, z = t["at"]
+    dx, dz = t["move"]
+    length = math.hypot(dx, dz)
+    angle = math.degrees(math.atan2(dx, dz))
+    return {"name": "Track%d" % i, "position": [x + dx / 2, 0, z + dz / 2], "rotation": [0, round(angle, 3), 0],
+            "children": [look("Look", "cube", "track.mat.json", (0, 0.01, 0), (0.5, 0.02, length + TARGET_SIZE))]}
+
+
+def water(i, w):
+    sx, sz = w["size"]
+    return {"name": "Water%d" % i, "position": [w["at"][0], 0, w["at"][1]],
+            "components": [{"type": "Water", "Size": [sx, sz]}],
+            "children": [look("Look", "cube", "water.mat.json", (0, 0.02, 0), (sx, 0.04, sz))]}
+
+
+def gate(i, g):
+    w, d = g["size"]
+    h = 1.5
+    return {
+        "name": "Gate%d" % i,
+        "layer": "Ground",
+        "position": [g["at"][0], 0, g["at"][1]],
+        "components": [
+            {"type": "BoxCollider", "center": [0, h / 2, 0], "size": [w, h, d]},
+            {"type": "TimedGate", "OpenAfter": g["open"]},
+        ],
+        "children": [look("Look", "cube", "gate.mat.json", (0, h / 2, 0), (w, h, d), tiling=max(1, round(w)))],
     }
 
 
@@ -464,7 +658,9 @@ def fireworks():
 
 def solution_points(s):
     dx, dz = s.get("shift", (0, 0))
-    return [(round(x + dx, 3), round(z + dz, 3)) for x, z in stroke.points(s["solution"].split())]
+    cx = s.get("board", BOARD)["center"][0]
+    flip = (lambda x: 2 * cx - x) if s.get("mirror") else (lambda x: x)
+    return [(round(flip(x) + dx, 3), round(z + dz, 3)) for x, z in stroke.points(s["solution"].split())]
 
 
 TARGET_SIZE = 1.2  # a vase's footprint (its BoxCollider), x and z
@@ -475,10 +671,18 @@ def place(s):
     solution_points). Lets a layout move clear of its neighbours without rewriting it. Then every
     target is kept wholly on its board: one whose footprint would hang over an edge is moved in
     to stand at the edge (a vase half off the ground looks wrong, and the layout check refuses it)."""
+    if s.get("mirror"):
+        # Mirrored left for right about the board's middle.
+        cx = s.get("board", BOARD)["center"][0]
+        for key in ("walkers", "targets", "obstacles", "water", "gates"):
+            for o in s.get(key, []):
+                o["at"] = [round(2 * cx - o["at"][0], 3), o["at"][1]]
+                if o.get("move"):
+                    o["move"] = [-o["move"][0], o["move"][1]]
     dx, dz = s.get("shift", (0, 0))
     if dx or dz:
-        for key in ("walkers", "targets", "obstacles"):
-            for o in s[key]:
+        for key in ("walkers", "targets", "obstacles", "water", "gates"):
+            for o in s.get(key, []):
                 o["at"] = [round(o["at"][0] + dx, 3), round(o["at"][1] + dz, 3)]
     board = s.get("board", BOARD)
     w, d = board["size"]
@@ -501,12 +705,21 @@ def budget_of(s):
 
 
 def stage(n, s):
+    if n >= AROUND_FROM:
+        for w in s["walkers"]:
+            w.setdefault("around", not w.get("plain"))
     board = s.get("board", BOARD)
     objects = [ground(board), edges(board)]
+    objects += [water(i + 1, w) for i, w in enumerate(s.get("water", []))]
     objects += [obstacle(i + 1, o) for i, o in enumerate(s["obstacles"])]
+    objects += [gate(i + 1, g) for i, g in enumerate(s.get("gates", []))]
     objects += [walker(i + 1, w) for i, w in enumerate(s["walkers"])]
+    objects += [track(i + 1, t) for i, t in enumerate(s["targets"]) if t.get("move")]
     objects += [target(i + 1, t) for i, t in enumerate(s["targets"])]
     objects.append(fireworks())
+    clock = s.get("clock", CLOCK)
+    if clock:
+        objects.append({"name": "SurvivalClock", "components": [{"type": "SurvivalClock", "Seconds": clock}]})
     budget = budget_of(s)
     if budget:
         objects.append({"name": "WallBudget", "components": [{"type": "WallBudget", "MaxLength": budget}]})
@@ -526,54 +739,45 @@ def _box_distance(p, center, size):
     return (dx * dx + dz * dz) ** 0.5
 
 
+def snapshot(s):
+    """What of a placed layout the transition rule looks at."""
+    return {"walkers": [tuple(w["at"]) for w in s["walkers"]],
+            "targets": [(tuple(t["at"]), tuple(t["move"]) if t.get("move") else None) for t in s["targets"]],
+            "blocks": [(tuple(o["at"]), tuple(o["size"])) for o in s["obstacles"] + s.get("gates", [])],
+            "wall": solution_points(s)}
+
+
+def clashes_between(prev, cur, n):
+    """The walker starts of `cur` (stage n, a snapshot) that touch the previous stage's targets,
+    blocks or solution wall, or the stage's own solution wall."""
+    checks = []
+    for m, snap in ((n - 1, prev), (n, cur)):
+        if snap:
+            pts = snap["wall"]
+            checks.append(("stage%d wall" % m, lambda p, pts=pts: min(
+                _segment_distance(p, a, b) for a, b in zip(pts, pts[1:])) - 0.5))
+    if prev:
+        for at, move in prev["targets"]:
+            if move:
+                # Anywhere along its track when the stage ends.
+                a, b = at, (at[0] + move[0], at[1] + move[1])
+                checks.append(("stage%d moving target" % (n - 1),
+                               lambda p, a=a, b=b: _segment_distance(p, a, b) - TARGET_SIZE / 2 * 1.42))
+                continue
+            checks.append(("stage%d target" % (n - 1),
+                           lambda p, at=at: _box_distance(p, at, (TARGET_SIZE, TARGET_SIZE))))
+        for at, size in prev["blocks"]:
+            checks.append(("stage%d block" % (n - 1), lambda p, at=at, size=size: _box_distance(p, at, size)))
+    return [(list(w), what) for w in cur["walkers"] for what, dist in checks
+            if dist(w) - 0.5 < 0.1]  # walker radius 0.5
+
+
 def transition_clashes(n, s):
     """While the next stage (or a restart's copy) loads, the old stage and its wall are still in
     the physics world: a new walker that starts inside one of them is shoved, or breaks an old
     target. The walker starts of stage n that touch the previous stage's targets, blocks or
     solution wall, or the stage's own solution wall."""
-    checks = []
-    for m in (n - 1, n):
-        if m in STAGES:
-            pts = solution_points(STAGES[m])
-            checks.append(("stage%d wall" % m, lambda p, pts=pts: min(
-                _segment_distance(p, a, b) for a, b in zip(pts, pts[1:])) - 0.5))
-    if n - 1 in STAGES:
-        prev = STAGES[n - 1]
-        for t in prev["targets"]:
-            checks.append(("stage%d target" % (n - 1),
-                           lambda p, t=t: _box_distance(p, t["at"], (TARGET_SIZE, TARGET_SIZE))))
-        for o in prev["obstacles"]:
-            checks.append(("stage%d block" % (n - 1), lambda p, o=o: _box_distance(p, o["at"], o["size"])))
-    return [(w["at"], what) for w in s["walkers"] for what, dist in checks
-            if dist(w["at"]) - 0.5 < 0.1]  # walker radius 0.5
-
-
-def auto_shift(n, s):
-    """For a layout marked "shift": "auto": the smallest move (half units, at most 4.5 each way) that keeps
-    it on its board and clear of the stage before it."""
-    board = s.get("board", BOARD)
-    w, d = board["size"]
-    cx, cz = board["center"]
-    base = {k: [dict(o) for o in s[k]] for k in ("walkers", "targets", "obstacles")}
-    # A layout that leans on a side of the board may only slide along it ("slide": "x" or "z").
-    xs = range(-9, 10) if s.get("slide", "x") == "x" else [0]
-    zs = range(-9, 10) if s.get("slide", "z") == "z" else [0]
-    moves = sorted(((dx / 2, dz / 2) for dx in xs for dz in zs),
-                   key=lambda m: (abs(m[0]) + abs(m[1]), abs(m[0])))
-    for dx, dz in moves:
-        s["shift"] = [dx, dz]
-        for k in base:
-            s[k] = [dict(o) for o in base[k]]
-        place(s)
-        pts = solution_points(s) + [tuple(o["at"]) for k in base for o in s[k]]
-        if all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts) \
-                and not transition_clashes(n, s):
-            note("stage%d: shifted by %s" % (n, s["shift"]))
-            return
-    sys.stderr.write("stage%d: no shift clears the stage before it\n" % n)
-    s["shift"] = [0, 0]
-    for k in base:
-        s[k] = base[k]
+    return clashes_between(snapshot(STAGES[n - 1]) if n - 1 in STAGES else None, snapshot(s), n)
 
 
 def check_transitions():
@@ -621,6 +825,102 @@ def design_notes():
                   % (n, math.degrees(max(gaps))))
 
 
+def _configure(s, base, shift, mirror):
+    s["shift"], s["mirror"] = list(shift), mirror
+    for k in base:
+        s[k] = [dict(o) for o in base[k]]
+    place(s)
+
+
+def _fits(s, base):
+    """Whether the placed layout stays on its board and keeps its targets off the edges."""
+    board = s.get("board", BOARD)
+    w, d = board["size"]
+    cx, cz = board["center"]
+    dx, dz = s["shift"]
+    flip = (lambda x: 2 * cx - x) if s.get("mirror") else (lambda x: x)
+    mx, mz = w / 2 - TARGET_SIZE / 2, d / 2 - TARGET_SIZE / 2
+
+    def clamped(x, z):
+        return min(max(x, cx - mx), cx + mx), min(max(z, cz - mz), cz + mz)
+
+    kept = True
+    for t, b in zip(s["targets"], base["targets"]):
+        bx, bz = clamped(*b["at"])  # where it stands unmoved
+        kept = kept and math.dist(t["at"], (flip(bx) + dx, bz + dz)) < 0.6
+    pts = solution_points(s) + [tuple(o["at"]) for k in base for o in s[k]]
+    return kept and all(abs(x - cx) <= w / 2 - 0.3 and abs(z - cz) <= d / 2 - 0.3 for x, z in pts)
+
+
+def _placements(s, base):
+    """A layout's placements, its own first: for a layout marked "shift": "auto" (or one whose own
+    placement clashes), every move of half units up to 4.5 each way, and each mirrored left for
+    right, the smallest first ("slide" keeps the moves to one axis, "nomirror" forbids mirroring)."""
+    own = s.get("shift") if isinstance(s.get("shift"), list) else [0, 0]
+    out = [(tuple(own), False)]
+    xs = range(-9, 10) if s.get("slide", "x") == "x" else [0]
+    zs = range(-9, 10) if s.get("slide", "z") == "z" else [0]
+    mirrors = [False, True] if not s.get("nomirror") else [False]
+    moves = sorted(((dx / 2, dz / 2, m) for dx in xs for dz in zs for m in mirrors),
+                   key=lambda m: (abs(m[0]) + abs(m[1]) + 1.5 * m[2], abs(m[0])))
+    for dx, dz, m in moves:
+        if (dx, dz) == tuple(own) and not m:
+            continue
+        _configure(s, base, (dx, dz), m)
+        if _fits(s, base):
+            out.append(((dx, dz), m))
+    return out
+
+
+def place_all(keep=200):
+    """Places every layout so that each is clear of the stage before it, at the least cost over
+    the whole order (a move costs its length, a mirror 1.5, a layout's own placement nothing):
+    each layout's `keep` cheapest placements, the best chain through them found stage by stage."""
+    keys = sorted(STAGES)
+    bases = {n: {k: [dict(o) for o in STAGES[n].get(k, [])] for k in ("walkers", "targets", "obstacles", "water", "gates")}
+             for n in keys}
+    options = {}
+    for n in keys:
+        s = STAGES[n]
+        cands = _placements(s, bases[n])[:keep] if s.get("shift") != "fixed" else [((0, 0), False)]
+        own = cands[0][0]
+        opts = []
+        for shift, mirror in cands:
+            _configure(s, bases[n], shift, mirror)
+            snap = snapshot(s)
+            cost = 0 if (shift, mirror) == (own, False) else abs(shift[0]) + abs(shift[1]) + 1.5 * mirror
+            opts.append((cost, shift, mirror, snap))
+        options[n] = opts
+    # best[n][j]: the least cost of a chain up to stage n ending in its placement j; a clash costs
+    # far more than any move, so a chain with fewer clashes always wins.
+    best, back = {}, {}
+    for i, n in enumerate(keys):
+        best[n], back[n] = [], []
+        for cost, shift, mirror, snap in options[n]:
+            if i == 0:
+                best[n].append(cost + 100 * len(clashes_between(None, snap, n)))
+                back[n].append(None)
+                continue
+            prev = keys[i - 1]
+            b, arg = math.inf, None
+            for j, (pc, _, _, psnap) in enumerate(options[prev]):
+                if best[prev][j] + cost >= b:
+                    continue
+                c = best[prev][j] + cost + 100 * len(clashes_between(psnap, snap, n))
+                if c < b:
+                    b, arg = c, j
+            best[n].append(b)
+            back[n].append(arg)
+    j = min(range(len(best[keys[-1]])), key=lambda k: best[keys[-1]][k])
+    for i in range(len(keys) - 1, -1, -1):
+        n = keys[i]
+        cost, shift, mirror, _ = options[n][j]
+        _configure(STAGES[n], bases[n], shift, mirror)
+        if cost:
+            note("stage%d: placed at %s%s" % (n, list(shift), ", mirrored" if mirror else ""))
+        j = back[n][j]
+
+
 NOTES = False  # --notes: print the placement and design notes
 CHECK = False  # --check: write nothing, list what is out of date
 CHANGED = []
@@ -645,6 +945,27 @@ def put(path, text):
             f.write(text)
 
 
+# Fields of an info file that the rating writes (wallbreak --rate --write-shortest) or a person
+# sets: kept when the generator writes the file again.
+KEPT_INFO = ("shortestWin", "starMargin", "starBudgetShare")
+
+
+def info_text(n, s):
+    assert len(s["name"]) <= 18, s["name"]
+    info = {"name": s["name"], "idea": s["idea"]}
+    if s.get("breather"):
+        info["breather"] = True
+    try:
+        with open(os.path.join(SCENES, "stage%d.info.json" % n)) as f:
+            old = json.load(f)
+        for k in KEPT_INFO:
+            if k in old:
+                info[k] = old[k]
+    except (FileNotFoundError, ValueError):
+        pass
+    return json.dumps(info) + "\n"
+
+
 def arguments():
     parser = argparse.ArgumentParser(
         prog="tools/make_stages.py",
@@ -667,11 +988,7 @@ def main():
     global NOTES, CHECK
     args = arguments()
     NOTES, CHECK = args.notes, args.check
-    for n, s in sorted(STAGES.items()):
-        if s.get("shift") == "auto":
-            auto_shift(n, s)
-        else:
-            place(s)
+    place_all()
     only = set(args.stages)
     for n, s in sorted(STAGES.items()):
         if only and n not in only:
@@ -681,8 +998,7 @@ def main():
         # Every point reaches the wall: none closer to the one before than the wall's MinInterval.
         assert all(math.dist(a, b) >= 1 for a, b in zip(pts, pts[1:])), "stage%d: solution points closer than 1" % n
         put(os.path.join(SCENES, "stage%d.solution.json" % n), stroke.solution_text(pts))
-        assert len(s["name"]) <= 18, s["name"]
-        put(os.path.join(SCENES, "stage%d.info.json" % n), json.dumps({"name": s["name"], "idea": s["idea"]}) + "\n")
+        put(os.path.join(SCENES, "stage%d.info.json" % n), info_text(n, s))
     write_build_list()
     if NOTES:
         design_notes()

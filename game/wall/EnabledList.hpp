@@ -26,6 +26,9 @@ public:
     return items.size() == 1 ? eng::Ref<T>(items.front()) : eng::FindObjectOfType<T>();
   }
 
+  // Every one, in the order they were enabled.
+  static const std::vector<T*>& All() { return Items(); }
+
 private:
   std::vector<T*> list_;
   static std::vector<T*>& Items() { return eng::CurrentService<EnabledList<T>>().list_; }

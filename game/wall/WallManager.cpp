@@ -8,6 +8,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneQueries.hpp"
 #include "game/wall/WallBudget.hpp"
+#include "game/wall/Water.hpp"
 
 using namespace eng;
 
@@ -49,7 +50,9 @@ void WallManager::AddPath(Vector3 point) {
       return;
     }
   }
-  // The stage's wall budget, when it has one, may refuse the point.
+  // No wall on water, nor across it; then the stage's wall budget, when it has one, may refuse
+  // the point.
+  if (!Water::Allows(PointerPathes, point)) return;
   if (!WallBudget::Allows(PointerPathes, point)) return;
   auto node = std::make_shared<SplineNode>(point, point + Vector3(0.001f, 0, 0));
   PointerPathes.push_back(node);

@@ -7,6 +7,7 @@
 #include "game/wall/WallBudget.hpp"
 #include "game/wall/WallManager.hpp"
 #include "game/wall/WallMesh.hpp"
+#include "game/wall/Water.hpp"
 
 void RegisterWallTypes() {
   using namespace eng;
@@ -35,4 +36,5 @@ void RegisterWallTypes() {
       .Field("Bar", &WallBudgetMeter::Bar)
       .Field("Fill", &WallBudgetMeter::Fill)
       .Field("Label", &WallBudgetMeter::Label);
+  reg.Add<Water>("Water").Field("Size", &Water::Size);
 }

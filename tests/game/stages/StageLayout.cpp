@@ -19,6 +19,7 @@
 #include "game/BreakableObject.hpp"
 #include "game/EdgeKeepers.hpp"
 #include "game/MoveObject.hpp"
+#include "game/MovingVase.hpp"
 #include "game/wall/WallManager.hpp"
 #include "game/wall/WallMesh.hpp"
 
@@ -164,9 +165,18 @@ Layout ReadLayout(int stage) {
   }
   for (auto& b : FindObjectsOfType<BreakableObject>()) {
     GameObject& o = b->gameObject();
+    // Only the colliders in the physics world (a moving vase's trigger is off until its play).
     auto colliders = o.GetComponentsInChildren<Collider>();
+    colliders.erase(std::remove_if(colliders.begin(), colliders.end(), [](auto& c) { return !c->enabled(); }),
+                    colliders.end());
     Vector3 p = o.transform().position();
-    s.targets.push_back(colliders.empty() ? Footprint{o.name(), p.x, p.x, p.z, p.z} : FootprintOf(o.name(), colliders));
+    Footprint f = colliders.empty() ? Footprint{o.name(), p.x, p.x, p.z, p.z} : FootprintOf(o.name(), colliders);
+    // A moving vase may stand anywhere along its track when the stage ends.
+    if (Ref<MovingVase> m = o.GetComponent<MovingVase>()) {
+      f.minX = std::min(f.minX, f.minX + m->Offset.x), f.maxX = std::max(f.maxX, f.maxX + m->Offset.x);
+      f.minZ = std::min(f.minZ, f.minZ + m->Offset.z), f.maxZ = std::max(f.maxZ, f.maxZ + m->Offset.z);
+    }
+    s.targets.push_back(f);
     claimed.push_back(&o);
   }
   // The board's edge keepers leave the physics world when the next stage's come in, so they are
