@@ -151,8 +151,8 @@ const std::vector<Row>& Rows() {
       {"--write-shortest", "", std::nullopt, {M::Rate}, "write the shortest win found into each stage's info file "
        "(\"shortestWin\", which the stars are measured against)",
        [](Collected& c, const Arg&) { c.o.rate.writeShortest = true; }},
-      {"--search", "", M::Rate, {}, "with --rate (or alone): the adversary's search for winning strokes too; see "
-       "app/Search.hpp", [](Collected& c, const Arg&) { c.o.rate.search = true; }},
+      {"--search", "", M::Rate, {}, "with --rate (or alone): the adversary's search too, a seeded search over smooth "
+       "strokes for any win and the shortest, in plays to its first win", [](Collected& c, const Arg&) { c.o.rate.search = true; }},
       {"--search-restarts", "N", std::nullopt, {M::Rate}, "the search's independent starts per stage (default 6)",
        [](Collected& c, const Arg& a) { c.o.rate.searchOptions.restarts = static_cast<int>(a.Whole(1, 1000)); }},
       {"--search-plays", "N", std::nullopt, {M::Rate}, "plays per start of the search (default 300)",

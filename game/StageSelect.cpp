@@ -50,6 +50,9 @@ void StageSelect::Choose(int stage) {
 }
 
 namespace {
+// Below this a caption is not drawn: its text could not be read (pixels on the screen).
+constexpr float kSmallestCaptionPixels = 11;
+
 // The largest font size from `largest` down at which `line` fits `label`'s rectangle on one line.
 int OneLine(Text& label, int largest) { return ui_build::FitFont(label, largest, 1, 1); }
 } // namespace
@@ -82,6 +85,11 @@ void StageSelect::CaptionLines(RectTransform& caption, const std::string& text, 
     }
   }
   Object::DestroyImmediate(probeRect.gameObjectRef());
+  // A caption drawn smaller than a player can read is left out (a small window with many stages):
+  // the tile keeps its number.
+  const Rect units = caption.rect();
+  const float pixelsPerUnit = units.height > 0 ? ui_build::ScreenRect(caption).height / units.height : 1;
+  if (static_cast<float>(bestSize) * pixelsPerUnit < kSmallestCaptionPixels) return;
   if (best == std::string::npos) {
     ui_build::Label(caption, text, bestSize, ink);
     return;

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Autoplay.hpp"
 #include "engine/audio/Audio.hpp"
+#include "engine/core/Assets.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/input/Camera.hpp"
@@ -142,14 +147,35 @@ TEST_F(Feedback, TheBrokenVaseIsMarkedForAMomentAndTheMarkGoesWithARestart) {
   EXPECT_TRUE(marks->marked().empty()) << "a restart takes the mark away";
 }
 
+// The first stage of the build list whose late walkers start after these delays (seconds, in
+// increasing order), so that the tests follow the stages as they are rebuilt; 0 when none has.
+int StageWithDelays(const std::vector<double>& delays) {
+  for (int n : app::StagesInBuild()) {
+    std::ifstream in(eng::Assets::PathOf("scenes/stage" + std::to_string(n) + ".json"));
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    std::vector<double> found;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+      if (j.is_object() && j.value("type", "") == "StartDelay" && j.contains("Delay")) found.push_back(j["Delay"]);
+      if (j.is_structured())
+        for (const auto& e : j) walk(e);
+    };
+    walk(scene);
+    std::sort(found.begin(), found.end());
+    if (found == delays) return n;
+  }
+  return 0;
+}
+
 TEST_F(Feedback, ALateWalkerShowsItsCountdownFromTheWholeDelayDownInGameTime) {
-  Open(13); // two late walkers: 2 s and 3.5 s
+  const int stage = StageWithDelays({2, 3.5}); // two late walkers: 2 s and 3.5 s
+  ASSERT_NE(stage, 0) << "no stage with late walkers of 2 s and 3.5 s";
+  Open(stage);
   Ref<DelayCountdown> countdown = FindObjectOfType<DelayCountdown>();
   Step(1);
   std::vector<std::string> before = countdown->shown();
   std::sort(before.begin(), before.end());
   EXPECT_EQ(before, (std::vector<std::string>{"2", "4"})) << "before the stroke: the whole delay";
-  StartPlay(13);
+  StartPlay(stage);
   const float start = Time::time();
   RunUntil([&] { return Time::time() - start >= 1.2f; }, 600);
   Step(1);
@@ -166,7 +192,8 @@ TEST_F(Feedback, EveryLateWalkerOfAStageShowsItsCountdownBeforeTheStroke) {
   const struct {
     int stage;
     std::vector<std::string> shown;
-  } cases[] = {{14, {"2"}}, {27, {"2"}}, {13, {"2", "4"}}};
+  } cases[] = {{StageWithDelays({2}), {"2"}}, {StageWithDelays({1.5}), {"2"}}, {StageWithDelays({2, 3.5}), {"2", "4"}}};
+  for (const auto& c : cases) ASSERT_NE(c.stage, 0) << "a stage with those late walkers";
   Open(cases[0].stage);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stage);
@@ -183,8 +210,10 @@ TEST_F(Feedback, EveryLateWalkerOfAStageShowsItsCountdownBeforeTheStroke) {
 }
 
 TEST_F(Feedback, AnOpenMenuStopsPhysicsWalkersAndClocksAndBackResumesThem) {
-  Open(13);
-  StartPlay(13);
+  const int stage = StageWithDelays({2, 3.5}); // late walkers, whose delays the pause holds too
+  ASSERT_NE(stage, 0);
+  Open(stage);
+  StartPlay(stage);
   Step(3); // the walkers on their way
   Ref<StageSelect> select = FindObjectOfType<StageSelect>();
   Ref<MenuPause> pause = FindObjectOfType<MenuPause>();

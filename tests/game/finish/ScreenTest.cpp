@@ -417,8 +417,10 @@ TEST_P(LayoutTest, ButtonsPanelsAndTheStageSelectFitTheScreenAndKeepOffTheBoard)
   select->Open();
   Step(2);
   const Rect title = ScreenRect(dynamic_cast<RectTransform&>(Named("Title").transform()));
+  size_t captioned = 0; // tiles with a caption: one too small to read is left out
   for (const StageSelect::Tile& tile : select->tiles()) {
     const Rect rt = ScreenRect(dynamic_cast<RectTransform&>(tile.button->transform()));
+    bool caption = false;
     EXPECT_FALSE(Overlap(rt, title)) << l.name << ": the title over tile " << tile.stage;
     const std::string name = StageList::Name(tile.stage);
     for (const Ref<Text>& t : tile.button->gameObject().GetComponentsInChildren<Text>()) {
@@ -435,7 +437,9 @@ TEST_P(LayoutTest, ButtonsPanelsAndTheStageSelectFitTheScreenAndKeepOffTheBoard)
       const float pixels = static_cast<float>(t->fontSize()) * ScreenRect(t->rectTransform()).height /
                            t->rectTransform().rect().height;
       EXPECT_GE(pixels, 11.0f) << l.name << ": tile " << tile.stage << " '" << words << "' is small";
+      caption = true;
     }
+    captioned += caption;
     // A cleared tile's best stars: inside the tile, clear of its number and caption.
     if (tile.state != Progress::StageState::Cleared) continue;
     std::vector<Rect> stars, others;
@@ -447,6 +451,10 @@ TEST_P(LayoutTest, ButtonsPanelsAndTheStageSelectFitTheScreenAndKeepOffTheBoard)
       EXPECT_GE(s.height, 6.0f) << l.name << ": tile " << tile.stage << ": a star too small to see";
       for (const Rect& o : others) EXPECT_FALSE(Overlap(s, o)) << l.name << ": tile " << tile.stage << ": a star over its words";
     }
+  }
+  // A phone's own screen has room for every caption.
+  if (l.name == std::string("phonePortrait") || l.name == std::string("phoneLandscape")) {
+    EXPECT_EQ(captioned, select->tiles().size()) << l.name;
   }
   ASSERT_TRUE(select->currentMark()) << "the stage being played is marked";
   for (const StageSelect::Tile& tile : select->tiles())
