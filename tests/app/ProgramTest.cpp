@@ -105,9 +105,11 @@ TEST(Program, AWindowWithNoDisplayStopsSayingSo) {
   // number with no server's socket).
   int number = 900;
   while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  // (SDL has loaded the GL driver of its offscreen fallback by then, whose memory cannot be told
+  // apart at exit: no leak check there, as for the hidden window below.)
   const Ran unreachable =
       RunProgram("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:" + std::to_string(number) + " XDG_DATA_HOME='" +
-                     data.path().string() + "' QUORVEL_ASSETS='" QUORVEL_ASSETS_SOURCE_DIR "'",
+                     data.path().string() + "' QUORVEL_ASSETS='" QUORVEL_ASSETS_SOURCE_DIR "' ASAN_OPTIONS=detect_leaks=0",
                  "--window");
   EXPECT_EQ(unreachable.code, 1) << unreachable.out;
   EXPECT_NE(unreachable.out.find("[error] cannot open the game window: "), std::string::npos) << unreachable.out;
