@@ -62,36 +62,49 @@ Board::Piece Board::Extent() const {
   return e;
 }
 
-namespace {
-
-constexpr float kPi = 3.14159265358979f;
-
-using Path = std::vector<Vector2>;
-
-// The finger's samples along a polyline: every corner, and points at most kStrokeStep apart.
-Path Sample(const Path& corners) {
-  Path out;
+std::vector<Vector2> SamplePolyline(const std::vector<Vector2>& corners) {
+  std::vector<Vector2> out;
   for (size_t i = 0; i + 1 < corners.size(); ++i) {
-    Vector2 a = corners[i], b = corners[i + 1];
-    int n = std::max(1, static_cast<int>(std::ceil(glm::length(b - a) / kStrokeStep)));
-    for (int k = 0; k < n; ++k) out.push_back(a + (b - a) * (static_cast<float>(k) / n));
+    const Vector2 a = corners[i], b = corners[i + 1];
+    const int n = std::max(1, static_cast<int>(std::ceil(glm::length(b - a) / kStrokeStep)));
+    for (int k = 0; k < n; ++k) out.push_back(a + (b - a) * (static_cast<float>(k) / static_cast<float>(n)));
   }
   if (!corners.empty()) out.push_back(corners.back());
   return out;
 }
 
-std::vector<Vector3> OnGround(const Path& p) {
+std::vector<Vector3> OnGround(const std::vector<Vector2>& points) {
   std::vector<Vector3> out;
-  out.reserve(p.size());
-  for (auto& q : p) out.emplace_back(q.x, 0, q.y);
+  out.reserve(points.size());
+  for (auto& q : points) out.emplace_back(q.x, 0, q.y);
   return out;
 }
 
-std::string Fmt(const char* f, double a, double b = 0, double c = 0) {
+std::vector<Vector2> LongestStretchOnBoard(const Board& board, const std::vector<Vector2>& points) {
+  std::vector<Vector2> best, run;
+  for (const Vector2& p : points) {
+    if (board.Contains(p)) {
+      run.push_back(p);
+      continue;
+    }
+    if (run.size() > best.size()) best = run;
+    run.clear();
+  }
+  if (run.size() > best.size()) best = run;
+  return best;
+}
+
+std::string FormatNumbers(const char* format, double a, double b, double c) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, f, a, b, c);
+  std::snprintf(buf, sizeof buf, format, a, b, c);
   return buf;
 }
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+using Path = std::vector<Vector2>;
 
 // Groups of targets that circles, rectangles and U shapes go around: each target, each pair,
 // and all of them (when there are three or more), with their names ("T1", "T1+T2", "all").
@@ -113,21 +126,6 @@ std::vector<Group> TargetGroups(const std::vector<Vector2>& t, int size) {
 }
 
 // Quick: the four main directions through the middle, and the two axes three units off it.
-// The longest run of consecutive points that lie over the ground.
-Path LongestStretchOnBoard(const Board& board, const Path& points) {
-  Path best, run;
-  for (const Vector2& p : points) {
-    if (board.Contains(p)) {
-      run.push_back(p);
-      continue;
-    }
-    if (run.size() > best.size()) best = run;
-    run.clear();
-  }
-  if (run.size() > best.size()) best = run;
-  return best;
-}
-
 void Lines(const Board& board, bool quick, std::vector<StrokeCase>& out) {
   const Board::Piece e = board.Extent();
   const Vector2 c((e.xMin + e.xMax) / 2, (e.zMin + e.zMax) / 2);
@@ -151,7 +149,7 @@ void Lines(const Board& board, bool quick, std::vector<StrokeCase>& out) {
         along.push_back(c + n * static_cast<float>(j) + d * t);
       const Path best = LongestStretchOnBoard(board, along);
       if (best.size() < 2 || glm::length(best.back() - best.front()) < 2) continue;
-      out.push_back({"line", Fmt("line %gdeg %+g", k * 15.0, j), OnGround(Sample({best.front(), best.back()}))});
+      out.push_back({"line", FormatNumbers("line %gdeg %+g", k * 15.0, j), OnGround(SamplePolyline({best.front(), best.back()}))});
     }
   }
 }
@@ -179,7 +177,7 @@ void Circles(const std::vector<Vector2>& targets, std::vector<StrokeCase>& out) 
       for (auto& m : g.members) reach = std::max(reach, glm::length(m - c));
       for (float extra : {1.5f, 2.5f, 3.5f})
         out.push_back(
-            {family[size], "circle " + g.name + Fmt(" r%.1f", reach + extra), OnGround(Circle(c, reach + extra))});
+            {family[size], "circle " + g.name + FormatNumbers(" r%.1f", reach + extra), OnGround(Circle(c, reach + extra))});
     }
 }
 
@@ -195,8 +193,8 @@ void Boxes(const std::vector<Vector2>& targets, std::vector<StrokeCase>& out) {
         const Vector2 a = mn - Vector2(m), b = mx + Vector2(m);
         const Vector2 sw = a, se(b.x, a.y), ne = b, nw(a.x, b.y);
         // Closed: round once and one unit further along the first side.
-        out.push_back({"rect", "rect " + g.name + Fmt(" m%.1f", m),
-                       OnGround(Sample({sw, se, ne, nw, sw, sw + Vector2(std::min(1.0f, b.x - a.x), 0)}))});
+        out.push_back({"rect", "rect " + g.name + FormatNumbers(" m%.1f", m),
+                       OnGround(SamplePolyline({sw, se, ne, nw, sw, sw + Vector2(std::min(1.0f, b.x - a.x), 0)}))});
         // Open on one side: toward -z, +x, +z, -x.
         const struct {
           const char* open;
@@ -204,7 +202,7 @@ void Boxes(const std::vector<Vector2>& targets, std::vector<StrokeCase>& out) {
         } us[4] = {
             {"-z", {sw, nw, ne, se}}, {"+x", {se, sw, nw, ne}}, {"+z", {nw, sw, se, ne}}, {"-x", {nw, ne, se, sw}}};
         for (auto& u : us)
-          out.push_back({"u", "u " + g.name + Fmt(" m%.1f open ", m) + u.open, OnGround(Sample(u.corners))});
+          out.push_back({"u", "u " + g.name + FormatNumbers(" m%.1f open ", m) + u.open, OnGround(SamplePolyline(u.corners))});
       }
     }
 }
@@ -224,8 +222,8 @@ void Zigzags(const Board& board, std::vector<StrokeCase>& out) {
       cols.emplace_back(x, i % 2 ? z1 : z0);
       cols.emplace_back(x, i % 2 ? z0 : z1);
     }
-    out.push_back({"zigzag", Fmt("zigzag rows %.1f", s), OnGround(Sample(rows))});
-    out.push_back({"zigzag", Fmt("zigzag columns %.1f", s), OnGround(Sample(cols))});
+    out.push_back({"zigzag", FormatNumbers("zigzag rows %.1f", s), OnGround(SamplePolyline(rows))});
+    out.push_back({"zigzag", FormatNumbers("zigzag columns %.1f", s), OnGround(SamplePolyline(cols))});
   }
 }
 
@@ -256,7 +254,7 @@ void RandomCurves(const Board& board, uint32_t seed, int count, std::vector<Stro
     }
     dense.push_back(ctl.back());
     // The curve bulges past its points: keep its longest stretch over the ground.
-    const Path best = LongestStretchOnBoard(board, Sample(dense));
+    const Path best = LongestStretchOnBoard(board, SamplePolyline(dense));
     if (best.size() < 2) continue;
     ++i;
     out.push_back({"random", "random " + std::to_string(i), OnGround(best)});
@@ -641,7 +639,7 @@ std::string FormatRatingTable(const nlohmann::json& doc) {
     }
     const bool randomTried =
         e.contains("families") && e["families"].value("random", nlohmann::json::object()).value("tries", 0) > 0;
-    const std::string rate = randomTried ? Fmt("%.1f%%", 100.0 * e.value("randomRate", 0.0)) : "-";
+    const std::string rate = randomTried ? FormatNumbers("%.1f%%", 100.0 * e.value("randomRate", 0.0)) : "-";
     std::string shifted = "-";
     if (e.contains("solutionShifted")) {
       int wins = 0;
@@ -657,7 +655,7 @@ std::string FormatRatingTable(const nlohmann::json& doc) {
         const nlohmann::json& r = e["search"];
         const int p = r.value("playsToFirstWin", -1);
         first = p >= 0 ? std::to_string(p) : ">" + std::to_string(r.value("plays", 0));
-        if (p >= 0) shortest = Fmt("%.1f", r.value("shortestLength", 0.0));
+        if (p >= 0) shortest = FormatNumbers("%.1f", r.value("shortestLength", 0.0));
         if (r.value("timeBound", false)) first += "t";
       }
       std::snprintf(buf, sizeof buf, "   %6s  %8s", first.c_str(), shortest.c_str());
@@ -699,7 +697,7 @@ std::string FormatRatingTable(const nlohmann::json& doc) {
       }
     if (held)
       s += name + ": " + std::to_string(held) + " plays still going after " +
-           Fmt("%g", doc.value("maxPlaySeconds", 0.0)) + " s with nothing broken (counted as won)\n";
+           FormatNumbers("%g", doc.value("maxPlaySeconds", 0.0)) + " s with nothing broken (counted as won)\n";
     if (over) s += name + ": " + std::to_string(over) + " walker-centred strokes longer than the budget (not played)\n";
     if (e.contains("board") && !e["board"].value("onScreen", true))
       s += name + ": the board reaches past the screen; strokes there are out of a finger's reach\n";

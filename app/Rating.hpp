@@ -41,6 +41,15 @@ struct StrokeCase {
 // Points along straight segments every `step` world units (the drawing finger's samples).
 constexpr float kStrokeStep = 0.34f; // three samples per accepted point at MinInterval 1
 
+// The finger's samples along a polyline (x, z): every corner, and points at most kStrokeStep apart.
+std::vector<eng::Vector2> SamplePolyline(const std::vector<eng::Vector2>& corners);
+// Points (x, z) as a stroke on the ground (y = 0).
+std::vector<eng::Vector3> OnGround(const std::vector<eng::Vector2>& points);
+// The longest run of consecutive points that lie over the ground.
+std::vector<eng::Vector2> LongestStretchOnBoard(const Board& board, const std::vector<eng::Vector2>& points);
+// printf-style formatting of up to three numbers, for stroke names and table cells.
+std::string FormatNumbers(const char* format, double a, double b = 0, double c = 0);
+
 // Every stroke of every family for a board and its targets (x, z). `quick` keeps a few strokes
 // per family (spread over it) and 10 random ones. Deterministic for a given seed.
 std::vector<StrokeCase> RatingStrokes(const Board& board, const std::vector<eng::Vector2>& targets, uint32_t seed,

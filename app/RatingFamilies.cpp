@@ -37,30 +37,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 using Path = std::vector<Vector2>;
 
-Path Sample(const Path& corners) {
-  Path out;
-  for (size_t i = 0; i + 1 < corners.size(); ++i) {
-    const Vector2 a = corners[i], b = corners[i + 1];
-    const int n = std::max(1, static_cast<int>(std::ceil(glm::length(b - a) / kStrokeStep)));
-    for (int k = 0; k < n; ++k) out.push_back(a + (b - a) * (static_cast<float>(k) / static_cast<float>(n)));
-  }
-  if (!corners.empty()) out.push_back(corners.back());
-  return out;
-}
-
-std::vector<Vector3> OnGround(const Path& p) {
-  std::vector<Vector3> out;
-  out.reserve(p.size());
-  for (auto& q : p) out.emplace_back(q.x, 0, q.y);
-  return out;
-}
-
-std::string Fmt(const char* f, double a, double b = 0) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, f, a, b);
-  return buf;
-}
-
 Vector2 Perp(Vector2 v) { return {-v.y, v.x}; }
 
 // Points on a circle of centre `c` and radius `r` from angle `a0` to `a1` (radians), at most a
@@ -189,7 +165,7 @@ Path Join(const std::vector<Path>& pieces, const std::vector<size_t>& order) {
       std::reverse(p.begin(), p.end());
     corners.insert(corners.end(), p.begin(), p.end());
   }
-  return Sample(corners);
+  return SamplePolyline(corners);
 }
 
 // Loops (or rectangles) round every group, one after another in one stroke: each begun on the
@@ -220,7 +196,7 @@ Path ChainedLoops(const std::vector<Vector2>& w, const std::vector<std::vector<s
     }
     corners.insert(corners.end(), piece.begin(), piece.end());
   }
-  return Sample(corners);
+  return SamplePolyline(corners);
 }
 
 // Whether pens of `margin` round each group of `gs` keep clear of the walkers outside it and of
@@ -272,7 +248,7 @@ void PenFamilies(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& out
           if (std::find(single.begin(), single.end(), g) == single.end()) single.push_back(g);
       for (auto& g : single)
         if (PensKeepClear(w, {g}, m, rect))
-          out.push_back({family, shape + GroupName(g, w.size()) + Fmt(" m%g", m),
+          out.push_back({family, shape + GroupName(g, w.size()) + FormatNumbers(" m%g", m),
                          OnGround(ChainedLoops(w, {g}, {0}, m, rect))});
       // Every group of a grouping in one stroke.
       for (auto& [name, gs] : groupings) {
@@ -280,7 +256,7 @@ void PenFamilies(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& out
         std::vector<Vector2> at;
         for (auto& g : gs) at.push_back(Middle(w, g));
         for (auto& [oname, order] : Orders(at, quick))
-          out.push_back({family, shape + name + " " + oname + Fmt(" m%g", m),
+          out.push_back({family, shape + name + " " + oname + FormatNumbers(" m%g", m),
                          OnGround(ChainedLoops(w, gs, order, m, rect))});
       }
     }
@@ -299,7 +275,7 @@ void InFront(const WalkerLayout& l, bool quick, const std::string& family, const
   }
   if (pieces.empty()) return;
   if (pieces.size() == 1) {
-    out.push_back({family, label, OnGround(Sample(pieces[0]))});
+    out.push_back({family, label, OnGround(SamplePolyline(pieces[0]))});
     return;
   }
   for (auto& [oname, order] : Orders(at, quick))
@@ -311,7 +287,7 @@ void FrontFamilies(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& o
   // Dashes across each walker's way, `d` in front of it.
   for (float d : ahead)
     for (float len : quick ? std::vector<float>{2.5f} : std::vector<float>{2.0f, 3.0f})
-      InFront(l, quick, "dashes", Fmt("dashes d%g l%g", d, len),
+      InFront(l, quick, "dashes", FormatNumbers("dashes d%g l%g", d, len),
               [&](size_t i) {
                 const OnPath p = Along(l, i, d);
                 const Vector2 n = Perp(p.dir) * (len / 2);
@@ -321,7 +297,7 @@ void FrontFamilies(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& o
   // Arcs round each walker's start, across its way, `d` out.
   for (float d : ahead)
     for (float half : quick ? std::vector<float>{60.0f} : std::vector<float>{45.0f, 75.0f})
-      InFront(l, quick, "arcs", Fmt("arcs d%g a%.0f", d, half),
+      InFront(l, quick, "arcs", FormatNumbers("arcs d%g a%.0f", d, half),
               [&](size_t i) {
                 const OnPath p = Along(l, i, d);
                 const Vector2 c = l.walkers[i], to = p.at - c;
@@ -333,7 +309,7 @@ void FrontFamilies(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& o
   // Cups on each walker's way, open towards it: it walks in and stops at the bottom.
   for (float d : ahead)
     for (float r : quick ? std::vector<float>{1.25f} : std::vector<float>{1.0f, 1.5f})
-      InFront(l, quick, "cups", Fmt("cups d%g r%g", d, r),
+      InFront(l, quick, "cups", FormatNumbers("cups d%g r%g", d, r),
               [&](size_t i) {
                 const OnPath p = Along(l, i, d);
                 const float a = std::atan2(p.dir.y, p.dir.x);
@@ -355,24 +331,24 @@ void FrontFamilies(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& o
         if (glm::length(w - v) < glm::length(near - v)) near = w;
       const float a = std::atan2(near.y - v.y, near.x - v.x), h = 100 * kPi / 180;
       pieces.push_back(ArcPoints(v, r, a - h, a + h));
-      out.push_back({"cups", "cup T" + std::to_string(t + 1) + Fmt(" r%g", r), OnGround(Sample(pieces.back()))});
+      out.push_back({"cups", "cup T" + std::to_string(t + 1) + FormatNumbers(" r%g", r), OnGround(SamplePolyline(pieces.back()))});
     }
     if (pieces.size() > 1)
       for (auto& [oname, order] : Orders(l.targets, quick))
-        out.push_back({"cups", "cups every T " + oname + Fmt(" r%g", r), OnGround(Join(pieces, order))});
+        out.push_back({"cups", "cups every T " + oname + FormatNumbers(" r%g", r), OnGround(Join(pieces, order))});
   }
 }
 
 void SolutionParts(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& out) {
   if (l.solution.size() < 2) return;
-  const std::vector<Vector3> whole = OnGround(Sample(l.solution));
+  const std::vector<Vector3> whole = OnGround(SamplePolyline(l.solution));
   std::vector<Vector3> backwards(whole.rbegin(), whole.rend());
   const float len = StrokeLength(whole);
   for (float f : quick ? std::vector<float>{0.6f, 0.8f} : std::vector<float>{0.5f, 0.6f, 0.7f, 0.8f, 0.9f}) {
-    out.push_back({"solutionPart", Fmt("solution first %.0f%%", f * 100), CutToLength(whole, f * len)});
+    out.push_back({"solutionPart", FormatNumbers("solution first %.0f%%", f * 100), CutToLength(whole, f * len)});
     std::vector<Vector3> last = CutToLength(backwards, f * len);
     std::reverse(last.begin(), last.end());
-    out.push_back({"solutionPart", Fmt("solution last %.0f%%", f * 100), last});
+    out.push_back({"solutionPart", FormatNumbers("solution last %.0f%%", f * 100), last});
   }
 }
 
@@ -415,7 +391,7 @@ Path SmoothThrough(const Path& ctl) {
     }
   }
   dense.push_back(ctl.back());
-  return Sample(dense);
+  return SamplePolyline(dense);
 }
 
 std::vector<std::vector<size_t>> WalkerGroups(const std::vector<Vector2>& w, float link) {

@@ -41,7 +41,9 @@
 #include "engine/render/RenderTypes.hpp"
 #include "engine/spline/Spline.hpp"
 #include "engine/ui/UiTypes.hpp"
+#include "game/GameManager.hpp"
 #include "game/Register.hpp"
+#include "game/StageChanger.hpp"
 #include "game/wall/AutoTiling.hpp"
 #include "services/Register.hpp"
 #include "toolkit/Register.hpp"
@@ -225,6 +227,12 @@ int Main(const std::vector<std::string>& args) {
   if (!StartGame(engine)) return 1;
   engine.RunFrames(o.frames);
   return 0;
+}
+
+bool StageAtStart() {
+  eng::Ref<StageChanger> c = eng::FindObjectOfType<StageChanger>();
+  eng::Ref<GameManager> g = eng::FindObjectOfType<GameManager>();
+  return c && g && !c->isLoading() && c->loadedStage().isValid() && g->StateType() == GameManager::State::Init;
 }
 
 } // namespace app

@@ -25,6 +25,9 @@ std::string AssetsFolderProblem();
 // takes the stage over and loads a fresh copy at its start). False, with the reason logged,
 // when there is no build list or the scene cannot be loaded.
 bool StartGame(eng::Engine& engine, int stage = 0);
+// True once a stage is loaded (no load under way) and its play has not begun: what a run waits
+// for after StartGame or a restart before it draws.
+bool StageAtStart();
 
 // A fresh directory for the stored preferences of one run (autoplay, soak, rating, ...), removed
 // at the end or when a signal stops the run. Raises std::runtime_error, saying why, when none can

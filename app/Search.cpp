@@ -51,26 +51,12 @@ RestartResult FromJson(const nlohmann::json& j) {
   return r;
 }
 
-Path LongestOnBoard(const Board& board, const Path& points) {
-  Path best, run;
-  for (const Vector2& p : points) {
-    if (board.Contains(p)) {
-      run.push_back(p);
-      continue;
-    }
-    if (run.size() > best.size()) best = run;
-    run.clear();
-  }
-  if (run.size() > best.size()) best = run;
-  return best;
-}
-
 // The stroke a parameter vector stands for: the smooth curve through its control points, its
 // longest stretch over the ground, cut to the budget (as the game would cut it).
 std::vector<Vector3> StrokeOf(const std::vector<float>& theta, const Board& board, float budget) {
   Path ctl;
   for (size_t i = 0; i + 1 < theta.size(); i += 2) ctl.emplace_back(theta[i], theta[i + 1]);
-  const Path on = LongestOnBoard(board, SmoothThrough(ctl));
+  const Path on = LongestStretchOnBoard(board, SmoothThrough(ctl));
   std::vector<Vector3> s;
   for (auto& p : on) s.emplace_back(p.x, 0, p.y);
   if (s.empty()) s.emplace_back(ctl.front().x, 0, ctl.front().y);

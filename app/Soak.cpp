@@ -59,12 +59,6 @@ bool Decided() {
   return g && (g->StateType() == GameManager::State::Win || g->StateType() == GameManager::State::Lose);
 }
 
-bool Ready() {
-  Ref<StageChanger> c = FindObjectOfType<StageChanger>();
-  Ref<GameManager> g = FindObjectOfType<GameManager>();
-  return c && g && !c->isLoading() && c->loadedStage().isValid() && g->StateType() == GameManager::State::Init;
-}
-
 } // namespace
 
 SoakReport RunSoak(const SoakOptions& o) {
@@ -124,7 +118,7 @@ SoakReport RunSoak(const SoakOptions& o) {
     bool firstPlay = true;
     while (r.plays < o.plays) {
       const int errorsBefore = errors;
-      if (!runUntil(Ready, 600)) {
+      if (!runUntil(StageAtStart, 600)) {
         // A game whose first stage does not load plays nothing: so would every next one. A load
         // that failed has said why (one error line per failure); one that never ended says so.
         if (firstPlay) {

@@ -88,12 +88,6 @@ Vector2 Point(Reader& r, Vector2 last) {
   }
 }
 
-bool StageReady() {
-  Ref<StageChanger> c = FindObjectOfType<StageChanger>();
-  Ref<GameManager> g = FindObjectOfType<GameManager>();
-  return c && g && !c->isLoading() && c->loadedStage().isValid() && g->StateType() == GameManager::State::Init;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -110,13 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EngineConfig config;
     config.consoleLog = false;
     engine = std::make_unique<Engine>(config);
-    if (!app::StartGame(*engine) || !engine->RunUntil(StageReady, 600)) __builtin_trap();
+    if (!app::StartGame(*engine) || !engine->RunUntil(app::StageAtStart, 600)) __builtin_trap();
   } else {
     for (int finger = -1; finger <= 2; ++finger)
       EventSystem::Get().Feed({PointerSample::Phase::Cancel, finger, Vector2(0)});
     engine->RunFrames(1);
     FindObjectOfType<StageChanger>()->OnRestartStage();
-    if (!engine->RunUntil(StageReady, 600)) __builtin_trap();
+    if (!engine->RunUntil(app::StageAtStart, 600)) __builtin_trap();
   }
 
   constexpr int kMaxSamples = 6000, kMaxFrames = 240;

@@ -41,7 +41,6 @@ private:
   bool PlayingThisStage(const GameManager& gm) const;
   void Expire(GameManager& gm);
   void BuildDisplay();
-  void PlaceDisplay();
 
   eng::Ref<GameManager> manager_;
   eng::Ref<StageChanger> changer_;

@@ -21,12 +21,6 @@ using namespace eng;
 
 namespace {
 
-bool StageReady() {
-  Ref<StageChanger> c = FindObjectOfType<StageChanger>();
-  Ref<GameManager> g = FindObjectOfType<GameManager>();
-  return c && g && !c->isLoading() && c->loadedStage().isValid() && g->StateType() == GameManager::State::Init;
-}
-
 // The i-th point of a long stroke one unit between points: rows 40 units long, 2 units apart,
 // back and forth, with a slight wave (so that every curve bends a little).
 Vector3 StrokePoint(int i) {
@@ -47,7 +41,7 @@ struct Game {
     config.consoleLog = false;
     config.dataDir = data.path;
     engine = std::make_unique<Engine>(config);
-    if (!app::StartGame(*engine, 1) || !engine->RunUntil(StageReady, 600)) return;
+    if (!app::StartGame(*engine, 1) || !engine->RunUntil(app::StageAtStart, 600)) return;
     manager = WallManager::Instance();
   }
   size_t capsules() const { return manager->WallMesh.isAlive() ? manager->WallMesh->Colliders.size() : 0; }

@@ -12,18 +12,10 @@
 
 namespace eng {
 
-AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
-    : name_(std::move(name)), samples_(std::move(samples)), rate_(std::max(1, sampleRate)) {}
-
 AudioClip::~AudioClip() {
   // The chunk only points at device_; the mixer has stopped using it (Shutdown halts first).
   if (chunk_) Mix_FreeChunk(chunk_);
 }
-
-AudioSystem::AudioSystem() = default;
-AudioSystem::~AudioSystem() { Shutdown(); }
-
-AudioSystem& AudioSystem::Get() { return Engine::Get().System<AudioSystem>(); }
 
 bool AudioSystem::Open(std::string* error) {
   if (open_) return true;
@@ -105,12 +97,6 @@ void AudioSystem::Play(const AudioClipPtr& clip, float volume) {
 void AudioSystem::SetMuted(bool on) {
   muted_ = on;
   if (on && open_) Mix_HaltChannel(-1);
-}
-
-std::vector<std::string> AudioSystem::requestedNames() const {
-  std::vector<std::string> out;
-  for (auto& r : requests_) out.push_back(r.clip);
-  return out;
 }
 
 void AudioSystem::Shutdown() {

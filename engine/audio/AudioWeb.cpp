@@ -94,9 +94,6 @@ std::unordered_map<const AudioClip*, int>& Buffers() {
 bool g_webAudio = false; // the Web Audio context is open (else the silent stand-in)
 } // namespace
 
-AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
-    : name_(std::move(name)), samples_(std::move(samples)), rate_(std::max(1, sampleRate)) {}
-
 AudioClip::~AudioClip() {
   auto& buffers = Buffers();
   if (auto it = buffers.find(this); it != buffers.end()) {
@@ -104,11 +101,6 @@ AudioClip::~AudioClip() {
     buffers.erase(it);
   }
 }
-
-AudioSystem::AudioSystem() = default;
-AudioSystem::~AudioSystem() { Shutdown(); }
-
-AudioSystem& AudioSystem::Get() { return Engine::Get().System<AudioSystem>(); }
 
 bool AudioSystem::Open(std::string* /*error*/) {
   if (open_) return true;
@@ -148,12 +140,6 @@ void AudioSystem::Play(const AudioClipPtr& clip, float volume) {
 void AudioSystem::SetMuted(bool on) {
   muted_ = on;
   if (on && open_ && g_webAudio) WebAudioStopAll();
-}
-
-std::vector<std::string> AudioSystem::requestedNames() const {
-  std::vector<std::string> out;
-  for (auto& r : requests_) out.push_back(r.clip);
-  return out;
 }
 
 void AudioSystem::Shutdown() {

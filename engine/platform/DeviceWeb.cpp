@@ -4,18 +4,12 @@
 
 #include <algorithm>
 
-#include "engine/core/Services.hpp"
 #include "engine/platform/Device.hpp"
+#include "engine/platform/DeviceCounters.hpp"
 
 namespace eng {
 
 namespace {
-struct DeviceCounters {
-  int vibrations = 0;
-  std::string lastClipboard;
-};
-DeviceCounters& Counters() { return CurrentService<DeviceCounters>(); }
-
 EM_JS(int, BrowserVibrate, (int milliseconds), {
   if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return 0;
   try {
@@ -50,21 +44,15 @@ EM_JS(int, BrowserShare, (const char* text, const char* imagePath), {
 });
 } // namespace
 
-void Handheld::Vibrate() { Rumble(1.0f, 400); }
-
 bool Handheld::Rumble(float /*strength*/, int milliseconds) {
-  ++Counters().vibrations;
+  ++DeviceCountsOfEngine().vibrations;
   return BrowserVibrate(std::max(milliseconds, 0)) != 0;
 }
 
-int Handheld::vibrateCount() { return Counters().vibrations; }
-
 bool Clipboard::SetText(const std::string& text) {
-  Counters().lastClipboard = text;
+  DeviceCountsOfEngine().lastClipboard = text;
   return BrowserClipboard(text.c_str()) != 0;
 }
-
-const std::string& Clipboard::lastText() { return Counters().lastClipboard; }
 
 bool ShareSheet::Offer(const std::string& text, const std::string& imagePath) {
   return BrowserShare(text.c_str(), imagePath.c_str()) != 0;

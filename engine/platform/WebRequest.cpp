@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "engine/core/Engine.hpp"
@@ -22,22 +21,7 @@ size_t WriteBody(char* ptr, size_t size, size_t n, void* user) {
   out->insert(out->end(), reinterpret_cast<uint8_t*>(ptr), reinterpret_cast<uint8_t*>(ptr) + size * n);
   return size * n;
 }
-
-bool AcceptedScheme(const std::string& url) {
-  auto starts = [&](const char* p) {
-    std::string_view s(p);
-    if (url.size() < s.size()) return false;
-    for (size_t i = 0; i < s.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != s[i]) return false;
-    return true;
-  };
-  return starts("file://") || starts("http://") || starts("https://");
-}
 } // namespace
-
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
-  return std::shared_ptr<WebRequest>(new WebRequest(std::move(url)));
-}
 
 WebRequest::~WebRequest() {
   // A transfer in flight is owned by its system, so only finished or never-started requests end here.
@@ -47,26 +31,13 @@ WebRequest::~WebRequest() {
 AsyncOperationPtr WebRequest::SendWebRequest() {
   if (op_) throw InvalidOperationError("web request " + url_ + ": already sent");
   op_ = std::make_shared<AsyncOperation>();
-  if (!AcceptedScheme(url_)) {
+  if (!HasScheme("file://") && !HasScheme("http://") && !HasScheme("https://")) {
     Finish(Result::ConnectionError, url_ + ": unsupported address (file://, http:// or https:// expected)");
     return op_;
   }
   Engine& e = Engine::Get();
   e.System<WebRequestSystem>().Start(shared_from_this());
   return op_;
-}
-
-void WebRequest::Abort() {
-  if (isDone()) return;
-  std::shared_ptr<WebRequest> self = shared_from_this(); // the system may hold the last reference
-  if (system_) system_->Remove(*this);
-  Finish(Result::Aborted, url_ + ": request aborted");
-}
-
-void WebRequest::Finish(Result r, std::string error) {
-  result_ = r;
-  error_ = std::move(error);
-  if (op_ && !op_->isDone()) op_->Complete(r == Result::Success ? std::string() : error_);
 }
 
 WebRequestSystem::WebRequestSystem() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/EngineSystem.hpp"
@@ -47,6 +48,7 @@ private:
   friend class WebRequestSystem;
   explicit WebRequest(std::string url) : url_(std::move(url)) {}
   void Finish(Result r, std::string error);
+  bool HasScheme(std::string_view scheme) const; // the address starts so, in any case
 
   std::string url_;
   void* easy_ = nullptr; // CURL*

@@ -4,7 +4,6 @@
 #include <emscripten/fetch.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,13 +15,6 @@
 namespace eng {
 
 namespace {
-bool StartsWith(const std::string& url, std::string_view p) {
-  if (url.size() < p.size()) return false;
-  for (size_t i = 0; i < p.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
-  return true;
-}
-
 // What a finished fetch left for the poll: its status and body, taken from the fetch's callback.
 struct FetchState {
   bool done = false;
@@ -43,16 +35,12 @@ void OnFetchDone(emscripten_fetch_t* f) {
 }
 } // namespace
 
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
-  return std::shared_ptr<WebRequest>(new WebRequest(std::move(url)));
-}
-
 WebRequest::~WebRequest() = default;
 
 AsyncOperationPtr WebRequest::SendWebRequest() {
   if (op_) throw InvalidOperationError("web request " + url_ + ": already sent");
   op_ = std::make_shared<AsyncOperation>();
-  if (StartsWith(url_, "file://")) {
+  if (HasScheme("file://")) {
     std::ifstream in(url_.substr(7), std::ios::binary);
     if (!in) {
       Finish(Result::ConnectionError, url_ + ": cannot open the file");
@@ -62,25 +50,12 @@ AsyncOperationPtr WebRequest::SendWebRequest() {
     Finish(Result::Success, {});
     return op_;
   }
-  if (!StartsWith(url_, "http://") && !StartsWith(url_, "https://")) {
+  if (!HasScheme("http://") && !HasScheme("https://")) {
     Finish(Result::ConnectionError, url_ + ": unsupported address (file://, http:// or https:// expected)");
     return op_;
   }
   Engine::Get().System<WebRequestSystem>().Start(shared_from_this());
   return op_;
-}
-
-void WebRequest::Abort() {
-  if (isDone()) return;
-  std::shared_ptr<WebRequest> self = shared_from_this();
-  if (system_) system_->Remove(*this);
-  Finish(Result::Aborted, url_ + ": request aborted");
-}
-
-void WebRequest::Finish(Result r, std::string error) {
-  result_ = r;
-  error_ = std::move(error);
-  if (op_ && !op_->isDone()) op_->Complete(r == Result::Success ? std::string() : error_);
 }
 
 WebRequestSystem::WebRequestSystem() = default;

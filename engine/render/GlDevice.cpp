@@ -7,8 +7,6 @@
 
 namespace eng {
 namespace {
-GlDevice* g_current = nullptr;
-uint32_t g_generation = 0;
 
 bool TryContext(SDL_Window*& window, void*& context, const GlDeviceOptions& o, bool es) {
   SDL_GL_ResetAttributes();
@@ -41,7 +39,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GlDeviceOptions& o, std::string
     if (error) *error = std::move(why);
     return nullptr;
   };
-  if (g_current) return fail("a GL device already exists");
+  if (Current()) return fail("a GL device already exists");
   if (o.width <= 0 || o.height <= 0) return fail("window size must be positive");
   // Without a display SDL tries Wayland first, noisily, before it falls back: ask for the
   // offscreen driver outright when that is what the caller wants or all there can be.
@@ -85,15 +83,12 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GlDeviceOptions& o, std::string
     SDL_GL_SetSwapInterval(1);
   else
     SDL_GL_SetSwapInterval(0);
-  const GLubyte* v = glGetString(GL_VERSION);
-  d->version_ = v ? reinterpret_cast<const char*>(v) : "";
-  d->generation_ = ++g_generation;
-  g_current = d.get();
+  d->BecomeCurrent();
   return d;
 }
 
 GlDevice::~GlDevice() {
-  if (g_current == this) g_current = nullptr;
+  StopBeingCurrent();
   if (inFlight_ && context_) {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     glDeleteSync(static_cast<GLsync>(inFlight_));
@@ -102,8 +97,6 @@ GlDevice::~GlDevice() {
   if (window_) SDL_DestroyWindow(window_);
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
-
-GlDevice* GlDevice::Current() { return g_current; }
 
 int GlDevice::drawableWidth() const {
   int w = 0, h = 0;

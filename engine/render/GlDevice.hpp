@@ -51,6 +51,10 @@ public:
 
 private:
   GlDevice() = default;
+  // Both backends (GlDeviceShared.cpp): a new device, its context current, reads the GL version
+  // and becomes the current device of a new generation; a device going away stops being current.
+  void BecomeCurrent();
+  void StopBeingCurrent();
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool es_ = true;

@@ -8,8 +8,6 @@
 namespace eng {
 namespace {
 constexpr const char* kCanvas = "#canvas";
-GlDevice* g_current = nullptr;
-uint32_t g_generation = 0;
 } // namespace
 
 std::unique_ptr<GlDevice> GlDevice::Create(const GlDeviceOptions& o, std::string* error) {
@@ -17,7 +15,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GlDeviceOptions& o, std::string
     if (error) *error = std::move(why);
     return nullptr;
   };
-  if (g_current) return fail("a GL device already exists");
+  if (Current()) return fail("a GL device already exists");
   if (o.width <= 0 || o.height <= 0) return fail("window size must be positive");
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
@@ -41,20 +39,15 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GlDeviceOptions& o, std::string
   d->es_ = true;
   d->offscreen_ = false;
   d->ownsVideo_ = false; // no video subsystem to start or stop here
-  const GLubyte* v = glGetString(GL_VERSION);
-  d->version_ = v ? reinterpret_cast<const char*>(v) : "";
-  d->generation_ = ++g_generation;
-  g_current = d.get();
+  d->BecomeCurrent();
   return d;
 }
 
 GlDevice::~GlDevice() {
-  if (g_current == this) g_current = nullptr;
+  StopBeingCurrent();
   if (context_)
     emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(context_)));
 }
-
-GlDevice* GlDevice::Current() { return g_current; }
 
 int GlDevice::drawableWidth() const {
   int w = 0, h = 0;

@@ -1,7 +1,6 @@
 // The program as a user first meets it: --version, an assets folder that cannot be used, a window
 // asked for where there is no display, and the manual page against --help.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,28 +13,18 @@
 #include "app/Options.hpp"
 #include "app/WindowRun.hpp"
 #include "tests/common/EngineFixture.hpp"
+#include "tests/common/RunCommand.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Ran {
-  int code = -1;
-  std::string out; // stdout and stderr together
-};
+using testing_support::Ran;
 
 // The program through the shell: `env` is put before it (VAR=value, or -u VAR), the run is
 // stopped after 60 seconds, so a run that never ends fails here instead of hanging the suite.
 Ran RunProgram(const std::string& env, const std::string& args) {
-  const std::string command = "env " + env + " timeout 60 '" WALLBREAK_PROGRAM "' " + args + " 2>&1";
-  Ran r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) r.out += buf;
-  const int status = ::pclose(pipe);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return testing_support::RunCommand("env " + env + " timeout 60 '" WALLBREAK_PROGRAM "' " + args);
 }
 
 TEST(Program, VersionPrintsTheVersionAndTheAssetsInUse) {

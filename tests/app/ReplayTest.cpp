@@ -26,6 +26,7 @@
 #include "game/Replays.hpp"
 #include "game/StageChanger.hpp"
 #include "game/wall/WallManager.hpp"
+#include "tests/common/RunCommand.hpp"
 
 using namespace eng;
 
@@ -246,19 +247,9 @@ TEST(ReplayButtons, PlaysAreKeptInTheDataFolder) {
 }
 
 namespace {
-struct Ran {
-  int code;
-  std::string out;
-};
+using testing_support::Ran;
 Ran RunProgram(const std::string& args) {
-  const std::string cmd = std::string(WALLBREAK_PROGRAM) + " " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = ::pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return testing_support::RunCommand(std::string(WALLBREAK_PROGRAM) + " " + args);
 }
 } // namespace
 

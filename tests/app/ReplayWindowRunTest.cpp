@@ -1,29 +1,18 @@
 // `wallbreak --replay LINK` plays in the window (here a hidden one, at twice the speed) to the
 // result the headless replay of the same link reaches; a bad link or a lone --speed is refused.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "app/Autoplay.hpp"
 #include "game/ReplayLink.hpp"
+#include "tests/common/RunCommand.hpp"
 
 namespace {
 
-struct Ran {
-  int code;
-  std::string out;
-};
-
+using testing_support::Ran;
 Ran RunProgram(const std::string& args) {
-  const std::string cmd = std::string(WALLBREAK_PROGRAM) + " " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = ::pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return testing_support::RunCommand(std::string(WALLBREAK_PROGRAM) + " " + args);
 }
 
 } // namespace

@@ -16,12 +16,6 @@ using namespace eng;
 
 namespace {
 
-bool StageReady() {
-  Ref<StageChanger> c = FindObjectOfType<StageChanger>();
-  Ref<GameManager> g = FindObjectOfType<GameManager>();
-  return c && g && !c->isLoading() && c->loadedStage().isValid() && g->StateType() == GameManager::State::Init;
-}
-
 struct Counts {
   size_t walls, colliders, splineListeners;
   int restingLeaves;
@@ -44,7 +38,7 @@ TEST(Restarts, AForgottenStrokesWallLeavesNothingBehind) {
   config.consoleLog = false;
   Engine engine(config);
   ASSERT_TRUE(app::StartGame(engine));
-  ASSERT_TRUE(engine.RunUntil(StageReady, 600));
+  ASSERT_TRUE(engine.RunUntil(app::StageAtStart, 600));
   EventSystem& events = EventSystem::Get();
   const Vector2 onScreen(0.4f * static_cast<float>(Screen::width()), 0.4f * static_cast<float>(Screen::height()));
   Counts first{};
@@ -63,7 +57,7 @@ TEST(Restarts, AForgottenStrokesWallLeavesNothingBehind) {
     events.Feed({PointerSample::Phase::Cancel, 0, onScreen});
     engine.RunFrames(1);
     FindObjectOfType<StageChanger>()->OnRestartStage();
-    ASSERT_TRUE(engine.RunUntil(StageReady, 600));
+    ASSERT_TRUE(engine.RunUntil(app::StageAtStart, 600));
   }
   EXPECT_EQ(first.walls, 1u);
 }
