@@ -117,13 +117,12 @@ ScratchDataDir::ScratchDataDir() {
                              "to a folder that can be written");
   RemoveLeftScratchFolders(dir);
   std::string pattern = (dir / (kScratchPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data()))
+  if (!MakeScratchFolder(pattern))
     throw std::runtime_error("cannot make a scratch folder for this run in " + dir.string() + ": " +
                              std::strerror(errno) +
                              "; the run stops so that the player's stored preferences stay as they are (set TMPDIR "
                              "to a folder that can be written)");
   path = pattern;
-  AddScratchFolder(path);
 }
 
 ScratchDataDir::~ScratchDataDir() {

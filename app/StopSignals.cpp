@@ -27,10 +27,19 @@ std::vector<std::string>& Folders() {
 
 [[noreturn]] void StopNow(int sig) {
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    for (auto& f : Folders()) {
-      std::error_code ec;
-      std::filesystem::remove_all(f, ec);
+    // Held to the end: no scratch folder is made after this. The run goes on beside this thread
+    // until the process ends and may write into a folder again (a new engine's preferences), so
+    // each is removed until it stays gone for a moment.
+    g_mutex.lock();
+    for (int round = 0; round < 20; ++round) {
+      bool left = false;
+      for (auto& f : Folders()) {
+        std::error_code ec;
+        std::filesystem::remove_all(f, ec);
+        left = left || std::filesystem::exists(f, ec);
+      }
+      if (round > 0 && !left) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   std::fprintf(stderr, "wallbreak: stopped by %s\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
@@ -77,6 +86,14 @@ void ExitForStopSignal() { StopNow(g_signal.load() ? g_signal.load() : SIGTERM);
 void AddScratchFolder(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_mutex);
   Folders().push_back(path);
+}
+
+bool MakeScratchFolder(std::string& pattern) {
+  // Made and listed under one lock: a signal between the two would leave the folder behind.
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!::mkdtemp(pattern.data())) return false;
+  Folders().push_back(pattern);
+  return true;
 }
 
 void RemoveScratchFolder(const std::string& path) {

@@ -17,6 +17,8 @@ bool StopRequested();
 
 // The scratch folders removed when a signal stops the run.
 void AddScratchFolder(const std::string& path);
+// mkdtemp(pattern) and the folder listed, at once; false (errno set) when it cannot be made.
+bool MakeScratchFolder(std::string& pattern);
 void RemoveScratchFolder(const std::string& path);
 
 } // namespace app
