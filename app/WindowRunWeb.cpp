@@ -155,3 +155,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE double wallbreak_text_point(const char* text, in
 extern "C" EMSCRIPTEN_KEEPALIVE int wallbreak_screen_size(int axis) {
   return axis == 0 ? eng::Screen::width() : eng::Screen::height();
 }
+
+// The replay caption the result screen shows now (empty: none): how the browser test reads what
+// the screen says of a replay.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* wallbreak_replay_caption() {
+  static std::string caption;
+  caption = ReplayControls::Caption();
+  return caption.c_str();
+}
