@@ -1,13 +1,21 @@
 // The game in the browser: the page's canvas is the window, and the browser's animation frames
 // drive the loop (emscripten_set_main_loop with no rate: requestAnimationFrame), so the main
 // thread is free between frames. The engine outlives main(), which returns to the browser.
+//
+// Replays: the page plays the replay in its address's "#replay=" fragment when it opens (a damaged
+// one is refused on the log and the game starts as it would without it), and the result screen's
+// Share hands out the page's own address with the replay in its fragment.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/GameConfig.hpp"
+#include "app/ReplayRun.hpp"
 #include "app/Runner.hpp"
 #include "app/WindowRun.hpp"
 #include "engine/core/Engine.hpp"
@@ -20,6 +28,9 @@
 #include "engine/ui/Text.hpp"
 #include "engine/render/Screenshot.hpp"
 #include "engine/window/Window.hpp"
+#include "game/ReplayControls.hpp"
+#include "game/ReplayLink.hpp"
+#include "game/Replays.hpp"
 
 namespace app {
 namespace {
@@ -36,7 +47,7 @@ void Frame(void* arg) {
   // A long stall (a background tab, a debugger) must not become one huge step.
   const float dt = std::min(static_cast<float>((now - run->last) / 1000.0), 0.1f);
   run->last = now;
-  run->engine->Step(dt);
+  StepShownFrame(*run->engine, dt); // a replay: its fixed frames
   run->window->Present();
   if (++run->frames == 1) EM_ASM({ Module.firstFrameAt = performance.now(); });
   if (run->engine->quitRequested()) {
@@ -44,12 +55,35 @@ void Frame(void* arg) {
     run->engine->SetPaused(true);
   }
 }
+// The page's address as the browser shows it (location.href).
+std::string PageAddress() { return emscripten_run_script_string("location.href"); }
+
+std::string SharedAddress(const replay::Record& r) { return replay::EncodePageAddress(PageAddress(), r); }
+
+// The replay in the page's address, if it has one that can be played; `refusal` says why one
+// cannot.
+std::optional<replay::Record> AddressReplay(std::string* refusal) {
+  const std::string address = PageAddress();
+  const std::optional<std::string_view> payload = replay::PayloadOfAddress(address);
+  if (!payload) return std::nullopt;
+  try {
+    if (payload->empty()) throw replay::LinkError("replay link: the address's #replay= fragment is empty");
+    // As a link, so it is held to the stages of this build as `--replay` is.
+    return ReadReplay(std::string(replay::kScheme) + std::string(*payload));
+  } catch (const std::exception& e) {
+    *refusal = e.what();
+    return std::nullopt;
+  }
+}
 } // namespace
 
 int RunWindow(const WindowOptions& options) {
+  std::string refusal;
+  const std::optional<replay::Record> replayed = AddressReplay(&refusal);
+  ReplayControls::ShareLink = &SharedAddress;
   eng::EngineConfig config = GameEngineConfig();
   config.headless = false; // the browser's frame times; the page's sound
-  config.seed = options.seed;
+  config.seed = replayed ? replayed->seed : options.seed;
   auto* run = new WebRun(); // lives as long as the page
   run->engine = std::make_unique<eng::Engine>(config);
   run->window = &run->engine->System<eng::WindowSystem>();
@@ -62,7 +96,17 @@ int RunWindow(const WindowOptions& options) {
     return 1;
   }
   run->window->Input(); // the page's size, pixel ratio and safe area before the first scene
-  if (!StartGame(*run->engine, options.stage)) return 1;
+  if (!refusal.empty())
+    eng::Log::Error("The replay in the page's address is refused (" + refusal + "); the game starts as usual");
+  if (!StartGame(*run->engine, replayed ? replayed->stage : options.stage)) return 1;
+  if (replayed) {
+    eng::Log::Info("Replay from the page's address: stage " + std::to_string(replayed->stage) + ", " +
+                   replay::ResultName(replayed->result) + " at frame " + std::to_string(replayed->resultFrame) +
+                   " as recorded (" + replayed->version + ", " + replayed->platform + ")");
+    Replays::Get().Play(*replayed, 1, false);
+  } else if (options.afterStart) {
+    options.afterStart();
+  }
   run->last = emscripten_get_now();
   emscripten_set_main_loop_arg(&Frame, run, 0, false);
   return 0;
@@ -110,4 +154,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE double wallbreak_text_point(const char* text, in
 // The screen's size in pixels (axis 0: width, 1: height): the browser test's check of a rotation.
 extern "C" EMSCRIPTEN_KEEPALIVE int wallbreak_screen_size(int axis) {
   return axis == 0 ? eng::Screen::width() : eng::Screen::height();
+}
+
+// The replay caption the result screen shows now (empty: none): how the browser test reads what
+// the screen says of a replay.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* wallbreak_replay_caption() {
+  static std::string caption;
+  caption = ReplayControls::Caption();
+  return caption.c_str();
 }

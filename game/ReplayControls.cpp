@@ -105,7 +105,7 @@ void ReplayControls::PressShare() {
   if (!r) return;
   std::string link;
   try {
-    link = replay::EncodeLink(*r);
+    link = ShareLink ? ShareLink(*r) : replay::EncodeLink(*r);
   } catch (const replay::LinkError& e) {
     Log::Error(std::string("Share: ") + e.what());
     return;

@@ -28,6 +28,10 @@ public:
 
   // The share's words and link for a record ("My play of stage 3 ... \t wallbreak://replay/...").
   static std::string ShareText(const replay::Record& r);
+  // How a record becomes the share's link: null, the `wallbreak://replay/...` link; the web page
+  // puts its own address with the replay in its fragment. Raises replay::LinkError.
+  using LinkMaker = std::string (*)(const replay::Record&);
+  static inline LinkMaker ShareLink = nullptr;
   // The caption for the replay now (empty: none).
   static std::string Caption();
 

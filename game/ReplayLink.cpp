@@ -241,4 +241,23 @@ std::string_view FindLink(std::string_view text) {
   return text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
 }
 
+std::string EncodePageAddress(std::string_view page, const Record& r) {
+  return std::string(page.substr(0, page.find('#'))) + std::string(kFragment) + EncodePayload(r);
+}
+
+std::optional<std::string_view> PayloadOfAddress(std::string_view address) {
+  const size_t hash = address.find('#');
+  if (hash == std::string_view::npos) return std::nullopt;
+  const std::string_view fragment = address.substr(hash);
+  if (fragment.substr(0, kFragment.size()) != kFragment) return std::nullopt;
+  return fragment.substr(kFragment.size());
+}
+
+std::optional<Record> DecodePageAddress(std::string_view address) {
+  const std::optional<std::string_view> payload = PayloadOfAddress(address);
+  if (!payload) return std::nullopt;
+  if (payload->empty()) Fail("the address's " + std::string(kFragment) + " fragment is empty");
+  return DecodePayload(*payload);
+}
+
 } // namespace replay

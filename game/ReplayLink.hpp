@@ -19,6 +19,7 @@
 // an address keeps as it is. Decoding refuses anything over the bounds below, with a message that
 // names the field and what is wrong.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,5 +82,18 @@ std::string CheckOf(std::string_view body);
 // The first "wallbreak://replay/..." in a text (a share text, a file), up to the first space,
 // tab or line end; empty when there is none.
 std::string_view FindLink(std::string_view text);
+
+// The web page's form: the page's own address with the payload in its fragment
+// ("https://host/path/index.html#replay=1/3/..."), which the page plays when it opens.
+inline constexpr std::string_view kFragment = "#replay=";
+// `page` without any fragment it has, then kFragment and the payload; raises LinkError as
+// EncodePayload does.
+std::string EncodePageAddress(std::string_view page, const Record& r);
+// The payload in an address's "#replay=" fragment (the whole fragment after it); none when the
+// address has no fragment or another one. Nothing is decoded: DecodePageAddress does that.
+std::optional<std::string_view> PayloadOfAddress(std::string_view address);
+// The record in an address's fragment; none without a "#replay=" fragment; raises LinkError
+// naming what is wrong with a damaged one, as DecodePayload does.
+std::optional<Record> DecodePageAddress(std::string_view address);
 
 } // namespace replay

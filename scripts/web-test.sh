@@ -5,7 +5,9 @@
 #   2. the headless autoplay under node: every stage must be won,
 #   3. the browser test: headless Chromium (SwiftShader) loads the page from 127.0.0.1 and plays
 #      it through the DevTools protocol, then the platform check page's web requests and share
-#      (web/browser_test.py).
+#      (web/browser_test.py), with a replay of stage 1 recorded by the desktop program
+#      (tests/app/RecordReplay.cpp) when the desktop build (build/test, or DESKTOP_BUILD) is
+#      configured.
 # Without the upstream releases the web build is skipped with one line, and this exits 0.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,5 +34,17 @@ if [ "$stages" -eq 0 ] || [ "$won" -ne "$stages" ]; then
 fi
 echo "web autoplay: $won of $stages stages won"
 
+desktop="${DESKTOP_BUILD:-$here/build/test}"
+replay_args=()
+if [ -f "$desktop/build.ninja" ]; then
+  echo "== a replay recorded by the desktop program"
+  cmake --build "$desktop" -j"$jobs" --target record_replay
+  link="$("$desktop/tests/app/record_replay" 1)"
+  echo "$link"
+  replay_args=(--desktop-replay "$link")
+else
+  echo "== no desktop build in $desktop: the browser test plays no desktop replay"
+fi
+
 echo "== browser test (headless Chromium)"
-/usr/bin/python3 "$here/web/browser_test.py" "$here/build/web" --check-dir "$build/platform-check"
+/usr/bin/python3 "$here/web/browser_test.py" "$here/build/web" --check-dir "$build/platform-check" "${replay_args[@]}"

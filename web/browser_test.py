@@ -2,7 +2,7 @@
 """The page in a real browser: headless Chromium (WebGL 2 on SwiftShader) driven through the
 DevTools protocol, with touches sent by Input.dispatchTouchEvent as a phone's would arrive.
 
-    browser_test.py PAGE_DIR [--check-dir DIR] [--screenshot FILE] [--figures FILE]
+    browser_test.py PAGE_DIR [--check-dir DIR] [--desktop-replay LINK] [--screenshot FILE] [--figures FILE]
 
 On a phone-sized view (360 x 640 CSS pixels at a pixel ratio of 2) with a fresh profile it checks:
   1. the page loads and draws its first frame, on the device's pixels;
@@ -14,7 +14,14 @@ On a phone-sized view (360 x 640 CSS pixels at a pixel ratio of 2) with a fresh 
   4. the Sound button mutes (nothing is heard after it), and a tap on stage 2 loses it
      ("Stage Game Over!");
   5. turned to landscape, the screen follows (its size turns round);
-  6. with --check-dir (the platform check page, web/PlatformCheck.cpp): web requests through fetch
+  6. replays in the page's address: the result screen's Share after the stage 1 win hands out the
+     page's address with the replay in its fragment; that address opened plays the replay to
+     "Stage Clear!" and the caption says it went as played; with --desktop-replay, a stage 1 win
+     recorded by the desktop program (a wallbreak://replay/ link) does the same in the page; a
+     play whose record says it lost plays its stroke all the same and the caption says the
+     results differ; a damaged fragment is refused on the page's log and stage 1 opens and plays
+     as usual;
+  7. with --check-dir (the platform check page, web/PlatformCheck.cpp): web requests through fetch
      (a file served, a missing one) and the share sheet handed a PNG file.
 The page's navigator.vibrate and navigator.share are wrapped to record their calls (headless
 Chromium has no vibrator or share sheet): the break of a target vibrates, the share gets the file.
@@ -174,10 +181,110 @@ def stroke(page, points, second_finger=None):
     page.touch("touchEnd", [])
 
 
+def text_point(page, text):
+    return (page.eval(f"Module.ccall('wallbreak_text_point', 'number', ['string', 'number'], [{json.dumps(text)}, 0])"),
+            page.eval(f"Module.ccall('wallbreak_text_point', 'number', ['string', 'number'], [{json.dumps(text)}, 1])"))
+
+
+def tap(page, p):
+    page.touch("touchStart", [(0, p)])
+    page.pump(0.05)
+    page.touch("touchEnd", [])
+
+
+def press_share(page):
+    """Presses the result screen's Share; returns the address in the shared text ('' if none)."""
+    page.eval("window.shared = null")
+    p = page.wait_for(f"(() => {{ const x = Module.ccall('wallbreak_text_point', 'number', ['string', 'number'], "
+                      f"['Share', 0]); return isNaN(x) ? null : x; }})()", 10, "the Share button")
+    tap(page, (p, text_point(page, "Share")[1]))
+    shared = page.wait_for("window.shared", 10, "the share")
+    text = shared.get("text") or ""
+    return text.split("\t", 1)[1] if "\t" in text else ""
+
+
+def fnv1a(text):
+    h = 2166136261
+    for c in text.encode():
+        h = ((h ^ c) * 16777619) & 0xFFFFFFFF
+    return f"{h:08x}"
+
+
+def resigned(payload, **fields):
+    """The payload with some fields changed (result, version, platform) and its check made again."""
+    f = payload.rsplit("/", 1)[0].split("/")
+    at = {"result": 3, "version": 7, "platform": 8}
+    for name, value in fields.items():
+        f[at[name]] = value
+    body = "/".join(f)
+    return body + "/" + fnv1a(body)
+
+
+def caption(page):
+    return page.eval("Module.ccall('wallbreak_replay_caption', 'string', [], [])") or ""
+
+
+def open_address(page, address):
+    """A fresh load of the page at `address` (a fragment alone would not reload it)."""
+    page.call("Page.navigate", url="about:blank")
+    page.pump(0.3)
+    page.call("Page.navigate", url=address)
+    page.wait_for("window.Module && Module.firstFrameAt", 120, "the first frame of " + address[:60])
+
+
+def replay_checks(page, url, address, desktop, check):
+    page.call("Emulation.setDeviceMetricsOverride", width=360, height=640, deviceScaleFactor=2, mobile=True,
+              screenOrientation={"type": "portraitPrimary", "angle": 0})
+    if not address:
+        check("a replay address to open", False, "the Share gave none")
+        return
+    payload = address.split("#replay=", 1)[1]
+    cases = [("the page's replay address plays the stage 1 win to Stage Clear!, as played", address, "as played")]
+    if desktop:
+        scheme = "wallbreak://replay/"
+        if not desktop.startswith(scheme + "1/1/"):
+            check("the desktop's replay link", False, desktop[:80])
+        else:
+            cases.append(("a stage 1 win recorded by the desktop program plays in the page to Stage Clear!, as played",
+                          url + "#replay=" + desktop[len(scheme):], "as played"))
+    cases += [
+        ("a play whose record says it lost plays its stroke, and the screen says the results differ",
+         url + "#replay=" + resigned(payload, result="lose", version="0.9.0", platform="linux-x86_64"),
+         "but the play it records lost it (played on 0.9.0, linux-x86_64)"),
+    ]
+    for name, at, says in cases:
+        open_address(page, at)
+        playing = page.wait_log("Replay from the page's address: stage 1", 0, 30)
+        won = page.wait_log("Stage Clear!", 0, 120)
+        said = ""
+        end = time.time() + 10
+        while won and time.time() < end and says not in said:
+            said = caption(page)
+            page.pump(0.2)
+        check(name, playing and won and says in said, f"caption '{said}'")
+
+    # Damaged fragments: refused on the log, and stage 1 opens and is won by its stroke as usual.
+    # (?stage=1: the progress is at stage 2 by now.)
+    cut = url + "?stage=1#replay=" + payload[:-5]
+    hostile = url + "?stage=1#replay=" + "1/1/7/win/9/x/0/v/p/" + "_".join(["1.0.0.0"] * 12000) + "/00000000"
+    for name, at in (("a cut-short replay fragment", cut), ("a hostile replay fragment", hostile)):
+        open_address(page, at)
+        refused = page.wait_log("The replay in the page's address is refused (replay link: ", 0, 30)
+        loaded = page.wait_log("Loaded stage", 0, 30)
+        page.pump(1.0)
+        start = page.log_count()
+        stroke(page, solution(1))
+        won = page.wait_log("Stage Clear!", start, 60)
+        lines = [x for x in page.eval("Module.logLines") if "refused" in x]
+        check(name + " is refused on the page's log and the game plays on", refused and loaded and won,
+              (lines[0] if lines else "no refusal logged")[:160])
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("page_dir")
     ap.add_argument("--check-dir", help="the platform check page's folder")
+    ap.add_argument("--desktop-replay", help="a replay link of a stage 1 win recorded by the desktop program")
     ap.add_argument("--screenshot", help="a PNG of the page after stage 1 is won")
     ap.add_argument("--figures", help="JSON file for the measured figures")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
@@ -267,6 +374,9 @@ def main():
             shot = page.call("Page.captureScreenshot", format="png")
             with open(args.screenshot, "wb") as f:
                 f.write(base64.b64decode(shot["data"]))
+        share_address = press_share(page)
+        check("the Share text carries the page's address with the replay in its fragment",
+              share_address.startswith(url + "#replay=1/1/"), share_address[:100])
 
         # 3. Reload: the progress is kept.
         page.call("Page.reload", ignoreCache=True)
@@ -326,7 +436,10 @@ def main():
         errors = [line for line in page.console if line.startswith(("EXCEPTION", "ERROR")) or "Aborted" in line]
         check("no errors on the page", not errors, "; ".join(errors[:3]))
 
-        # 6. Web requests and the share sheet, on the platform check page.
+        # 6. Replays in the page's address.
+        replay_checks(page, url, share_address, args.desktop_replay, check)
+
+        # 7. Web requests and the share sheet, on the platform check page.
         if args.check_dir:
             port2 = free_port()
             server2 = subprocess.Popen([sys.executable, os.path.join(HERE, "serve.py"), args.check_dir, str(port2)],

@@ -150,3 +150,48 @@ TEST(ReplayLink, HostileLinksAreRefusedNamingWhatIsWrong) {
   longest.resultFrame = longest.liftFrame = replay::kMaxFrame;
   EXPECT_EQ(replay::DecodeLink(replay::EncodeLink(longest)), longest);
 }
+
+TEST(ReplayLink, PageAddressCarriesTheReplayInItsFragment) {
+  const Record r = Sample();
+  const std::string payload = replay::EncodePayload(r);
+  // The page's own address, whatever fragment it had, with the replay's fragment in its place.
+  for (const std::string page : {"https://host/path/index.html", "http://127.0.0.1:8000/?stage=3",
+                                 "https://host/index.html#replay=1/2/3", "https://host/#"}) {
+    const std::string address = replay::EncodePageAddress(page, r);
+    EXPECT_EQ(address, page.substr(0, page.find('#')) + "#replay=" + payload);
+    EXPECT_EQ(replay::PayloadOfAddress(address), payload);
+    EXPECT_EQ(replay::DecodePageAddress(address), r) << address;
+  }
+  // No replay fragment: nothing to play, and nothing wrong.
+  for (const char* none : {"https://host/index.html", "https://host/index.html#", "https://host/#stage=2",
+                           "https://host/?replay=1/2#other", "https://host/#REPLAY=1"})
+    EXPECT_FALSE(replay::DecodePageAddress(none).has_value()) << none;
+
+  // A damaged fragment is refused with the link's own reasons; a cut one, a changed one, an
+  // encoded one, one with a second fragment after it, an empty one, an oversized one.
+  const std::string good = replay::EncodePageAddress("https://host/", r);
+  std::string changed = good;
+  changed[changed.size() - 20] = changed[changed.size() - 20] == '1' ? '2' : '1';
+  std::string encoded = good;
+  encoded.replace(encoded.find('/', encoded.find('#')), 1, "%2F");
+  struct Case {
+    std::string address, says;
+  } cases[] = {
+      {good.substr(0, good.size() - 5), "damaged or cut short"},
+      {changed, "replay link: "},
+      {encoded, "replay link: "},
+      {good + "#more", "replay link: "},
+      {"https://host/#replay=", "fragment is empty"},
+      {"https://host/#replay=" + std::string(replay::kMaxLinkChars, '1'), "refused unread"},
+      {"https://host/#replay=<script>alert(1)</script>", "replay link: "},
+  };
+  for (const Case& c : cases) {
+    std::string said = "(accepted)";
+    try {
+      (void)replay::DecodePageAddress(c.address);
+    } catch (const replay::LinkError& e) {
+      said = e.what();
+    }
+    EXPECT_NE(said.find(c.says), std::string::npos) << c.address.substr(0, 120) << "\n  said: " << said;
+  }
+}
