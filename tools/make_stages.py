@@ -214,7 +214,7 @@ OLD = {
         "name": "Square Board", "idea": "A small square board: the vases are near, ring them tight.",
         "board": {"size": [12, 12], "center": [0, 4.5]},
         "walkers": [{"at": [-0.9, 1.9], "speed": 10}, {"at": [0.9, 1.9], "speed": 8}, {"at": [0.9, 0.3], "speed": 13}, {"at": [-0.9, 0.3], "speed": 11}],
-        "targets": [{"at": [-4.5, 5.3]}, {"at": [4.5, 5.5]}, {"at": [4.2, -4.5]}, {"at": [-4.4, -4.6]}],
+        "targets": [{"at": [-3.6, 5.3]}, {"at": [3.6, 5.5]}, {"at": [3.4, -4.5]}, {"at": [-3.4, -4.6]}],
         "obstacles": [],
         "solution": "arc 0 1.1 2.45 0 380",
         "budget": 1.1,
@@ -345,7 +345,7 @@ OLD = {
         "targets": [{"at": [0, 8.5]}, {"at": [-5, 6.5]}, {"at": [5, 6.5]}, {"at": [-5.5, 1]}, {"at": [5.5, 1]},
                     {"at": [-4.5, -5]}, {"at": [4.5, -5]}, {"at": [0, -6]}],
         "obstacles": [],
-        "solution": "line -5.8 9.3 -2.051 3.051 + arc 0 1 2.9 135 -315 + line 2.051 3.051 5.8 9.3",
+        "solution": "line -5.5 8.8 -2.051 3.051 + arc 0 1 2.9 135 -315 + line 2.051 3.051 5.5 8.8",
         "budget": 1.1,
     },
 }
