@@ -177,7 +177,7 @@ OLD = {
         "obstacles": [],
         "solution": "poly -4.3,-2.9 4.3,-2.9 4.3,-0.1 -4.3,-0.1 -4.3,-3.3",
         "shift": [0, 4],
-        "budget": 1.2,
+        "budget": 1.1,
     },
     16: {
         "name": "Two Pens", "idea": "Two groups, one stroke: pen one, cross over, pen the other.",
@@ -249,7 +249,7 @@ OLD = {
         "targets": [{"at": [0, 7.5]}, {"at": [-4.5, -2]}, {"at": [4.8, -2.8]}],
         "obstacles": [],
         "solution": "line -2.5 10 -1.1 2.905 + arc 0 1 2.2 120 -300 + line 1.1 2.905 2.5 10",
-        "budget": 1.15,
+        "budget": 1.09,
         "shift": "auto",
     },
     23: {
