@@ -146,7 +146,7 @@ OLD = {
         "walkers": [{"at": [0, 2], "speed": 9}, {"at": [0.8, 0.4], "speed": 12}, {"at": [-0.8, 0.4], "speed": 7}],
         "targets": [{"at": [0, 8]}, {"at": [3.4, -4]}, {"at": [-3.4, -4]}],
         "obstacles": [],
-        "solution": "arc 0 1 2.2 90 470",
+        "solution": "arc 0 1 2.2 90 455",
         "shift": [0, -4],
         "budget": 1.1,
     },
@@ -165,9 +165,9 @@ OLD = {
                     {"at": [-1, 3], "speed": 12}],
         "targets": [{"at": [0, 9.5]}, {"at": [5.5, 3.5]}, {"at": [0.5, -3]}, {"at": [-5.5, 2.5]}, {"at": [-4, 10]}],
         "obstacles": [{"at": [3.5, 9], "size": [3, 1.2]}],
-        "solution": "arc 0 3 2.5 45 425",
+        "solution": "arc 0 3 2.5 45 415",
         "shift": [0, -5],
-        "budget": 1.2,
+        "budget": 1.03,
     },
     15: {
         "name": "Long Pen", "idea": "A row of walkers needs a long, thin pen.",
@@ -262,7 +262,7 @@ OLD = {
         "obstacles": [],
         "solution": "arc -3.6 5.2 1.8 0 360 + line -1.8 5.2 1.8 5.2 + arc 3.6 5.2 1.8 180 540"
                     " + line 1.8 5.2 0 -4.5 + arc 0 -6.3 1.8 90 450",
-        "budget": 1.15,
+        "budget": 1.02,
         "shift": "auto",
     },
     24: {
