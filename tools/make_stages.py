@@ -154,7 +154,7 @@ OLD = {
         "name": "Late Walkers", "idea": "Orange walkers set off late: pen them too, before they move.",
         "walkers": [{"at": [1.6, 5], "speed": 9}, {"at": [3.2, 4.8], "speed": 11, "delay": 2},
                     {"at": [2.5, 7.2], "speed": 10, "delay": 3.5}],
-        "targets": [{"at": [2.5, 10.5]}, {"at": [-2.5, 4.5]}, {"at": [5.6, 1.8]}],
+        "targets": [{"at": [2.5, 10.5]}, {"at": [-2.5, 4.5]}, {"at": [5.6, 1.8]}, {"at": [0.5, 1.0]}],
         "obstacles": [],
         "solution": "arc 2.5 6 2.6 90 470",
         "budget": 1.1,
@@ -401,7 +401,7 @@ NEW = {
                     {"at": [0.5, 11.2]}, {"at": [-3.5, 6], "move": [3.5, 0], "speed": 1.2}, {"at": [4.5, 3.5]}],
         "obstacles": [],
         "solution": "poly -5.8,-7.8 -2.2,-7.8 -2.2,-2.2 -5.8,-2.2 5.8,5.4 2.2,5.4 2.2,11 5.8,11",
-        "budget": 1.15,
+        "budget": 1.0,
         "shift": "auto",
     },
     "pondtail": {
