@@ -146,7 +146,7 @@ OLD = {
         "walkers": [{"at": [0, 2], "speed": 9}, {"at": [0.8, 0.4], "speed": 12}, {"at": [-0.8, 0.4], "speed": 7}],
         "targets": [{"at": [0, 8]}, {"at": [3.4, -4]}, {"at": [-3.4, -4]}],
         "obstacles": [],
-        "solution": "arc 0 1 2.2 90 470",
+        "solution": "arc 0 1 2.2 90 455",
         "shift": [0, -4],
         "budget": 1.1,
     },
@@ -154,7 +154,7 @@ OLD = {
         "name": "Late Walkers", "idea": "Orange walkers set off late: pen them too, before they move.",
         "walkers": [{"at": [1.6, 5], "speed": 9}, {"at": [3.2, 4.8], "speed": 11, "delay": 2},
                     {"at": [2.5, 7.2], "speed": 10, "delay": 3.5}],
-        "targets": [{"at": [2.5, 10.5]}, {"at": [-2.5, 4.5]}, {"at": [5.6, 1.8]}],
+        "targets": [{"at": [2.5, 10.5]}, {"at": [-2.5, 4.5]}, {"at": [5.6, 1.8]}, {"at": [0.5, 1.0]}],
         "obstacles": [],
         "solution": "arc 2.5 6 2.6 90 470",
         "budget": 1.1,
@@ -165,9 +165,9 @@ OLD = {
                     {"at": [-1, 3], "speed": 12}],
         "targets": [{"at": [0, 9.5]}, {"at": [5.5, 3.5]}, {"at": [0.5, -3]}, {"at": [-5.5, 2.5]}, {"at": [-4, 10]}],
         "obstacles": [{"at": [3.5, 9], "size": [3, 1.2]}],
-        "solution": "arc 0 3 2.5 45 425",
+        "solution": "arc 0 3 2.5 45 415",
         "shift": [0, -5],
-        "budget": 1.2,
+        "budget": 1.03,
     },
     15: {
         "name": "Long Pen", "idea": "A row of walkers needs a long, thin pen.",
@@ -177,7 +177,7 @@ OLD = {
         "obstacles": [],
         "solution": "poly -4.3,-2.9 4.3,-2.9 4.3,-0.1 -4.3,-0.1 -4.3,-3.3",
         "shift": [0, 4],
-        "budget": 1.2,
+        "budget": 1.1,
     },
     16: {
         "name": "Two Pens", "idea": "Two groups, one stroke: pen one, cross over, pen the other.",
@@ -214,7 +214,7 @@ OLD = {
         "name": "Square Board", "idea": "A small square board: the vases are near, ring them tight.",
         "board": {"size": [12, 12], "center": [0, 4.5]},
         "walkers": [{"at": [-0.9, 1.9], "speed": 10}, {"at": [0.9, 1.9], "speed": 8}, {"at": [0.9, 0.3], "speed": 13}, {"at": [-0.9, 0.3], "speed": 11}],
-        "targets": [{"at": [-4.5, 5.3]}, {"at": [4.5, 5.5]}, {"at": [4.2, -4.5]}, {"at": [-4.4, -4.6]}],
+        "targets": [{"at": [-3.6, 5.3]}, {"at": [3.6, 5.5]}, {"at": [3.4, -4.5]}, {"at": [-3.4, -4.6]}],
         "obstacles": [],
         "solution": "arc 0 1.1 2.45 0 380",
         "budget": 1.1,
@@ -249,7 +249,7 @@ OLD = {
         "targets": [{"at": [0, 7.5]}, {"at": [-4.5, -2]}, {"at": [4.8, -2.8]}],
         "obstacles": [],
         "solution": "line -2.5 10 -1.1 2.905 + arc 0 1 2.2 120 -300 + line 1.1 2.905 2.5 10",
-        "budget": 1.15,
+        "budget": 1.09,
         "shift": "auto",
     },
     23: {
@@ -262,7 +262,7 @@ OLD = {
         "obstacles": [],
         "solution": "arc -3.6 5.2 1.8 0 360 + line -1.8 5.2 1.8 5.2 + arc 3.6 5.2 1.8 180 540"
                     " + line 1.8 5.2 0 -4.5 + arc 0 -6.3 1.8 90 450",
-        "budget": 1.15,
+        "budget": 1.02,
         "shift": "auto",
     },
     24: {
@@ -345,7 +345,7 @@ OLD = {
         "targets": [{"at": [0, 8.5]}, {"at": [-5, 6.5]}, {"at": [5, 6.5]}, {"at": [-5.5, 1]}, {"at": [5.5, 1]},
                     {"at": [-4.5, -5]}, {"at": [4.5, -5]}, {"at": [0, -6]}],
         "obstacles": [],
-        "solution": "line -5.8 9.3 -2.051 3.051 + arc 0 1 2.9 135 -315 + line 2.051 3.051 5.8 9.3",
+        "solution": "line -5.5 8.8 -2.051 3.051 + arc 0 1 2.9 135 -315 + line 2.051 3.051 5.5 8.8",
         "budget": 1.1,
     },
 }
@@ -401,7 +401,7 @@ NEW = {
                     {"at": [0.5, 11.2]}, {"at": [-3.5, 6], "move": [3.5, 0], "speed": 1.2}, {"at": [4.5, 3.5]}],
         "obstacles": [],
         "solution": "poly -5.8,-7.8 -2.2,-7.8 -2.2,-2.2 -5.8,-2.2 5.8,5.4 2.2,5.4 2.2,11 5.8,11",
-        "budget": 1.15,
+        "budget": 1.0,
         "shift": "auto",
     },
     "pondtail": {
