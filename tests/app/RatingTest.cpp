@@ -637,7 +637,7 @@ TEST(RatingCurve, MergedRatingsKeepEveryStageOnceInOrder) {
   EXPECT_EQ(m["seed"], 1);
 }
 
-// ---- the curve on the stages there are, from a quick rating
+// ---- the curve on the stages there are, from the whole rating (every family, every stroke)
 
 std::vector<int> StagesOfProject() {
   std::ifstream in(std::string(QUORVEL_ASSETS_SOURCE_DIR) + "/project.json");
@@ -689,14 +689,14 @@ protected:
   void SetUp() override { app::RegisterAllTypes(); }
 };
 
-TEST_P(StageCurve, QuickRatingBreaksOnlyTheKnownRules) {
+TEST_P(StageCurve, TheRatingBreaksOnlyTheKnownRules) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "a rating is a run of many plays; the plain build checks the curve";
 #endif
   const int stage = GetParam();
   app::RateOptions o;
   o.onlyStage = stage;
-  o.quick = true;
+  o.quick = false;
   o.walkerFamilies = false; // the families drawn round the vases, and the random curves
   nlohmann::json doc = app::RunRating(o);
   ASSERT_EQ(doc["stages"].size(), 1u);
@@ -721,7 +721,7 @@ TEST_P(StageCurveAgainstWalkerFamilies, NoWalkerCentredStrokeWinsWhereTheCurveFo
 #endif
   app::RateOptions o;
   o.onlyStage = GetParam();
-  o.quick = true;
+  o.quick = false;
   o.families = app::WalkerFamilies(); // the others: StageCurve above
   nlohmann::json doc = app::RunRating(o);
   ASSERT_EQ(doc["stages"].size(), 1u);
