@@ -484,6 +484,32 @@ ORDER = [1, 2, 3, 4, 5, "island", "nook", 8, "longpatrol", "walking", "crosspatr
          26, "gatepens", 27, 28, 29, 30]
 STAGES = {i + 1: (OLD if isinstance(k, int) else NEW)[k] for i, k in enumerate(ORDER)}
 
+# Where the chain of placements (place_all) put the layouts that do not stand where they are
+# written, kept so that reworking one layout does not move the others: ORDER key -> [dx, dz], in
+# place of the layout's own "shift"; drop an entry to let the chain place it again.
+PLACED = {'longpatrol': [0.0, 1.0],
+          'moat': [0.0, -3.0],
+          'lategate': [-1.0, 1.5],
+          'twotracks': [0.5, 1.0],
+          14: [0.5, -1.0],
+          16: [0.0, -1.0],
+          20: [0.5, -2.0],
+          'pondtail': [0.0, 0.5],
+          18: [0.0, 0.5],
+          19: [2.0, 0.5],
+          21: [0.0, 2.5],
+          22: [0.0, 0.5],
+          'longisle': [0.0, -3.5],
+          25: [0.0, 0.5],
+          23: [0.0, 2.5],
+          26: [-0.5, 0.0],
+          'gatepens': [-0.5, 0.0],
+          27: [0.0, 2.0],
+          28: [0.0, 0.5]}
+for _i, _k in enumerate(ORDER):
+    if _k in PLACED:
+        STAGES[_i + 1]["shift"] = list(PLACED[_k])
+
 def look(name, mesh, material, position=(0, 0, 0), scale=(1, 1, 1), tiling=None):
     components = [
         {"type": "MeshFilter", "Mesh": {"asset": "builtin:" + mesh}},
