@@ -7,7 +7,7 @@ namespace Quorvel {
 eng::Vector2Int ScreenUtil::Size() {
   if (!InitSize) {
     InitSize = true;
-    _Size = {eng::Screen::width(), eng::Screen::height()};
+    _Size = eng::Vector2Int{eng::Screen::width(), eng::Screen::height()};
   }
   return _Size;
 }

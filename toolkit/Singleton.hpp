@@ -6,6 +6,7 @@
 #include "engine/core/Assets.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneQueries.hpp"
+#include "engine/core/Services.hpp"
 
 namespace Quorvel {
 
@@ -13,6 +14,13 @@ namespace detail {
 // Written after the type's full name when no scene object carries the component.
 inline constexpr const char* kNoSingletonObject =
     "このコンポーネントがアタッチされたシーンオブジェクトが見つかりません。";
+
+// The registered instance of a singleton type, owned by the running engine: a new engine starts
+// with none, whatever the one before it registered.
+template <typename T>
+struct SingletonSlot {
+  eng::Ref<T> instance;
+};
 } // namespace detail
 
 // Base of a component of which the loaded scenes hold exactly one. `T` is the component class
@@ -23,10 +31,11 @@ public:
   // The registered instance; found in the loaded scenes when none is registered yet. Absent (and
   // an error line logged) when no active component of the type is loaded.
   static eng::Ref<T> Instance() {
-    if (instance.isAlive()) return instance;
-    instance = eng::FindObjectOfType<T>();
-    if (!instance.isAlive()) eng::Log::Error(eng::detail::TypeNameOf(typeid(T)) + " " + detail::kNoSingletonObject);
-    return instance;
+    eng::Ref<T>& slot = instance.get();
+    if (slot.isAlive()) return slot;
+    slot = eng::FindObjectOfType<T>();
+    if (!slot.isAlive()) eng::Log::Error(eng::detail::TypeNameOf(typeid(T)) + " " + detail::kNoSingletonObject);
+    return slot;
   }
 
 protected:
@@ -37,7 +46,7 @@ protected:
   }
 
   bool CheckInstance() {
-    if (!instance.isAlive()) {
+    if (!instance.get().isAlive()) {
       instance = eng::Ref<T>(static_cast<T*>(this));
       return true;
     }
@@ -46,10 +55,10 @@ protected:
     return false;
   }
 
-  bool isRegisteredInstance() const { return instance.isAlive() && instance.Is(this); }
+  bool isRegisteredInstance() const { return instance.get().isAlive() && instance.get().Is(this); }
 
 private:
-  static inline eng::Ref<T> instance;
+  static constexpr eng::EngineField<&detail::SingletonSlot<T>::instance> instance{};
 };
 
 // Base of the data-object singletons.
@@ -64,15 +73,16 @@ class Singleton : public SingletonBase {
 public:
   // The one instance: found among the loaded data objects, or created, then initialised.
   static eng::Ref<T> Instance() {
-    if (_instance.isAlive()) return _instance;
-    _instance = eng::DataObject::Find<T>();
-    if (!_instance.isAlive()) _instance = eng::DataObject::Create<T>();
-    _instance->Initialize();
-    return _instance;
+    eng::Ref<T>& slot = _instance.get();
+    if (slot.isAlive()) return slot;
+    slot = eng::DataObject::Find<T>();
+    if (!slot.isAlive()) slot = eng::DataObject::Create<T>();
+    slot->Initialize();
+    return slot;
   }
 
 protected:
-  static inline eng::Ref<T> _instance;
+  static constexpr eng::EngineField<&detail::SingletonSlot<T>::instance> _instance{};
 };
 
 } // namespace Quorvel

@@ -15,12 +15,12 @@ namespace eng {
 namespace {
 Engine* g_engine = nullptr;
 
-// Hooks belong to the process (they are added as part of registering a module's types); whether
-// they ran belongs to each engine.
-std::vector<std::function<void()>>& StartupHooks() {
-  static auto* h = new std::vector<std::function<void()>>();
-  return *h;
-}
+// Hooks are added as part of registering a module's types and, like the types, a new engine
+// starts with the process's; whether they ran belongs to each engine.
+struct StartupHookList {
+  std::vector<std::function<void()>> hooks;
+};
+std::vector<std::function<void()>>& StartupHooks() { return InheritedService<StartupHookList>().hooks; }
 struct StartupState {
   bool ran = false;
 };

@@ -101,7 +101,8 @@ public:
   }
 
   // Start-up hooks run once per engine, after the engine is up and before the first scene loads.
-  // Hooks are added for the whole process (like component types), usually before any engine.
+  // Hooks are added like component types: before any engine for the whole program (each engine
+  // starts with them), or while an engine runs for that engine only.
   static void AddStartupHook(std::function<void()> hook);
   void RunStartupHooks(); // once per engine; later calls do nothing
 

@@ -51,27 +51,21 @@ std::string FormatList(std::string_view format, const std::vector<std::string>& 
 } // namespace text
 
 namespace {
+// An engine's log starts with the process's console settings and no sinks of its own.
 struct LogState {
   std::map<int, LogSink> sinks;
   bool console = true;
   bool consoleDebug = false;
+  void InheritFrom(const LogState& process) {
+    console = process.console;
+    consoleDebug = process.consoleDebug;
+  }
 };
-// An engine's log starts with the process's console settings and no sinks of its own; sink
-// ids are numbered across the process, so that entries reach the sinks in the order they were
-// added whichever set holds them.
+// Sink ids are numbered across the process, so that entries reach the sinks in the order they
+// were added whichever set holds them.
 int g_nextSinkId = 1;
 
-LogState& State() {
-  ServiceSet& set = ServiceSet::Current();
-  if (LogState* s = set.Find<LogState>()) return *s;
-  LogState& s = set.Get<LogState>();
-  if (&set != &ServiceSet::Process()) {
-    const LogState& p = ServiceSet::Process().Get<LogState>();
-    s.console = p.console;
-    s.consoleDebug = p.consoleDebug;
-  }
-  return s;
-}
+LogState& State() { return InheritedService<LogState>(); }
 
 void Emit(LogLevel level, std::string_view channel, std::string_view message) {
   LogState& s = State();

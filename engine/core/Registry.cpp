@@ -18,26 +18,18 @@ struct EnumTable {
 // An engine starts with the enumeration names and types the program registered before it (in
 // the process's set); what it registers while it runs stays its own.
 std::map<std::type_index, std::vector<std::pair<std::string, int>>>& EnumNames::Table() {
-  ServiceSet& set = ServiceSet::Current();
-  if (EnumTable* t = set.Find<EnumTable>()) return t->names;
-  EnumTable& t = set.Get<EnumTable>();
-  if (&set != &ServiceSet::Process()) t.names = ServiceSet::Process().Get<EnumTable>().names;
-  return t.names;
+  return InheritedService<EnumTable>().names;
 }
 
-TypeRegistry& TypeRegistry::Get() {
-  ServiceSet& set = ServiceSet::Current();
-  if (TypeRegistry* r = set.Find<TypeRegistry>()) return *r;
-  TypeRegistry& r = set.Get<TypeRegistry>();
-  if (&set != &ServiceSet::Process()) {
-    for (auto& info : ServiceSet::Process().Get<TypeRegistry>().types_) {
-      auto copy = std::make_unique<TypeInfo>(*info);
-      r.byName_[copy->name] = copy.get();
-      r.byType_[copy->type] = copy.get();
-      r.types_.push_back(std::move(copy));
-    }
+TypeRegistry& TypeRegistry::Get() { return InheritedService<TypeRegistry>(); }
+
+void TypeRegistry::InheritFrom(const TypeRegistry& process) {
+  for (const auto& info : process.types_) {
+    auto copy = std::make_unique<TypeInfo>(*info);
+    byName_[copy->name] = copy.get();
+    byType_[copy->type] = copy.get();
+    types_.push_back(std::move(copy));
   }
-  return r;
 }
 
 TypeInfo& TypeRegistry::Insert(const std::string& name, const std::type_info& t) {

@@ -302,6 +302,8 @@ public:
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(const std::type_info& t) const;
   const TypeInfo* FindFor(const Component& c) const;
+  // A new engine's registry starts with copies of the process's types (InheritedService).
+  void InheritFrom(const TypeRegistry& process);
 
 private:
   TypeInfo& Insert(const std::string& name, const std::type_info& t);

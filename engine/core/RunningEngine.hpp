@@ -19,7 +19,7 @@ void VisitRunningEngineComponents(const std::function<bool(Component&)>& fn);
 bool RunningEngineTakesCalls();
 // Engine::ScheduleCall on the running engine (raises InvalidOperationError when none runs).
 void ScheduleOnRunningEngine(std::function<void()> fn, int frames = 0);
-// Engine::AddStartupHook: for the whole process, run once per engine before its first scene loads.
+// Engine::AddStartupHook: run once per engine before its first scene loads.
 void AddEngineStartupHook(std::function<void()> hook);
 
 } // namespace eng

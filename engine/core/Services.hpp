@@ -13,6 +13,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -73,15 +74,44 @@ T* FindEngineService() {
   return ServiceSet::engineRunning() ? ServiceSet::Current().Find<T>() : nullptr;
 }
 
-// Like CurrentService, but an engine's service starts as a copy of the process's: for what a
-// program sets up before it makes its engine (the screen of the device, the SDKs in use).
+// Like CurrentService, but an engine's service starts from the process's: for what a program sets
+// up before it makes its engine (component types, enumeration names, start-up hooks, the screen of
+// the device, the SDKs in use, the console settings of the log). This is the one way a new engine
+// takes anything from the process. The start is a copy, or `fresh.InheritFrom(process)` where the
+// service defines it (a partial or deep copy); what the engine changes later stays its own.
 template <typename T>
 T& InheritedService() {
   ServiceSet& set = ServiceSet::Current();
   if (T* t = set.Find<T>()) return *t;
   T& t = set.Get<T>();
-  if (&set != &ServiceSet::Process()) t = ServiceSet::Process().Get<T>();
+  if (&set != &ServiceSet::Process()) {
+    const T& process = ServiceSet::Process().Get<T>();
+    if constexpr (requires { t.InheritFrom(process); })
+      t.InheritFrom(process);
+    else
+      t = process;
+  }
   return t;
 }
+
+// A static data member whose value the current engine owns: it reads and assigns like a plain
+// static field, but every engine (and the process, with none running) holds a value of its own,
+// made from the state's defaults on first use and destroyed with its engine. `Member` points into
+// a default-constructible state struct; the field object itself holds nothing.
+template <auto Member>
+class EngineField;
+template <typename S, typename T, T S::*Member>
+class EngineField<Member> {
+public:
+  constexpr EngineField() = default;
+  T& get() const { return CurrentService<S>().*Member; }
+  operator T&() const { return get(); } // NOLINT(google-explicit-constructor): reads like the field
+  T* operator->() const { return &get(); }
+  template <typename U>
+  const EngineField& operator=(U&& value) const {
+    get() = std::forward<U>(value);
+    return *this;
+  }
+};
 
 } // namespace eng

@@ -10,22 +10,13 @@ using Quorvel::VibratePlatform;
 
 namespace {
 
-class VibrateTest : public JavaFixture {
-protected:
-  void SetUp() override {
-    JavaFixture::SetUp();
-    VibratePlatform::Reset();
-    VibratePlatform::DurationMilliSecond_Android = 10;
-    VibratePlatform::Amplitude_Android = 255;
-    VibrateManager::SetMute(false);
-  }
-};
+using VibrateTest = JavaFixture;
 
 TEST_F(VibrateTest, FirstPulseReadsTheDeviceOnceThenUsesTheOneShotEffect) {
   SetSdk(30);
   VibratePlatform::PlayOneShot();
   VibratePlatform::PlayOneShot();
-  EXPECT_EQ(VibratePlatform::android_version, 30);
+  EXPECT_EQ(VibratePlatform::android_version.get(), 30);
   EXPECT_EQ(log->infoLines(), (std::vector<std::string>{"AndroidVersion:30", "AndroidVersion:30"}));
   EXPECT_EQ(Calls(), "Context.getSystemService(String vibrator)\n"
                      "VibrationEffect.createOneShot(long 10, int 255)\n"

@@ -159,7 +159,6 @@ TEST_P(SpriteFit, ScalesFromSpriteCameraAndAspect) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("size: (10, 5)"), std::string::npos) << lines[0];
   EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\n'), 3);
-  ScreenUtil::InitSize = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteFit,

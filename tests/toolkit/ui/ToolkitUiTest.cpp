@@ -41,7 +41,6 @@ protected:
     LoadScene("empty", R"({"objects": []})"); // objects made in code join this active scene
     RegisterInputTypes();
     toolkit_module::RegisterTypes();
-    ScreenUtil::InitSize = false;
     // The phone of the examples: 1000 x 2000 pixels, 50 px gesture bar, 75 px notch.
     Screen::SetSize(1000, 2000);
     Screen::SetSafeArea({0, 50, 1000, 1875});
