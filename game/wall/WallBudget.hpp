@@ -1,18 +1,13 @@
 #pragma once
-// A stage's wall budget: the longest wall (in world units along the stroke) the stage allows,
-// and the meter that shows what is left while drawing. A stage without a WallBudget has no
+// A stage's wall budget: the longest wall (in world units along the stroke) the stage allows
+// (the meter that shows what is left is WallBudgetMeter). A stage without a WallBudget has no
 // limit. At the budget the stroke is full: no further point is taken until the finger lifts,
 // and the lift ends the drawing as usual.
-#include <string>
 #include <vector>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/spline/Spline.hpp"
-#include "engine/ui/RectTransform.hpp"
-#include "engine/ui/Text.hpp"
-
-class WallManager;
 
 class WallBudget : public eng::Component {
 public:
@@ -39,21 +34,4 @@ protected:
 private:
   float used_ = 0;
   bool full_ = false;
-};
-
-// On the user interface: while the stage has a budget, shows `Bar` with `Fill` stretched to the
-// share that is left and `Label` saying how much; hides `Bar` otherwise.
-class WallBudgetMeter : public eng::Component {
-public:
-  eng::Ref<eng::GameObject> Bar;
-  eng::Ref<eng::RectTransform> Fill;
-  eng::Ref<eng::Text> Label;
-
-  static std::string LabelFor(float left); // "Wall 7.5"
-
-protected:
-  void OnFrame() override;
-
-private:
-  eng::Ref<WallManager> walls_; // found once: the wall manager outlives the stages
 };

@@ -5,6 +5,7 @@
 #include "game/wall/MeshBenderCustom.hpp"
 #include "game/wall/MouseCheck.hpp"
 #include "game/wall/WallBudget.hpp"
+#include "game/wall/WallBudgetMeter.hpp"
 #include "game/wall/WallManager.hpp"
 #include "game/wall/WallMesh.hpp"
 #include "game/wall/Water.hpp"

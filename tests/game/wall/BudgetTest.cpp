@@ -7,6 +7,7 @@
 #include "engine/input/EventSystem.hpp"
 #include "engine/ui/UiTypes.hpp"
 #include "game/wall/WallBudget.hpp"
+#include "game/wall/WallBudgetMeter.hpp"
 #include "game/wall/WallManager.hpp"
 #include "tests/game/wall/WallTestSupport.hpp"
 
