@@ -231,76 +231,100 @@ void MeshBenderCustom::Bend(std::vector<Vector3>& positions, std::vector<Vector3
   BendAll(positions, normals);
 }
 
-void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vector3>& normals, int64_t firstTile) {
-  const Prepared& p = Prepare();
-  const size_t n = p.xIndex.size();
-  const float minX = source.minX(), len = source.length();
-  // Keys of a tile lie close together and mostly in order: the cursors walk from one to the next.
-  // Each is made at its first sample, as the spline or curve is first read.
-  std::optional<SplineCursor> onSpline;
-  std::optional<CurveCursor> onCurve;
-  auto sampleSpline = [&](float d) {
-    if (!onSpline) onSpline.emplace(*spline);
-    return onSpline->At(d);
-  };
-  // A distance past the curve's end through rounding takes the end, so every vertex gets a sample.
-  auto sampleCurve = [&](float d) {
-    if (!onCurve) onCurve.emplace(*curve);
-    return onCurve->At(std::min(d, curve->length()));
-  };
-  auto rateOf = [&](float x) { return len != 0 ? std::fabs(x - minX) / len : 0.0f; };
-  // A stretched distance beyond the spline's end (rounding) takes the end, with a note in the log.
-  auto clampLogged = [&](float s) {
-    const float length = spline->length();
+// Where the bend reads the spline or the curve, by distance along the interval. Keys of a tile lie
+// close together and mostly in order: the cursors walk from one to the next. Each is made at its
+// first sample, as the spline or curve is first read.
+class MeshBenderCustom::Sampler {
+public:
+  explicit Sampler(const MeshBenderCustom& bender) : b_(bender) {}
+
+  // `d` past the interval's start. Past the spline's end a loop goes round again and an open
+  // spline holds at its end; a distance past the curve's end (rounding) takes the end.
+  CurveSample Along(float d) {
+    if (!b_.useSpline) return OnCurve(d);
+    float s = b_.intervalStart + d;
+    const float length = b_.spline->length();
     if (s > length) {
-      Log::Info(text::Format("dist {0} spline length {1} start {2}", s, length, intervalStart));
-      s = length;
-    }
-    return s;
-  };
-  // Past the end: a loop goes round again; an open spline holds at its end.
-  auto wrapOrClamp = [&](float s) {
-    const float length = spline->length();
-    if (s > length) {
-      if (spline->isLoop() && length > 0)
+      if (b_.spline->isLoop() && length > 0)
         while (s > length) s -= length;
       else
         s = length;
     }
-    return s;
-  };
+    return OnSpline(s);
+  }
 
-  if (mode == FillingMode::Once) {
-    positions.resize(n);
-    normals.resize(n);
-    BendTile(
-        p,
-        [&](float x) {
-          const float d = x - minX;
-          return useSpline ? sampleSpline(wrapOrClamp(intervalStart + d)) : sampleCurve(d);
-        },
-        positions.data(), normals.data());
+  // The share `rate` of the way from `start` (a distance on the spline or the curve) to the
+  // interval's end. A stretched distance beyond the spline's end (rounding) takes the end, with a
+  // note in the log.
+  CurveSample Stretched(float start, float rate) {
+    if (!b_.useSpline) return OnCurve(start + rate * (b_.curve->length() - start));
+    const float e = b_.SplineEnd();
+    float s = start + rate * (e - start);
+    const float length = b_.spline->length();
+    if (s > length) {
+      Log::Info(text::Format("dist {0} spline length {1} start {2}", s, length, b_.intervalStart));
+      s = length;
+    }
+    return OnSpline(s);
+  }
+
+private:
+  CurveSample OnSpline(float s) {
+    if (!spline_) spline_.emplace(*b_.spline);
+    return spline_->At(s);
+  }
+  CurveSample OnCurve(float d) {
+    if (!curve_) curve_.emplace(*b_.curve);
+    return curve_->At(std::min(d, b_.curve->length()));
+  }
+
+  const MeshBenderCustom& b_;
+  std::optional<SplineCursor> spline_;
+  std::optional<CurveCursor> curve_;
+};
+
+void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vector3>& normals, int64_t firstTile) {
+  const Prepared& p = Prepare();
+  Sampler at(*this);
+  switch (mode) {
+  case FillingMode::Once:
+    BendOnce(p, at, positions, normals);
+    return;
+  case FillingMode::StretchToInterval:
+    BendStretched(p, at, positions, normals);
+    return;
+  case FillingMode::Repeat:
+    BendRepeat(p, at, positions, normals, firstTile);
     return;
   }
-  if (mode == FillingMode::StretchToInterval) {
-    positions.resize(n);
-    normals.resize(n);
-    BendTile(
-        p,
-        [&](float x) {
-          const float rate = rateOf(x);
-          if (!useSpline) return sampleCurve(rate * curve->length());
-          const float e = SplineEnd();
-          return sampleSpline(clampLogged(intervalStart + rate * (e - intervalStart)));
-        },
-        positions.data(), normals.data());
-    return;
-  }
-  if (mode != FillingMode::Repeat) {
-    positions.clear();
-    normals.clear();
-    return;
-  }
+  positions.clear();
+  normals.clear();
+}
+
+// The share of the source's length `len` at which x lies, from its smallest x.
+float MeshBenderCustom::RateOf(float x, float minX, float len) { return len != 0 ? std::fabs(x - minX) / len : 0.0f; }
+
+void MeshBenderCustom::BendOnce(const Prepared& p, Sampler& at, std::vector<Vector3>& positions,
+                                std::vector<Vector3>& normals) {
+  const float minX = source.minX();
+  positions.resize(p.xIndex.size());
+  normals.resize(p.xIndex.size());
+  BendTile(p, [&](float x) { return at.Along(x - minX); }, positions.data(), normals.data());
+}
+
+void MeshBenderCustom::BendStretched(const Prepared& p, Sampler& at, std::vector<Vector3>& positions,
+                                     std::vector<Vector3>& normals) {
+  const float minX = source.minX(), len = source.length();
+  const float start = useSpline ? intervalStart : 0.0f;
+  positions.resize(p.xIndex.size());
+  normals.resize(p.xIndex.size());
+  BendTile(p, [&](float x) { return at.Stretched(start, RateOf(x, minX, len)); }, positions.data(), normals.data());
+}
+
+void MeshBenderCustom::BendRepeat(const Prepared& p, Sampler& at, std::vector<Vector3>& positions,
+                                  std::vector<Vector3>& normals, int64_t firstTile) {
+  const size_t n = p.xIndex.size();
+  const float minX = source.minX(), len = source.length();
   int64_t tiles = 0, whole = 0;
   const float interval = useSpline ? SplineEnd() - intervalStart : curve->length();
   if (len == 0) {
@@ -321,29 +345,16 @@ void MeshBenderCustom::BendAll(std::vector<Vector3>& positions, std::vector<Vect
   // next one starts (the same sums, tile by tile).
   firstTile = std::min(firstTile, whole);
   float offset = firstTile > 0 ? filled_.offsets[static_cast<size_t>(firstTile - 1)] + len : 0.0f;
+  // The remainder after the whole tiles is one copy squeezed into what is left.
+  const float rest = (useSpline ? intervalStart : 0.0f) + static_cast<float>(whole) * len;
   for (int64_t i = firstTile; i < tiles; ++i) {
     Vector3* pos = positions.data() + static_cast<size_t>(i) * n;
     Vector3* nrm = normals.data() + static_cast<size_t>(i) * n;
     if (i < whole) {
-      BendTile(
-          p,
-          [&](float x) {
-            const float d = offset + (x - minX);
-            return useSpline ? sampleSpline(wrapOrClamp(intervalStart + d)) : sampleCurve(d);
-          },
-          pos, nrm);
+      BendTile(p, [&](float x) { return at.Along(offset + (x - minX)); }, pos, nrm);
       offset += len;
     } else {
-      const float start = (useSpline ? intervalStart : 0.0f) + static_cast<float>(whole) * len;
-      BendTile(
-          p,
-          [&](float x) {
-            const float rate = rateOf(x);
-            if (!useSpline) return sampleCurve(start + rate * (curve->length() - start));
-            const float e = SplineEnd();
-            return sampleSpline(clampLogged(start + rate * (e - start)));
-          },
-          pos, nrm);
+      BendTile(p, [&](float x) { return at.Stretched(rest, RateOf(x, minX, len)); }, pos, nrm);
     }
   }
 }

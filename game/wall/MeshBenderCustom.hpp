@@ -88,8 +88,20 @@ private:
   // Samples for every distinct x of one tile into sampleCache, then the tile's vertices.
   template <typename KeyToSample>
   void BendTile(const Prepared& p, KeyToSample&& sampleAt, eng::Vector3* pos, eng::Vector3* nrm);
-  // From tile `firstTile` of Repeat on (the vertices before it are left as they are).
+  class Sampler;
+  // The bend of the current fill mode; for Repeat from tile `firstTile` on (the vertices before it
+  // are left as they are).
   void BendAll(std::vector<eng::Vector3>& positions, std::vector<eng::Vector3>& normals, int64_t firstTile = 0);
+  // One copy at its own length from the interval's start.
+  void BendOnce(const Prepared& p, Sampler& at, std::vector<eng::Vector3>& positions,
+                std::vector<eng::Vector3>& normals);
+  // One copy stretched or squeezed over the whole interval.
+  void BendStretched(const Prepared& p, Sampler& at, std::vector<eng::Vector3>& positions,
+                     std::vector<eng::Vector3>& normals);
+  // Whole copies end to end from `firstTile`, then one squeezed copy in the remainder.
+  void BendRepeat(const Prepared& p, Sampler& at, std::vector<eng::Vector3>& positions,
+                  std::vector<eng::Vector3>& normals, int64_t firstTile);
+  static float RateOf(float x, float minX, float len);
   void Rewrite(const std::vector<int>& triangles, const std::vector<eng::Vector2>* uvs);
   // The whole tiles of the last Repeat fill that the next one would bend the same.
   int64_t KeptTiles(int64_t whole) const;
