@@ -3,7 +3,7 @@
 set(QUORVEL_WEB_TEST_DIRS
   engine/anim engine/core engine/input engine/mesh engine/navigation engine/physics engine/platform
   engine/spline engine/ui
-  game/autotiling game/finish game/flow game/replay game/stageobjects game/stages game/wall
+  game game/wall
 )
 find_program(QUORVEL_NODE NAMES node nodejs REQUIRED)
 

@@ -47,7 +47,7 @@ def check(probe, n):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("-j", type=int, default=4)
-    ap.add_argument("--probe", default=os.path.join(ROOT, "build/test/tests/game/stages/stage_probe"))
+    ap.add_argument("--probe", default=os.path.join(ROOT, "build/test/tests/game/stage_probe"))
     ap.add_argument("stages", nargs="*", type=int)
     a = ap.parse_args()
     todo = a.stages or stages()

@@ -6,7 +6,7 @@
 // With PROBE_TRACE set it also prints each walker's position and planned velocity twice a second.
 //
 // This is a search aid, not the proof: the solution a stage ships with is checked by the real
-// game flow (the autoplay and tests/game/stages).
+// game flow (the autoplay and tests/game/StagesTest.cpp).
 //
 // Usage: kUsage below (`stage_probe --help`). Exit status 0 won, 1 lost or undecided, 2 bad input
 // (said on the standard error).

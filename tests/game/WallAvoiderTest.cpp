@@ -8,7 +8,7 @@
 #include "engine/mesh/MeshComponents.hpp"
 #include "game/BreakableObject.hpp"
 #include "game/MoveObject.hpp"
-#include "tests/game/stageobjects/StagePlay.hpp"
+#include "tests/game/StagePlay.hpp"
 
 using namespace eng;
 

@@ -9,7 +9,7 @@
 #include "game/StrokeGuard.hpp"
 #include "game/wall/MouseCheck.hpp"
 #include "game/wall/WallManager.hpp"
-#include "tests/game/finish/FinishSupport.hpp"
+#include "tests/game/FinishSupport.hpp"
 
 using namespace eng;
 

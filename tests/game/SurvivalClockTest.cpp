@@ -7,7 +7,7 @@
 
 #include "game/BreakableObject.hpp"
 #include "game/MoveObject.hpp"
-#include "tests/game/stageobjects/StagePlay.hpp"
+#include "tests/game/StagePlay.hpp"
 
 using namespace eng;
 

@@ -1,4 +1,4 @@
-#include "tests/game/finish/FinishSupport.hpp"
+#include "tests/game/FinishSupport.hpp"
 
 #include "app/Autoplay.hpp"
 #include "app/Runner.hpp"

@@ -26,7 +26,7 @@
 #include "game/StageResult.hpp"
 #include "game/StageSelect.hpp"
 #include "game/Stars.hpp"
-#include "tests/game/finish/FinishSupport.hpp"
+#include "tests/game/FinishSupport.hpp"
 #include "toolkit/RoundRect.hpp"
 #include "app/WindowRun.hpp"
 #include "game/ClearOfBoard.hpp"

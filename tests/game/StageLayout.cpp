@@ -1,4 +1,4 @@
-#include "tests/game/stages/StageLayout.hpp"
+#include "tests/game/StageLayout.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -23,7 +23,7 @@
 #include "game/StageList.hpp"
 #include "game/StageResult.hpp"
 #include "game/StageSelect.hpp"
-#include "tests/game/finish/FinishSupport.hpp"
+#include "tests/game/FinishSupport.hpp"
 
 using namespace eng;
 

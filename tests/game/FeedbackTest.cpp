@@ -30,7 +30,7 @@
 #include "game/UiBuild.hpp"
 #include "game/wall/WallBudget.hpp"
 #include "game/wall/WallManager.hpp"
-#include "tests/game/finish/FinishSupport.hpp"
+#include "tests/game/FinishSupport.hpp"
 
 using namespace eng;
 

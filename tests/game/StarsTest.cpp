@@ -18,7 +18,7 @@
 #include "engine/input/EventSystem.hpp"
 #include "game/Progress.hpp"
 #include "game/StageSelect.hpp"
-#include "tests/game/finish/FinishSupport.hpp"
+#include "tests/game/FinishSupport.hpp"
 
 using namespace eng;
 

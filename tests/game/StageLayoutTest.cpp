@@ -1,6 +1,6 @@
 // The layout rules, over every stage of the build list (generated or written by hand), and the
 // faults they catch.
-#include "tests/game/stages/StageLayout.hpp"
+#include "tests/game/StageLayout.hpp"
 
 #include <gtest/gtest.h>
 
