@@ -1,32 +1,19 @@
 // Safe-area fitting of user-interface elements.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/core/Registry.hpp"
 #include "engine/core/Screen.hpp"
-#include "engine/input/Camera.hpp"
-#include "engine/input/EventSystem.hpp"
-#include "engine/render/Texture2D.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 #include "engine/ui/Layout.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "engine/ui/UiTypes.hpp"
-#include "tests/common/EngineFixture.hpp"
 #include "tests/toolkit/ToolkitUiFixture.hpp"
-#include "toolkit/ButtonMultiGraphic.hpp"
-#include "toolkit/ComponentExtension.hpp"
 #include "toolkit/RectTransformExtension.hpp"
-#include "toolkit/Register.hpp"
-#include "toolkit/RoundRect.hpp"
 #include "toolkit/SafeArea.hpp"
 #include "toolkit/ScreenUtil.hpp"
-#include "toolkit/ValueHelpers.hpp"
 
 using namespace eng;
 using namespace Quorvel;
