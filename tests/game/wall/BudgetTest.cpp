@@ -37,21 +37,13 @@ float PathLength(const std::vector<SplineNodePtr>& path) {
   return sum;
 }
 
-class BudgetTest : public wall_test::WallFixture {
+class BudgetTest : public wall_test::WallStageFixture {
 protected:
   void Open(float budget, const std::string& extra = "") {
-    AddTemplate("Wall", R"({"objects": [{"name": "Wall", "id": "w", "components": [
-      {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
-      {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})");
     std::string scene = StageWithBudget(budget);
     if (!extra.empty()) scene.insert(scene.size() - 2, ", " + extra);
-    LoadScene("stage", scene);
-    Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
-    manager = FindGameObject("WallManager")->GetComponent<WallManager>();
-    manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); });
+    OpenStage(scene);
   }
-  Ref<WallManager> manager;
-  std::vector<bool> endDraw;
 };
 
 // Strokes as the finger gives them: even steps, a wobble with uneven steps, and one with a jump.

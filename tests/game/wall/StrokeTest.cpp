@@ -29,26 +29,15 @@ const char* kStage = R"({"objects": [
   {"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"},
      "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]}
 ]})";
-const char* kWall = R"({"objects": [{"name": "Wall", "id": "w", "components": [
-  {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
-  {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})";
-
-class StrokeTest : public wall_test::WallFixture {
+class StrokeTest : public wall_test::WallStageFixture {
 protected:
   void SetUp() override {
-    WallFixture::SetUp();
-    AddTemplate("Wall", kWall);
-    LoadScene("stage", kStage);
-    Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
-    manager = FindGameObject("WallManager")->GetComponent<WallManager>();
+    WallStageFixture::SetUp();
+    OpenStage(kStage);
     spline = manager->Sprine;
-    endDraw.clear();
-    manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); });
   }
   int Walls() { return static_cast<int>(FindObjectsOfType<WallMesh>().size()); }
-  Ref<WallManager> manager;
   Ref<Spline> spline;
-  std::vector<bool> endDraw; // the flag's values as its subscriber heard them
 };
 
 } // namespace

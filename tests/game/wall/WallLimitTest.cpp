@@ -19,19 +19,12 @@ const char* kStage = R"({"objects": [
   {"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"},
      "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]}
 ]})";
-// ColliderRadius 2: a wall of L units needs 1 + floor(L / 2) capsules.
-const char* kWall = R"({"objects": [{"name": "Wall", "id": "w", "components": [
-  {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
-  {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})";
-
-class WallLimitTest : public wall_test::WallFixture {
+// The wall's ColliderRadius 2: a wall of L units needs 1 + floor(L / 2) capsules.
+class WallLimitTest : public wall_test::WallStageFixture {
 protected:
   void SetUp() override {
-    WallFixture::SetUp();
-    AddTemplate("Wall", kWall);
-    LoadScene("stage", kStage);
-    Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
-    manager = FindGameObject("WallManager")->GetComponent<WallManager>();
+    WallStageFixture::SetUp();
+    OpenStage(kStage);
   }
   size_t Capsules() { return manager->WallMesh.isAlive() ? manager->WallMesh->Colliders.size() : 0; }
   int Refusals() {
@@ -40,7 +33,6 @@ protected:
       n += line.find("where at most 4096 are laid") != std::string::npos;
     return n;
   }
-  Ref<WallManager> manager;
 };
 
 constexpr float kLongest = 2.0f * (WallMesh::kMaxColliders - 1); // 8190: exactly kMaxColliders capsules

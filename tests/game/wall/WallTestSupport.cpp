@@ -16,6 +16,18 @@ void WallFixture::SetUp() {
   RegisterWallTypes();
 }
 
+const char* const kWallTemplate = R"({"objects": [{"name": "Wall", "id": "w", "components": [
+  {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
+  {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})";
+
+void WallStageFixture::OpenStage(const std::string& scene) {
+  AddTemplate("Wall", kWallTemplate);
+  LoadScene("stage", scene);
+  Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
+  manager = FindGameObject("WallManager")->GetComponent<WallManager>();
+  manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); });
+}
+
 SplineNodePtr StraightNode(Vector3 p, float handle) {
   return std::make_shared<SplineNode>(p, p + Vector3(handle, 0, 0));
 }

@@ -13,28 +13,22 @@ using namespace eng;
 
 namespace {
 
-class WaterTest : public wall_test::WallFixture {
+class WaterTest : public wall_test::WallStageFixture {
 protected:
   // A wall manager, and a pond 4 wide (x -2..2) and 2 deep (z 4..6), plus `extra` objects.
   void Open(const std::string& extra = "") {
-    AddTemplate("Wall", R"({"objects": [{"name": "Wall", "id": "w", "components": [
-      {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshBenderCustom"},
-      {"type": "WallMesh", "MeshBender": {"ref": "w"}, "SourceMesh": {"asset": "builtin:cube"}}]}]})");
-    LoadScene("stage", R"({"objects": [
+    OpenStage(R"({"objects": [
       {"name": "Sprine", "components": [{"type": "Spline", "Nodes": [{"position": [0, 0, 20]}, {"position": [5, 0, 20]}]}]},
       {"name": "WallManager", "components": [{"type": "WallManager", "Sprine": {"ref": "Sprine"},
         "WallTemplate": {"template": "Wall"}, "MinInterval": 1}]},
       {"name": "Pond", "position": [0, 0, 5], "components": [{"type": "Water", "Size": [4, 2]}]})" +
-                           extra + "]}");
-    Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
-    manager = FindGameObject("WallManager")->GetComponent<WallManager>();
+              extra + "]}");
   }
   std::vector<Vector3> Accepted() const {
     std::vector<Vector3> out;
     for (auto& n : manager->PointerPathes) out.push_back(n->position());
     return out;
   }
-  Ref<WallManager> manager;
 };
 
 } // namespace
