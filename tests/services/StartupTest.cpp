@@ -1,4 +1,4 @@
-// The start-up hook in a fresh child process per case: the engine runs it once per process.
+// The start-up hook, each case in a fresh child process, as the program starts on a device.
 #include <gtest/gtest.h>
 
 #include <cstdio>
