@@ -32,7 +32,7 @@ sources() {
   fuzz_image_ops) echo toolkit/image/ColorUtil.cpp toolkit/image/Triangulator.cpp ;;
   fuzz_aes_decrypt) echo services/AES_Encription.cpp ;;
   fuzz_stroke) echo game/wall/MouseCheck.cpp game/wall/WallManager.cpp game/wall/WallMesh.cpp \
-    game/wall/MeshBenderCustom.cpp engine/input/EventSystem.cpp ;;
+    game/wall/MeshBenderCustom.cpp game/wall/MeshBenderCustomBend.cpp engine/input/EventSystem.cpp ;;
   *) echo "" ;;
   esac
 }
