@@ -133,11 +133,11 @@ OLD = {
     },
     11: {
         "name": "Pen on a Block", "idea": "Lean the pen on a block and save wall; the ponds part the walkers.",
-        "walkers": [{"at": [-3, 6.2], "speed": 9}, {"at": [0, 6.2], "speed": 10}, {"at": [3, 6.2], "speed": 11}],
+        "walkers": [{"at": [-2.65, 6.2], "speed": 9}, {"at": [0, 6.2], "speed": 10}, {"at": [2.65, 6.2], "speed": 11}],
         "targets": [{"at": [-5.5, 8.5]}, {"at": [5.3, 8.6]}, {"at": [0, 1]}],
         "water": [{"at": [-1.5, 5.55], "size": [1.0, 2.7]}, {"at": [1.5, 5.55], "size": [1.0, 2.7]}],
         "obstacles": [{"at": [0, 7.5], "size": [8, 1.2]}],
-        "solution": "poly -4.4,7.0 -4.4,3.4 4.4,3.4 4.4,7.0",
+        "solution": "poly -3.8,6.0 -3.8,3.4 3.8,3.4 3.8,6.4",
         "budget": 1.1,
     },
     12: {
@@ -370,7 +370,7 @@ NEW = {
                     {"at": [-3.5, 11], "speed": 10}, {"at": [3.5, 11], "speed": 12}],
         "targets": [{"at": [-3, 6], "move": [6, 0], "speed": 1.5}],
         "obstacles": [],
-        "solution": "poly -5.1,4.1 5.1,4.1 5.1,7.9 -5.1,7.9 -5.1,3.6",
+        "solution": "poly 0,4.1 5.1,4.1 5.1,7.9 -5.1,7.9 -5.1,4.1 0.3,4.1",
         "budget": 1.1,
     },
     "nook": {
@@ -473,7 +473,7 @@ NEW = {
                     {"at": [-4, 10.5], "speed": 9}, {"at": [1, 11], "speed": 11}],
         "targets": [{"at": [3.5, 1.5], "move": [-7, 0], "speed": 1.8}],
         "obstacles": [],
-        "solution": "poly -5.3,-0.4 5.3,-0.4 5.3,3.4 -5.3,3.4 -5.3,-0.9",
+        "solution": "poly 0,-0.4 5.3,-0.4 5.3,3.4 -5.3,3.4 -5.3,-0.4 0.6,-0.4",
         "budget": 1.1,
     },
 }
