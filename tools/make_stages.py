@@ -115,10 +115,10 @@ OLD = {
     9: {
         "name": "Pen by the Edge", "idea": "The board's edge holds walkers too: pen them against it, past the ponds.",
         "walkers": [{"at": [-5, 7.3], "speed": 9}, {"at": [-4.6, 4.2], "speed": 12}, {"at": [-5, 1.1], "speed": 8}],
-        "targets": [{"at": [-3.5, 11.2]}, {"at": [1, 4.2]}, {"at": [-4.5, -3.5]}],
+        "targets": [{"at": [0.5, 10.5]}, {"at": [1.5, 4.2]}, {"at": [0.5, -2]}],
         "water": [{"at": [-4.45, 2.65], "size": [3.1, 0.8]}, {"at": [-4.45, 5.75], "size": [3.1, 0.8]}],
         "obstacles": [],
-        "solution": "poly -5.8,8.8 -2.2,8.8 -2.2,-0.6 -5.8,-0.6",
+        "solution": "poly -5.2,8.8 -2.2,8.8 -2.2,-0.6 -5.8,-0.6",
         "slide": "z",
         "budget": 1.1,
     },
