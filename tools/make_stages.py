@@ -384,14 +384,16 @@ NEW = {
         "budget": 1.15,
     },
     "moat": {
-        "name": "Moat", "idea": "Walkers on an island: the ring must fit on the land.",
-        "walkers": [{"at": [-0.6, 0.6], "speed": 9}, {"at": [0.6, 0.6], "speed": 11}, {"at": [0, 1.5], "speed": 10}],
-        "targets": [{"at": [0, 9]}, {"at": [-5, -6]}, {"at": [5, -5.5]}, {"at": [-5.3, 6]}, {"at": [5.3, 7]}],
-        "water": [{"at": [0, 4.5], "size": [9, 2]}, {"at": [0, -2.5], "size": [9, 2]},
-                  {"at": [-3.5, 1], "size": [2, 5]}, {"at": [3.5, 1], "size": [2, 5]}],
+        "name": "Moat", "idea": "Walkers on an L of land round a vase: the pen must follow the land and leave the vase out.",
+        "walkers": [{"at": [2.8, -2.0], "speed": 9}, {"at": [-2.25, -2.0], "speed": 11}, {"at": [-2.25, -6.55], "speed": 10}],
+        "targets": [{"at": [2.0, -6.25]}, {"at": [5.3, 3.25]}, {"at": [-1.0, 2.5]}, {"at": [0.5, 6.5]}, {"at": [5.4, -9.4]}],
+        "water": [{"at": [0, 0.7], "size": [12, 1.9]}, {"at": [5.275, -2.0], "size": [1.45, 3.5]},
+                  {"at": [2.75, -6.025], "size": [6.5, 4.55]}, {"at": [-5.0, -4.275], "size": [2.0, 8.05]},
+                  {"at": [0, -9.15], "size": [12, 1.7]}],
         "obstacles": [],
-        "solution": "arc 0 1 1.9 90 470",
-        "budget": 1.1,
+        "solution": "poly 0.5,-0.85 3.95,-0.85 3.95,-3.15 -1.1,-3.15 -1.1,-7.7 -3.4,-7.7 -3.4,-0.85 0.8,-0.85",
+        "budget": 1.05,
+        "shift": "fixed",
     },
     "patrol": {
         "name": "Patrol Between", "idea": "A vase patrols between two groups: a ring round all of them breaks it.",
@@ -488,7 +490,6 @@ STAGES = {i + 1: (OLD if isinstance(k, int) else NEW)[k] for i, k in enumerate(O
 # written, kept so that reworking one layout does not move the others: ORDER key -> [dx, dz], in
 # place of the layout's own "shift"; drop an entry to let the chain place it again.
 PLACED = {'longpatrol': [0.0, 1.0],
-          'moat': [0.0, -3.0],
           'lategate': [-1.0, 1.5],
           'twotracks': [0.5, 1.0],
           14: [0.5, -1.0],
