@@ -115,7 +115,7 @@ OLD = {
     9: {
         "name": "Pen by the Edge", "idea": "The board's edge holds walkers too: pen them against it, past the ponds.",
         "walkers": [{"at": [-5, 7.3], "speed": 9}, {"at": [-4.6, 4.2], "speed": 12}, {"at": [-5, 1.1], "speed": 8}],
-        "targets": [{"at": [0.5, 10.5]}, {"at": [1.5, 4.2]}, {"at": [0.5, -2]}],
+        "targets": [{"at": [0.5, 10.5]}, {"at": [1.5, 4.2]}, {"at": [0.5, -2.5]}],
         "water": [{"at": [-4.45, 2.65], "size": [3.1, 0.8]}, {"at": [-4.45, 5.75], "size": [3.1, 0.8]}],
         "obstacles": [],
         "solution": "poly -5.2,8.8 -2.2,8.8 -2.2,-0.6 -5.8,-0.6",
@@ -148,17 +148,18 @@ OLD = {
         "targets": [{"at": [0.07, -5.2]}, {"at": [-3.4, 0.08]}, {"at": [2.12, -0.84]}, {"at": [-1.87, 4.24]}],
         "obstacles": [],
         "solution": "poly -3.3,-4.945 -1.92,-4.945 2.069,1.965 + arc 0.9 2.64 1.35 -30 150 + line -0.269 3.315 -3.1 -1.592",
-        "shift": "fixed",
+        "shift": [0, -3],
         "budget": 1.05,
     },
     13: {
-        "name": "Late Walkers", "idea": "Orange walkers set off late: pen them too, before they move.",
-        "walkers": [{"at": [1.6, 5], "speed": 9}, {"at": [3.2, 4.8], "speed": 11, "delay": 2},
-                    {"at": [2.5, 7.2], "speed": 10, "delay": 3.5}],
-        "targets": [{"at": [2.5, 10.5]}, {"at": [-2.5, 4.5]}, {"at": [5.6, 1.8]}, {"at": [0.5, 1.0]}],
+        "name": "Late Walkers", "idea": "A slanting row, two of them late: one long pen round all five, late ones too.",
+        "walkers": [{"at": [-3.722, 7.822], "speed": 9}, {"at": [-2.167, 6.267], "speed": 11, "delay": 2}, {"at": [-0.611, 4.711], "speed": 10}, {"at": [0.944, 3.156], "speed": 12, "delay": 3}, {"at": [2.5, 1.6], "speed": 8}],
+        "targets": [{"at": [-1.74, 9.8]}, {"at": [-4.15, 4.29]}, {"at": [1.37, 6.69]}, {"at": [-1.04, 1.18]}, {"at": [0.52, -0.38]}],
         "obstacles": [],
-        "solution": "arc 2.5 6 2.6 90 470",
-        "budget": 1.1,
+        "solution": "line 0.344 5.666 3.455 2.555 + arc 2.5 1.6 1.35 45 -135 + line 1.545 0.645 -4.677 6.867"
+                    " + arc -3.722 7.822 1.35 225 45 + line -2.767 8.777 0.415 5.595",
+        "budget": 1.05,
+        "shift": "fixed",
     },
     14: {
         "name": "Crossroads", "idea": "Four ways out, four speeds: one ring, no gaps.",
@@ -432,7 +433,7 @@ NEW = {
     },
     "lategate": {
         "name": "Late Gate", "idea": "Late walkers behind a gate: pen them where the gate lets them out.",
-        "walkers": [{"at": [-0.7, 8.6], "speed": 9, "delay": 1.5}, {"at": [0.7, 8.6], "speed": 12, "delay": 1.5},
+        "walkers": [{"at": [-0.7, 8.6], "speed": 9, "delay": 2.2}, {"at": [0.7, 8.6], "speed": 12, "delay": 2.2},
                     {"at": [0, -4], "speed": 10}, {"at": [-0.8, -5.0], "speed": 11}, {"at": [0.8, -5.0], "speed": 8}],
         "targets": [{"at": [-5, 4]}, {"at": [5, 4.5]}, {"at": [0, 1.5]}, {"at": [-5, -9]}, {"at": [5, -9]}],
         "obstacles": [{"at": [-3.5, 7], "size": [5, 1.2]}, {"at": [3.5, 7], "size": [5, 1.2]}],
@@ -491,7 +492,7 @@ STAGES = {i + 1: (OLD if isinstance(k, int) else NEW)[k] for i, k in enumerate(O
 # written, kept so that reworking one layout does not move the others: ORDER key -> [dx, dz], in
 # place of the layout's own "shift"; drop an entry to let the chain place it again.
 PLACED = {'longpatrol': [0.0, 1.0],
-          'lategate': [-1.0, 1.5],
+          'lategate': [-1.0, 2.5],
           'twotracks': [0.5, 1.0],
           14: [0.5, -1.0],
           16: [0.0, -1.0],
