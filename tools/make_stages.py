@@ -153,7 +153,7 @@ OLD = {
     },
     13: {
         "name": "Late Walkers", "idea": "A slanting row, two of them late: one long pen round all five, late ones too.",
-        "walkers": [{"at": [-3.722, 7.822], "speed": 9}, {"at": [-2.167, 6.267], "speed": 11, "delay": 2}, {"at": [-0.611, 4.711], "speed": 10}, {"at": [0.944, 3.156], "speed": 12, "delay": 3}, {"at": [2.5, 1.6], "speed": 8}],
+        "walkers": [{"at": [-3.722, 7.822], "speed": 9}, {"at": [-2.167, 6.267], "speed": 11, "delay": 2}, {"at": [-0.611, 4.711], "speed": 10}, {"at": [0.944, 3.156], "speed": 12, "delay": 3.5}, {"at": [2.5, 1.6], "speed": 8}],
         "targets": [{"at": [-1.74, 9.8]}, {"at": [-4.15, 4.29]}, {"at": [1.37, 6.69]}, {"at": [-1.04, 1.18]}, {"at": [0.52, -0.38]}],
         "obstacles": [],
         "solution": "line 0.344 5.666 3.455 2.555 + arc 2.5 1.6 1.35 45 -135 + line 1.545 0.645 -4.677 6.867"
