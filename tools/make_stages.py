@@ -244,12 +244,12 @@ OLD = {
     },
     22: {
         "name": "Two Tails", "idea": "Two walkers outside the ring: a tail for each.",
-        "walkers": [{"at": [-0.7, 1.8], "speed": 9}, {"at": [0.7, 1.8], "speed": 11}, {"at": [0, 0.6], "speed": 10},
-                    {"at": [-5, 9], "speed": 8, "plain": True}, {"at": [5, 9.5], "speed": 13, "plain": True}],
-        "targets": [{"at": [0, 7.5]}, {"at": [-3, -1.7]}, {"at": [3.9, -1.6]}],
+        "walkers": [{"at": [-1.1, 1.9], "speed": 9}, {"at": [1.1, 1.9], "speed": 11}, {"at": [0, 0.5], "speed": 10},
+                    {"at": [-5, 6.5], "speed": 8, "plain": True}, {"at": [5, 7], "speed": 13, "plain": True}],
+        "targets": [{"at": [0, 8]}, {"at": [-3, -2.4]}, {"at": [3.9, -2.3]}],
         "obstacles": [],
-        "solution": "line -2.5 10 -1.1 3.105 + arc 0 1.2 2.2 120 -300 + line 1.1 3.105 2.5 10",
-        "budget": 1.09,
+        "solution": "line -3.2 8.7 -1.35 3.738 + arc 0 1.4 2.7 120 -300 + line 1.35 3.738 3.2 9",
+        "budget": 1.05,
         "shift": "auto",
     },
     23: {
