@@ -204,7 +204,7 @@ OLD = {
     18: {
         "name": "Ring and Tail", "idea": "Pen the group, then let the wall run on to stop the one outside.",
         "walkers": [{"at": [-1.6, -3.8], "speed": 9}, {"at": [1.6, -3.8], "speed": 11}, {"at": [0, -1.4], "speed": 10},
-                    {"at": [5.2, 6.8], "speed": 8, "plain": True}],
+                    {"at": [4.9, 6.8], "speed": 8, "plain": True}],
         "targets": [{"at": [0, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
         "obstacles": [],
         "solution": "arc 0 -3 3.3 68 428 + line 1.236 0.06 2.8 6.4",
