@@ -405,7 +405,7 @@ NEW = {
         "shift": "auto",
     },
     "pondtail": {
-        "name": "Round the Pond", "idea": "The tail cannot cross the pond: take it the long way round.",
+        "name": "Round the Pond", "idea": "The tail cannot cross the pond: stop the walker once it has waded over.",
         "walkers": [{"at": [-1.6, -3.8], "speed": 9}, {"at": [1.6, -3.8], "speed": 11}, {"at": [0, -1.4], "speed": 10},
                     {"at": [-5.5, 3.2], "speed": 8, "plain": True}],
         "targets": [{"at": [1.8, 3]}, {"at": [-4.5, -6]}, {"at": [4.5, -6.5]}],
