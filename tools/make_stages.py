@@ -319,7 +319,7 @@ OLD = {
                     {"at": [0, -9.8]}, {"at": [-3.4, -2.2]}, {"at": [3.4, -2]}],
         "obstacles": [],
         "solution": "arc 0 8.2 2 270 630 + line 0 6.2 0 -3.5 + arc 0 -5.5 2 90 450",
-        "budget": 1.15,
+        "budget": 1.03,
     },
     29: {
         "name": "Four Pens", "idea": "Four pairs in four corners: plan the order of the pens.",
