@@ -501,11 +501,11 @@ PLACED = {'longpatrol': [0.0, 1.0],
           'longisle': [0.0, -3.5],
           25: [0.0, 0.5],
           23: [0.0, 2.5],
-          26: [-0.5, 0.0],
-          'gatepens': [-0.5, 0.0],
+          26: [-1.0, 2.5],
+          'gatepens': [-1.0, 2.5],
           27: [0.0, 1.0],
           28: [0.0, -0.5],
-          29: [0.0, 0.0]}
+          29: [0.0, -0.5]}
 for _i, _k in enumerate(ORDER):
     if _k in PLACED:
         STAGES[_i + 1]["shift"] = list(PLACED[_k])
