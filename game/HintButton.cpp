@@ -16,7 +16,7 @@
 using namespace eng;
 
 std::vector<Vector3> HintButton::Solution(int stage) {
-  const std::string rel = "scenes/stage" + std::to_string(stage) + ".solution.json";
+  const std::string rel = track::FileOf(track::Playing(), stage, ".solution.json");
   std::error_code ec;
   if (!std::filesystem::exists(Assets::PathOf(rel), ec)) return {};
   std::vector<Vector3> out;
