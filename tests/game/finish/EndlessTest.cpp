@@ -14,7 +14,9 @@
 #include "engine/core/Screen.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 #include "engine/ui/Text.hpp"
+#include "app/Autoplay.hpp"
 #include "game/Banner.hpp"
+#include "game/HintButton.hpp"
 #include "game/Replays.hpp"
 #include "game/StageList.hpp"
 #include "game/StageResult.hpp"
@@ -271,6 +273,43 @@ TEST_F(EndlessPlay, TodayPlaysTheStageOfTheDayFromTheSelect) {
   EXPECT_EQ(Select()->showing(), track::Id::Endless);
   EXPECT_TRUE(Select()->currentMark());
   EXPECT_EQ(TileOf(endless::StageOfToday())->state, Progress::StageState::Open);
+}
+
+class EndlessHint : public EndlessPlay {
+protected:
+  std::vector<int> Sources() override { return {3, 1}; } // pack stage 1 is a copy of stage 3
+};
+
+TEST_F(EndlessHint, LossesAndTheHintsStrokeAreThePackStagesOwn) {
+  StartGame();
+  ASSERT_TRUE(WaitStage(1));
+  Ref<HintButton> hint = FindObjectOfType<HintButton>();
+  auto lose = [&](const std::string& scene, int solutionOf) {
+    ASSERT_EQ(Play(solutionOf, true), GameManager::State::Lose);
+    Changer()->OnRestartStage();
+    ASSERT_TRUE(WaitScene(scene));
+    Settle();
+  };
+  // Two losses on hand-made stage 1 and one on pack stage 1: not stuck on either.
+  lose("stage1", 1);
+  lose("stage1", 1);
+  ASSERT_TRUE(hint->offered());
+  Changer()->OpenStage(1, track::Id::Endless);
+  ASSERT_TRUE(WaitScene("endless1"));
+  Settle();
+  EXPECT_FALSE(hint->offered()) << "the losses were on the other track's stage 1";
+  lose("endless1", 3);
+  EXPECT_FALSE(hint->offered());
+  lose("endless1", 3);
+  ASSERT_TRUE(hint->offered());
+  // The stroke shown is the pack stage's stored solution (stage 3's), not stage 1's.
+  std::vector<Vector3> want;
+  for (auto& p : app::LoadSolution(3)) want.emplace_back(p[0], p[1], p[2]);
+  EXPECT_EQ(HintButton::Solution(1), want);
+  Click(*hint->Button->gameObjectRef());
+  Click(*hint->Button->gameObjectRef());
+  ASSERT_GE(hint->pathDots(), 2);
+  EXPECT_EQ(hint->dotsShown(), hint->pathDots());
 }
 
 class NoPack : public EndlessPlay {
