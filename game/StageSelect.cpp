@@ -136,7 +136,16 @@ void StageSelect::OnLateFrame() {
   // The screen turned or was resized while open: lay the tiles out again for the new grid.
   if (!isOpen() || !Grid.isAlive()) return;
   const Rect area = Grid->rect();
-  if (std::abs(area.width - builtSize_.x) > 0.5f || std::abs(area.height - builtSize_.y) > 0.5f) Build();
+  if (rebuildAsked_ || (std::abs(area.width - builtSize_.x) <= 0.5f && std::abs(area.height - builtSize_.y) <= 0.5f))
+    return;
+  // The tiles are made again outside the frame loop's walk (they cannot go at once inside it).
+  rebuildAsked_ = true;
+  ScheduleOnRunningEngine([self = Ref<StageSelect>(this)] {
+    StageSelect* s = self.TryGet();
+    if (!s) return;
+    s->rebuildAsked_ = false;
+    if (s->isOpen()) s->Build();
+  });
 }
 
 void StageSelect::Build() {

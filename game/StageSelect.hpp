@@ -79,5 +79,6 @@ private:
   std::function<void()> onBack_;
   track::Id showing_ = track::Id::Stages;
   int page_ = 0;
+  bool rebuildAsked_ = false;
   eng::Ref<eng::Button> trackButton_, todayButton_, previousButton_, nextButton_;
 };

@@ -435,6 +435,12 @@ TEST_P(EndlessLayout, TheTrackRowFitsTheScreenBesideTheTilesOnBothTracksAndEvery
   ExpectLaidOut("the last page", 4);
   Click(Select()->previousPageButton()->gameObject());
   EXPECT_EQ(Select()->page(), 0);
+  // The screen turned while the select is open: the page and its row laid out again for it.
+  Screen::SetSize(s.height, s.width);
+  if (*s.profile) Screen::SetSafeArea(app::ProfileSafeArea(*DeviceProfiles::Find(s.profile), s.height, s.width));
+  Step(3);
+  EXPECT_EQ(log->errorLines().size(), 0u) << log->errorLines()[0];
+  ExpectLaidOut("the first page, turned", 4);
   Click(Select()->trackButton()->gameObject());
   EXPECT_EQ(Select()->showing(), track::Id::Stages);
 }
