@@ -68,13 +68,15 @@ const Pack& Shipped() {
   // Read again when the assets folder or the file changes (a test's own assets, a new pack).
   static Pack pack;
   static std::string readFrom;
+  static bool readExisting = false;
   static std::filesystem::file_time_type readAt;
   const std::string full = Assets::PathOf(kPackFile);
   std::error_code ec;
   const bool exists = std::filesystem::exists(full, ec);
-  const std::filesystem::file_time_type at = exists ? std::filesystem::last_write_time(full, ec) : readAt;
-  if (full == readFrom && at == readAt) return pack;
+  const std::filesystem::file_time_type at = exists ? std::filesystem::last_write_time(full, ec) : std::filesystem::file_time_type{};
+  if (full == readFrom && exists == readExisting && at == readAt) return pack;
   readFrom = full;
+  readExisting = exists;
   readAt = at;
   pack = Pack{};
   if (!exists) return pack;

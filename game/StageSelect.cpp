@@ -217,7 +217,10 @@ void StageSelect::Build() {
     tile.stage = stage;
     tile.track = shown;
     tile.state = shown == track::Id::Endless ? endless::StateOf(stage) : Progress::StateOf(stage);
+    // The stage of the day, while not cleared, in the Today button's colour.
+    const bool today = shown == track::Id::Endless && stage == endless::StageOfToday();
     const Color look = tile.state == Progress::StageState::Cleared ? cleared
+                       : today                                     ? Color(0.55f, 0.3f, 0.75f, 1)
                        : tile.state == Progress::StageState::Open  ? open
                                                                    : locked;
     tile.button = ui_build::RoundButton(rt, look, 26);

@@ -129,6 +129,14 @@ protected:
         600);
   }
   Ref<StageSelect> Select() { return FindObjectOfType<StageSelect>(); }
+  // Frames from asking for a stage to its being in place.
+  int FramesToOpen(int stage, track::Id t) {
+    const int loads = Changer()->loadCount();
+    Changer()->OpenStage(stage, t);
+    int frames = 0;
+    for (; Changer()->loadCount() == loads && frames < 600; ++frames) Step(1);
+    return frames;
+  }
   GameObject& NextButton() { return FindObjectOfType<ShowNextStage>()->ButtonNextStage->gameObject(); }
   const StageSelect::Tile* TileOf(int stage) {
     for (const auto& t : Select()->tiles())
@@ -236,7 +244,10 @@ TEST_F(EndlessPlay, TheTracksProgressIsKeptAcrossARestartBesideAnOldProgressFile
       EXPECT_FALSE(Changer()->isLoading()) << n << " is locked";
       EXPECT_EQ(Changer()->track(), track::Id::Stages);
     }
-  Select()->Choose(1, track::Id::Endless);
+  // The first pack stage opened is in place as soon as a hand-made one: a shipped file, loaded
+  // like one.
+  const int hand = FramesToOpen(2, track::Id::Stages);
+  EXPECT_EQ(FramesToOpen(1, track::Id::Endless), hand);
   ASSERT_TRUE(WaitScene("endless1"));
   ASSERT_EQ(Play(1), GameManager::State::Win);
   Step(1);
