@@ -80,9 +80,12 @@ void StageChanger::OpenStage(int stageNo, track::Id track) {
   LoadStage(StageNo);
 }
 
-void StageChanger::SetStartStage(int stageNo) {
+void StageChanger::SetStartStage(int stageNo) { SetStartStage(stageNo, track::Id::Stages); }
+
+void StageChanger::SetStartStage(int stageNo, track::Id track) {
   if (started_ || LoadedStage.isValid()) return;
   StageNo = stageNo;
+  track_ = track;
 }
 
 void StageChanger::OnNextStage() {
@@ -154,4 +157,5 @@ Task<> StageChanger::LoadStageSequence(int stageNo, track::Id track) {
   GameManager::Instance()->InitialStage();
   ++loadCount_;
   Log::Info("Loaded stage");
+  if (track == track::Id::Endless) Log::InfoFormat("Endless: {0} of the pack", newSceneName);
 }

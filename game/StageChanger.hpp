@@ -26,6 +26,8 @@ public:
   // Before the start step only: the stage that the start step loads (a continued game). Ignored
   // once started, or when a stage scene already loaded was taken over at creation.
   void SetStartStage(int stageNo);
+  // The same for a stage of the given track (the window run's --endless N).
+  void SetStartStage(int stageNo, track::Id track);
   // Grows by one each time a loading sequence has put a stage in place.
   int loadCount() const { return loadCount_; }
 
