@@ -2,7 +2,6 @@
 // The game's two tracks of stages: the hand-made stages of the build list ("stage1", files in
 // assets/scenes/) and the Endless pack ("endless1", files in assets/endless/). A stage is a track
 // and a number; its scene and its info and solution files follow from them.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,14 +16,6 @@ std::string SceneName(Id t, int stage);
 // The stage's file below the assets folder: "scenes/stage3.info.json" for (Stages, 3,
 // ".info.json"), "endless/endless3.solution.json" for (Endless, 3, ".solution.json").
 std::string FileOf(Id t, int stage, std::string_view ending);
-
-struct Stage {
-  Id track = Id::Stages;
-  int number = 0;
-};
-// The track and number of a scene named "stageN" or "endlessN" (N decimal, from 1, no leading
-// zeros); none for any other name.
-std::optional<Stage> Parse(std::string_view sceneName);
 
 // The track of the stage being played: the stage changer's; Stages when there is none.
 Id Playing();
