@@ -9,6 +9,7 @@
 
 #include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
+#include "game/Endless.hpp"
 #include "engine/core/FloatChars.hpp"
 #include "engine/ui/DeviceProfiles.hpp"
 
@@ -57,6 +58,7 @@ struct Arg {
 struct Collected {
   RunOptions o;
   std::optional<std::string> stage; // checked against the build list once the run is known
+  std::optional<std::string> endless; // checked against the Endless pack once the run is known
   uint32_t seed = 12345;
 };
 
@@ -99,6 +101,8 @@ const std::vector<Row>& Rows() {
       {"--stage", "N", std::nullopt, {M::Autoplay, M::Window, M::Rate, M::Gallery},
        "stage N of the build list only (--window: start at stage N)",
        [](Collected& c, const Arg& a) { c.stage = a.value; }},
+      {"--endless", "N", std::nullopt, {M::Window}, "start at stage N of the Endless pack (assets/endless)",
+       [](Collected& c, const Arg& a) { c.endless = a.value; }},
       {"--tap", "", std::nullopt, {M::Autoplay}, "a tap (no wall) instead of the solution: every stage is lost",
        [](Collected& c, const Arg&) { c.o.autoplay.tap = true; }},
       {"--screenshots", "DIR", std::nullopt, {M::Autoplay}, "a PNG of each stage's last frame",
@@ -266,6 +270,19 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
       throw UsageError("--stage: expected a stage of the build list (" + eng::Assets::PathOf("project.json") +
                        "): " + StageList(stages) + ", got '" + v + "'");
     o.autoplay.onlyStage = o.window.stage = o.rate.onlyStage = o.gallery.onlyStage = stage;
+  }
+  if (c.endless) {
+    if (c.stage) throw UsageError("--endless: not with --stage (the window starts at one stage)");
+    if (std::string problem = AssetsFolderProblem(); !problem.empty()) throw std::runtime_error(problem);
+    const int count = endless::Count();
+    int stage = 0;
+    const std::string& v = *c.endless;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), stage);
+    if (count == 0) throw UsageError("--endless: there is no Endless pack (" + eng::Assets::PathOf(endless::kPackFile) + ")");
+    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || stage < 1 || stage > count)
+      throw UsageError("--endless: expected a stage of the Endless pack (" + eng::Assets::PathOf(endless::kPackFile) +
+                       "): 1 to " + std::to_string(count) + ", got '" + v + "'");
+    o.window.endlessStage = stage;
   }
   if (!o.window.screenshot.empty() && o.window.frames == 0)
     throw UsageError("--screenshot: needs --frames N (the picture is of the last frame)");

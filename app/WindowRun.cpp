@@ -22,6 +22,7 @@
 #include "engine/ui/DeviceProfiles.hpp"
 #include "engine/window/Window.hpp"
 #include "game/Replays.hpp"
+#include "game/StageChanger.hpp"
 
 namespace app {
 namespace {
@@ -133,6 +134,9 @@ int RunWindow(const WindowOptions& options) {
   followProfile();
   ScreenshotKey screenshotKey; // from now: a press while the game starts counts too
   if (!StartGame(engine, options.stage)) return 1;
+  if (options.endlessStage > 0)
+    if (eng::Ref<StageChanger> changer = eng::FindObjectOfType<StageChanger>())
+      changer->SetStartStage(options.endlessStage, track::Id::Endless);
   if (options.afterStart) options.afterStart();
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -23,6 +23,7 @@ struct WindowOptions {
   uint32_t seed = 12345;
   std::string screenshot; // with frames: a PNG of the last frame
   int stage = 0;          // 0: from the first stage; n: open stage n (--stage N)
+  int endlessStage = 0;   // n: start at stage n of the Endless pack (--endless N)
   std::function<void()> afterStart; // called once the game has started (a replay to play)
 };
 

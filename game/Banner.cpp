@@ -31,7 +31,7 @@ void StageTitle::OnLateFrame() {
   if (!Label.isAlive()) return;
   if (ev.stageShown) {
     if (fontSize_ == 0) fontSize_ = Label->fontSize();
-    Label->SetText(StageList::Title(ev.stageNo));
+    Label->SetText(StageList::Title(ev.stageNo, watch_.changer().isAlive() ? watch_.changer()->track() : track::Id::Stages));
     ui_build::FitFont(*Label, fontSize_, fontSize_ / 2);
   }
   if (Transform* backing = Label->transform().parent()) {
@@ -48,7 +48,8 @@ void FirstStageHint::OnLateFrame() {
   if (ev.stageShown) stroked_ = false;
   if (ev.strokeStarted) stroked_ = true;
   const std::vector<int> stages = StageList::Numbers();
-  const bool first = !stages.empty() && ev.stageNo == stages.front();
+  const bool first = !stages.empty() && ev.stageNo == stages.front() && watch_.changer().isAlive() &&
+                     watch_.changer()->track() == track::Id::Stages;
   const bool show = first && !stroked_ && !MainScreenCovered() && ev.state == GameManager::State::Init &&
                     watch_.changer().isAlive() && watch_.changer()->loadCount() > 0;
   if (Target.isAlive() && Target->activeSelf() != show) Target->SetActive(show);
@@ -62,7 +63,7 @@ void ClearBanner::OnLateFrame() {
   const bool show = ev.state == GameManager::State::Win && !covered;
   if (ev.won && Subtitle.isAlive()) {
     if (subtitleSize_ == 0) subtitleSize_ = Subtitle->fontSize();
-    Subtitle->SetText(StageList::Title(ev.stageNo));
+    Subtitle->SetText(StageList::Title(ev.stageNo, watch_.changer().isAlive() ? watch_.changer()->track() : track::Id::Stages));
     ui_build::FitFont(*Subtitle, subtitleSize_, subtitleSize_ / 2);
   }
   if (show != Target->activeSelf()) Target->SetActive(show);

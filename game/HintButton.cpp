@@ -16,7 +16,7 @@
 using namespace eng;
 
 std::vector<Vector3> HintButton::Solution(int stage) {
-  const std::string rel = "scenes/stage" + std::to_string(stage) + ".solution.json";
+  const std::string rel = track::FileOf(track::Playing(), stage, ".solution.json");
   std::error_code ec;
   if (!std::filesystem::exists(Assets::PathOf(rel), ec)) return {};
   std::vector<Vector3> out;
@@ -76,24 +76,27 @@ int HintButton::dotsShown() const {
 void HintButton::OnLateFrame() {
   const StageFrameEvents ev = watch_.Poll();
   const bool replay = Replays::Watching(); // a play watched again is no try
+  // The stage as a key of its own on each track (an Endless stage's is negative).
+  const bool endless = watch_.changer().isAlive() && watch_.changer()->track() == track::Id::Endless;
+  const int stage = endless ? -ev.stageNo : ev.stageNo;
   if (ev.lost && !replay) {
-    losses_ = ev.stageNo == lossStage_ ? losses_ + 1 : 1;
-    lossStage_ = ev.stageNo;
+    losses_ = stage == lossStage_ ? losses_ + 1 : 1;
+    lossStage_ = stage;
   }
   if (ev.stageShown) {
     level_ = 0; // the path is for one try
     stroked_ = false;
-    if (ev.stageNo != lossStage_) losses_ = 0;
+    if (stage != lossStage_) losses_ = 0;
   }
   if (ev.strokeStarted) stroked_ = true;
-  if (ev.won && !replay && ev.stageNo == lossStage_) losses_ = 0;
+  if (ev.won && !replay && stage == lossStage_) losses_ = 0;
   const bool covered = MainScreenCovered();
   const bool playing = ev.state == GameManager::State::Init || ev.state == GameManager::State::Play;
   const bool offer = losses_ >= LossesBefore && level_ < 2 && ev.state == GameManager::State::Init && !stroked_ &&
-                     !covered && ev.stageNo == lossStage_;
+                     !covered && stage == lossStage_;
   if (Button.isAlive() && Button->gameObject().activeSelf() != offer) Button->gameObject().SetActive(offer);
-  if (level_ > 0 && pathStage_ != ev.stageNo) {
-    pathStage_ = ev.stageNo;
+  if (level_ > 0 && pathStage_ != stage) {
+    pathStage_ = stage;
     const std::vector<Vector3> stroke = Solution(ev.stageNo);
     float length = 0;
     for (size_t i = 1; i < stroke.size(); ++i) length += glm::length(stroke[i] - stroke[i - 1]);

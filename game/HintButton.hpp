@@ -22,7 +22,8 @@ public:
   float Spacing = 0.6f; // world units between two dots along the stroke
   float DotSize = 22;   // canvas units
 
-  // The stored solution of `stage` (scenes/stageN.solution.json), world points; empty when the
+  // The stored solution of `stage` of the track being played (scenes/stageN.solution.json or
+  // endless/endlessN.solution.json), world points; empty when the
   // stage has none or the file is bad (which is logged).
   static std::vector<eng::Vector3> Solution(int stage);
   // `n` points evenly along the polyline `stroke`, both ends included.

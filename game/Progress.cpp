@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefs.hpp"
 #include "engine/core/Scene.hpp"
+#include "game/Endless.hpp"
 #include "game/Replays.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
@@ -71,5 +72,8 @@ void ProgressKeeper::OnLateFrame() {
   float length = 0;
   const int earned = stars::OfCurrentWall(ev.stageNo, &length);
   Log::InfoFormat("Stars: {0} for a wall of {1}", earned, std::round(length * 100) / 100);
-  Progress::MarkCleared(ev.stageNo, earned);
+  if (Ref<StageChanger> c = watch_.changer(); c && c->track() == track::Id::Endless)
+    endless::MarkCleared(ev.stageNo, earned);
+  else
+    Progress::MarkCleared(ev.stageNo, earned);
 }

@@ -91,6 +91,7 @@ std::optional<replay::Record> ReplayControls::Offered() {
   if (!rep) return std::nullopt;
   if (rep->phase() == Replays::Phase::Finished) return rep->playing();
   if (rep->phase() != Replays::Phase::Idle) return std::nullopt;
+  if (watch_.changer().isAlive() && watch_.changer()->track() != track::Id::Stages) return std::nullopt;
   return rep->lastOf(watch_.changer().isAlive() ? watch_.changer()->stageNo() : 0);
 }
 

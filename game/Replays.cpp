@@ -131,7 +131,8 @@ void Replays::Input() {
   if (c->loadCount() != seenLoads_) {
     seenLoads_ = c->loadCount();
     readyFrame_ = Time::frameCount();
-    open_ = true;
+    // Records name a hand-made stage by its number: plays of the Endless track are not kept.
+    open_ = c->track() == track::Id::Stages;
     current_ = replay::Record{};
     current_.stage = c->stageNo();
     if (const EngineConfig* config = RunningEngineConfig()) current_.seed = config->seed;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/RunningEngine.hpp"
 #include "engine/core/SceneData.hpp"
+#include "game/Endless.hpp"
 #include "game/GameManager.hpp"
 
 using namespace eng;
@@ -67,33 +68,40 @@ void StageChanger::OnStart() {
   LoadStage(StageNo);
 }
 
-void StageChanger::OpenStage(int stageNo) {
+void StageChanger::OpenStage(int stageNo) { OpenStage(stageNo, track::Id::Stages); }
+
+void StageChanger::OpenStage(int stageNo, track::Id track) {
   if (loading_) {
-    Log::InfoFormat("OpenStage ignored: stage{0} is still loading", StageNo);
+    Log::InfoFormat("OpenStage ignored: {0} is still loading", track::SceneName(track_, StageNo));
     return;
   }
+  track_ = track;
   StageNo = stageNo;
   LoadStage(StageNo);
 }
 
-void StageChanger::SetStartStage(int stageNo) {
+void StageChanger::SetStartStage(int stageNo) { SetStartStage(stageNo, track::Id::Stages); }
+
+void StageChanger::SetStartStage(int stageNo, track::Id track) {
   if (started_ || LoadedStage.isValid()) return;
   StageNo = stageNo;
+  track_ = track;
 }
 
 void StageChanger::OnNextStage() {
   if (loading_) {
     // A double tap must never skip a stage.
-    Log::InfoFormat("OnNextStage ignored: stage{0} is still loading", StageNo);
+    Log::InfoFormat("OnNextStage ignored: {0} is still loading", track::SceneName(track_, StageNo));
     return;
   }
-  StageNo = NextStageOfBuild(StageNo);
+  // The pack's stages follow one another; past its last the load fails as the end of the track.
+  StageNo = track_ == track::Id::Endless ? StageNo + 1 : NextStageOfBuild(StageNo);
   LoadStage(StageNo);
 }
 
 void StageChanger::OnRestartStage() {
   if (loading_) {
-    Log::InfoFormat("OnRestartStage ignored: stage{0} is still loading", StageNo);
+    Log::InfoFormat("OnRestartStage ignored: {0} is still loading", track::SceneName(track_, StageNo));
     return;
   }
   LoadStage(StageNo);
@@ -113,9 +121,9 @@ void StageChanger::CheckLoadedStage() {
   }
 }
 
-void StageChanger::LoadStage(int stageNo) { LoadStageSequence(stageNo).Forget(); }
+void StageChanger::LoadStage(int stageNo) { LoadStageSequence(stageNo, track_).Forget(); }
 
-Task<> StageChanger::LoadStageSequence(int stageNo) {
+Task<> StageChanger::LoadStageSequence(int stageNo, track::Id track) {
   // The flag is lowered however the sequence ends (through a handle: the changer may be gone).
   loading_ = true;
   struct Lower {
@@ -131,7 +139,9 @@ Task<> StageChanger::LoadStageSequence(int stageNo) {
     SceneManager::SetActiveScene(SceneManager::GetSceneByName(BaseSceneName));
   }
   GameManager::Instance()->WillStopStage();
-  std::string newSceneName = StageSceneName(stageNo);
+  std::string newSceneName = track == track::Id::Endless ? track::SceneName(track, stageNo) : StageSceneName(stageNo);
+  // A pack stage joins the engine's scenes when it is first asked for.
+  if (track == track::Id::Endless) endless::MakeLoadable(stageNo);
   AsyncOperationPtr load = SceneManager::LoadSceneAsync(newSceneName, LoadSceneMode::Additive);
   if (!load) {
     // No such stage in the build (after the last stage, for one): the request ends here, before
@@ -147,4 +157,5 @@ Task<> StageChanger::LoadStageSequence(int stageNo) {
   GameManager::Instance()->InitialStage();
   ++loadCount_;
   Log::Info("Loaded stage");
+  if (track == track::Id::Endless) Log::InfoFormat("Endless: {0} of the pack", newSceneName);
 }

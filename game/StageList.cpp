@@ -8,6 +8,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/RunningEngine.hpp"
 #include "engine/core/SceneData.hpp"
+#include "game/Endless.hpp"
 
 namespace StageList {
 
@@ -32,9 +33,11 @@ int Last() {
   return n.empty() ? 0 : n.back();
 }
 
-std::string Name(int stage) {
-  const std::string fallback = "Stage " + std::to_string(stage);
-  const std::string rel = "scenes/stage" + std::to_string(stage) + ".info.json";
+std::string Name(int stage) { return Name(stage, track::Id::Stages); }
+
+std::string Name(int stage, track::Id t) {
+  const std::string fallback = t == track::Id::Endless ? endless::Name(stage) : "Stage " + std::to_string(stage);
+  const std::string rel = track::FileOf(t, stage, ".info.json");
   std::error_code ec;
   if (!std::filesystem::exists(eng::Assets::PathOf(rel), ec)) return fallback;
   try {
@@ -49,9 +52,11 @@ std::string Name(int stage) {
   }
 }
 
-std::string Title(int stage) {
-  const std::string plain = "Stage " + std::to_string(stage);
-  const std::string name = Name(stage);
+std::string Title(int stage) { return Title(stage, track::Id::Stages); }
+
+std::string Title(int stage, track::Id t) {
+  const std::string plain = (t == track::Id::Endless ? "Endless " : "Stage ") + std::to_string(stage);
+  const std::string name = Name(stage, t);
   return name == plain ? plain : plain + " \xC2\xB7 " + name;
 }
 

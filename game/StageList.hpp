@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/Track.hpp"
+
 namespace StageList {
 
 // The stage numbers of the build list, ascending.
@@ -15,5 +17,9 @@ int Last();
 std::string Name(int stage);
 // "Stage N" or "Stage N · Name" for the screen.
 std::string Title(int stage);
+// The same for a stage of track `t`: an Endless stage's name from its info file, else the pack's
+// name for it, else "Endless N"; its title "Endless N" or "Endless N · Name".
+std::string Name(int stage, track::Id t);
+std::string Title(int stage, track::Id t);
 
 } // namespace StageList

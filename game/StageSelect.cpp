@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/RunningEngine.hpp"
 #include "engine/core/SceneQueries.hpp"
+#include "game/Endless.hpp"
 #include "game/StageChanger.hpp"
 #include "game/StageList.hpp"
 #include "game/Stars.hpp"
@@ -32,7 +34,32 @@ void StageSelect::Open(std::function<void()> onBack) {
   onBack_ = std::move(onBack);
   if (!Panel.isAlive()) return;
   Panel->SetActive(true);
-  Build();
+  // The track being played, at the page of its stage.
+  Ref<StageChanger> changer = FindObjectOfType<StageChanger>();
+  if (changer.isAlive() && changer->track() == track::Id::Endless)
+    Show(track::Id::Endless, (changer->stageNo() - 1) / EndlessPage);
+  else
+    Show(track::Id::Stages);
+}
+
+void StageSelect::Show(track::Id t, int page) {
+  const int count = endless::Count();
+  showing_ = count > 0 ? t : track::Id::Stages;
+  const int pages = std::max(1, (count + EndlessPage - 1) / EndlessPage);
+  page_ = showing_ == track::Id::Endless ? std::clamp(page, 0, pages - 1) : 0;
+  if (isOpen()) Build();
+}
+
+void StageSelect::ShowLater(track::Id t, int page) {
+  // The row's own buttons go with the tiles: they are made again outside the frame loop's walk.
+  ScheduleOnRunningEngine([self = Ref<StageSelect>(this), t, page] {
+    if (StageSelect* s = self.TryGet()) s->Show(t, page);
+  });
+}
+
+void StageSelect::PlayToday() {
+  const int today = endless::StageOfToday();
+  if (today > 0) Choose(today, track::Id::Endless);
 }
 
 void StageSelect::Close() {
@@ -40,13 +67,17 @@ void StageSelect::Close() {
   if (Panel.isAlive()) Panel->SetActive(false);
 }
 
-void StageSelect::Choose(int stage) {
-  if (Progress::StateOf(stage) == Progress::StageState::Locked) return;
+void StageSelect::Choose(int stage) { Choose(stage, track::Id::Stages); }
+
+void StageSelect::Choose(int stage, track::Id t) {
+  const Progress::StageState state = t == track::Id::Endless ? endless::StateOf(stage) : Progress::StateOf(stage);
+  if (state == Progress::StageState::Locked) return;
+  if (t == track::Id::Endless && (stage < 1 || stage > endless::Count())) return;
   Ref<StageChanger> changer = FindObjectOfType<StageChanger>();
   if (!changer.isAlive()) return;
   if (changer->isLoading()) return; // the tile stays; a later press works
   Close();
-  changer->OpenStage(stage);
+  changer->OpenStage(stage, t);
 }
 
 namespace {
@@ -105,7 +136,16 @@ void StageSelect::OnLateFrame() {
   // The screen turned or was resized while open: lay the tiles out again for the new grid.
   if (!isOpen() || !Grid.isAlive()) return;
   const Rect area = Grid->rect();
-  if (std::abs(area.width - builtSize_.x) > 0.5f || std::abs(area.height - builtSize_.y) > 0.5f) Build();
+  if (rebuildAsked_ || (std::abs(area.width - builtSize_.x) <= 0.5f && std::abs(area.height - builtSize_.y) <= 0.5f))
+    return;
+  // The tiles are made again outside the frame loop's walk (they cannot go at once inside it).
+  rebuildAsked_ = true;
+  ScheduleOnRunningEngine([self = Ref<StageSelect>(this)] {
+    StageSelect* s = self.TryGet();
+    if (!s) return;
+    s->rebuildAsked_ = false;
+    if (s->isOpen()) s->Build();
+  });
 }
 
 void StageSelect::Build() {
@@ -113,10 +153,26 @@ void StageSelect::Build() {
     if (g.isAlive()) Object::DestroyImmediate(g);
   tileObjects_.clear();
   tiles_.clear();
+  trackButton_ = todayButton_ = previousButton_ = nextButton_ = {};
   if (!Grid.isAlive()) return;
-  const std::vector<int> stages = StageList::Numbers();
+  const track::Id shown = showing_;
+  std::vector<int> stages;
+  if (shown == track::Id::Endless) {
+    const int count = endless::Count();
+    for (int n = page_ * EndlessPage + 1; n <= std::min(count, (page_ + 1) * EndlessPage); ++n) stages.push_back(n);
+  } else {
+    stages = StageList::Numbers();
+  }
+  if (Transform* frame = Grid->transform().parent())
+    for (int i = 0; i < frame->childCount(); ++i)
+      if (Ref<Text> title = frame->GetChild(i).gameObject().GetComponent<Text>();
+          title.isAlive() && frame->GetChild(i).gameObject().name() == "Title")
+        title->SetText(shown == track::Id::Endless ? "Endless" : "Stages");
+  Rect area = Grid->rect();
+  builtSize_ = Vector2(area.width, area.height);
+  const float row = BuildTrackRow(area);
+  area.height -= row;
   if (stages.empty()) return;
-  const Rect area = Grid->rect();
   const float gap = 18;
   const int count = static_cast<int>(stages.size());
   // At least Columns columns; more when that gives bigger tiles (a wide screen).
@@ -133,9 +189,8 @@ void StageSelect::Build() {
   }
   const float x0 = 0.5f * (area.width - (static_cast<float>(cols) * w + static_cast<float>(cols - 1) * gap));
   Ref<StageChanger> changer = FindObjectOfType<StageChanger>();
-  const int current = changer.isAlive() ? changer->stageNo() : 0;
+  const int current = changer.isAlive() && changer->track() == shown ? changer->stageNo() : 0;
   currentMark_ = {};
-  builtSize_ = Vector2(area.width, area.height);
   const Color cleared{0.22f, 0.66f, 0.34f, 1}, open{1.0f, 0.72f, 0.18f, 1}, locked{0.42f, 0.45f, 0.5f, 1};
   for (size_t i = 0; i < stages.size(); ++i) {
     const int stage = stages[i];
@@ -155,12 +210,17 @@ void StageSelect::Build() {
       tileObjects_.push_back(mark.gameObjectRef());
       currentMark_ = Ref<RectTransform>(&mark);
     }
-    RectTransform& rt = ui_build::Rect(*Grid, "Stage" + std::to_string(stage), {0, 1}, at, {w, h});
+    RectTransform& rt = ui_build::Rect(*Grid, (shown == track::Id::Endless ? "Endless" : "Stage") + std::to_string(stage),
+                                       {0, 1}, at, {w, h});
     tileObjects_.push_back(rt.gameObjectRef());
     Tile tile;
     tile.stage = stage;
-    tile.state = Progress::StateOf(stage);
+    tile.track = shown;
+    tile.state = shown == track::Id::Endless ? endless::StateOf(stage) : Progress::StateOf(stage);
+    // The stage of the day, while not cleared, in the Today button's colour.
+    const bool today = shown == track::Id::Endless && stage == endless::StageOfToday();
     const Color look = tile.state == Progress::StageState::Cleared ? cleared
+                       : today                                     ? Color(0.55f, 0.3f, 0.75f, 1)
                        : tile.state == Progress::StageState::Open  ? open
                                                                    : locked;
     tile.button = ui_build::RoundButton(rt, look, 26);
@@ -169,13 +229,13 @@ void StageSelect::Build() {
     const Color ink = tile.state == Progress::StageState::Locked ? Color(0.8f, 0.82f, 0.85f, 1) : Color::White();
     ui_build::Label(number, std::to_string(stage), static_cast<int>(h * 0.27f), ink);
     if (tile.state == Progress::StageState::Cleared) {
-      tile.stars = Progress::BestStars(stage);
+      tile.stars = shown == track::Id::Endless ? endless::BestStars(stage) : Progress::BestStars(stage);
       RectTransform& row = ui_build::Rect(rt, "Stars", {0.5f, 1}, {0, -h * 0.36f}, {std::min(w - 12, h * 0.75f), h * 0.19f});
       BuildStarRow(row, tile.stars, std::max(6, static_cast<int>(h * 0.19f * 0.75f)));
     }
     RectTransform& caption = ui_build::Rect(rt, "Caption", {0.5f, 0}, {0, h * 0.05f}, {w - 12, h * 0.39f});
-    const std::string name = StageList::Name(stage);
-    const bool named = name != "Stage " + std::to_string(stage);
+    const std::string name = StageList::Name(stage, shown);
+    const bool named = name != (shown == track::Id::Endless ? "Endless " : "Stage ") + std::to_string(stage);
     const std::string text = tile.state == Progress::StageState::Locked ? "locked"
                              : named                                    ? name
                              : tile.state == Progress::StageState::Open ? "play"
@@ -196,9 +256,57 @@ void StageSelect::Build() {
     if (tile.state == Progress::StageState::Locked) {
       tile.button->SetInteractable(false);
     } else {
-      AddTo(tile.button->OnClickAsObservable().Subscribe([this, stage](const Unit&) { Choose(stage); }),
+      AddTo(tile.button->OnClickAsObservable().Subscribe([this, stage, shown](const Unit&) { Choose(stage, shown); }),
             rt.gameObject());
     }
     tiles_.push_back(tile);
   }
+}
+
+float StageSelect::BuildTrackRow(const Rect& area) {
+  const int count = endless::Count();
+  if (count <= 0) return 0;
+  // One row of buttons along the grid's bottom: the other track and today's stage, and on the
+  // Endless track the pages before and after.
+  const float gap = 18;
+  const float height = std::min(120.0f, std::max(60.0f, area.height * 0.12f));
+  const bool paged = showing_ == track::Id::Endless && count > EndlessPage;
+  struct Item {
+    std::string label;
+    Ref<Button>* keep;
+    std::function<void()> act;
+    bool on;
+  };
+  const int pages = (count + EndlessPage - 1) / EndlessPage;
+  std::vector<Item> items;
+  if (paged)
+    items.push_back({"\xE2\x80\xB9", &previousButton_, [this] { ShowLater(track::Id::Endless, page_ - 1); }, page_ > 0});
+  if (showing_ == track::Id::Endless)
+    items.push_back({"Stages", &trackButton_, [this] { ShowLater(track::Id::Stages, 0); }, true});
+  else
+    items.push_back({"Endless", &trackButton_, [this] { ShowLater(track::Id::Endless, (endless::FirstUncleared() - 1) / EndlessPage); }, true});
+  items.push_back({"Today", &todayButton_, [this] { PlayToday(); }, true});
+  if (paged)
+    items.push_back({"\xE2\x80\xBA", &nextButton_, [this] { ShowLater(track::Id::Endless, page_ + 1); }, page_ + 1 < pages});
+  const float n = static_cast<float>(items.size());
+  const float w = std::min(380.0f, (area.width - gap * (n - 1)) / n);
+  float x = 0.5f * (area.width - (n * w + (n - 1) * gap));
+  const Color look{0.3f, 0.34f, 0.45f, 0.95f}, endlessLook{0.55f, 0.3f, 0.75f, 1};
+  for (Item& item : items) {
+    RectTransform& rt = ui_build::Rect(*Grid, "Track" + item.label, {0, 0}, {x, 0}, {w, height});
+    rt.SetPivot({0, 0});
+    rt.SetAnchoredPosition({x, 0});
+    tileObjects_.push_back(rt.gameObjectRef());
+    const bool accent = item.label == "Endless" || item.label == "Today";
+    Ref<Button> b = ui_build::RoundButton(rt, accent ? endlessLook : look, 28);
+    RectTransform& label = ui_build::Rect(rt, "Label", {0.5f, 0.5f}, {0, 0}, {w - 16, height});
+    Ref<Text> text = ui_build::Label(label, item.label, static_cast<int>(height * 0.45f),
+                                     item.on ? Color::White() : Color(0.6f, 0.62f, 0.66f, 1));
+    ui_build::FitFont(*text, static_cast<int>(height * 0.45f), 8);
+    b->SetInteractable(item.on);
+    if (item.on) AddTo(b->OnClickAsObservable().Subscribe([act = item.act](const Unit&) { act(); }), rt.gameObject());
+    *item.keep = b;
+    x += w + gap;
+  }
+  return height + gap;
 }

@@ -37,8 +37,8 @@ float Field(const Json& info, const std::string& rel, const char* key, float lo,
 
 // The stored solution's wall: its points as the wall manager takes them (each at least
 // `minInterval` from the one before), cut where the budget ends. 0 when there is none.
-float SolutionLength(int stage, float budget, float minInterval) {
-  const std::string rel = "scenes/stage" + std::to_string(stage) + ".solution.json";
+float SolutionLength(track::Id t, int stage, float budget, float minInterval) {
+  const std::string rel = track::FileOf(t, stage, ".solution.json");
   std::error_code ec;
   if (!std::filesystem::exists(Assets::PathOf(rel), ec)) return 0;
   std::vector<Vector3> kept;
@@ -90,10 +90,12 @@ float PathLength(const std::vector<Vector3>& points) {
   return static_cast<float>(sum);
 }
 
-Rule RuleOf(int stage, float budget) {
+Rule RuleOf(int stage, float budget) { return RuleOf(track::Playing(), stage, budget); }
+
+Rule RuleOf(track::Id t, int stage, float budget) {
   Rule rule;
   rule.budget = budget > 0 ? budget : 0;
-  const std::string rel = "scenes/stage" + std::to_string(stage) + ".info.json";
+  const std::string rel = track::FileOf(t, stage, ".info.json");
   float shortest = 0;
   std::error_code ec;
   if (std::filesystem::exists(Assets::PathOf(rel), ec)) {
@@ -110,7 +112,7 @@ Rule RuleOf(int stage, float budget) {
   }
   float minInterval = 1;
   if (Ref<WallManager> walls = FindObjectOfType<WallManager>()) minInterval = walls->MinInterval;
-  const float solution = SolutionLength(stage, rule.budget, minInterval);
+  const float solution = SolutionLength(t, stage, rule.budget, minInterval);
   if (shortest > 0 && solution > 0)
     rule.shortestWin = std::min(shortest, solution);
   else

@@ -22,6 +22,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/StageWatch.hpp"
+#include "game/Track.hpp"
 
 namespace stars {
 
@@ -52,6 +53,9 @@ float PathLength(const std::vector<eng::Vector3>& points);
 // has them (a field of the wrong kind or range is reported, naming the file and the field, and
 // its default used) and the stored solution's length, cut to the budget.
 Rule RuleOf(int stage, float budget);
+// The same for a stage of track `t` (the figures from that track's info and solution files);
+// the form above takes the track being played.
+Rule RuleOf(track::Id t, int stage, float budget);
 
 // The stars of the wall standing now on the loaded stage (the wall manager's accepted points, the
 // stage's budget); 0 when there is no wall manager.

@@ -14,6 +14,7 @@
 #include "app/WindowRun.hpp"
 #include "tests/common/EngineFixture.hpp"
 #include "tests/common/RunCommand.hpp"
+#include "tests/common/ScratchAssets.hpp"
 
 namespace fs = std::filesystem;
 
@@ -106,6 +107,31 @@ TEST(Program, AWindowWithNoDisplayStopsSayingSo) {
   const Ran hidden = RunProgram(noDisplay + " ASAN_OPTIONS=detect_leaks=0", "--window --offscreen --frames 3");
   if (hidden.out.find("cannot open the game window") != std::string::npos) GTEST_SKIP() << hidden.out;
   EXPECT_EQ(hidden.code, 0) << hidden.out;
+}
+
+// --window --endless N starts the game at stage N of the pack; a stage the pack has not, or no
+// pack, is refused before a window opens.
+TEST(Program, EndlessStartsTheWindowAtThatPackStage) {
+  testing_support::ScratchAssets assets;
+  testing_support::TempDir data;
+  const std::string env = "-u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
+                          data.path().string() + "' QUORVEL_ASSETS='" + assets.dir() + "'";
+  const Ran none = RunProgram(env, "--window --offscreen --frames 3 --endless 1");
+  EXPECT_EQ(none.code, 2) << none.out;
+  EXPECT_EQ(none.out.rfind("wallbreak: --endless: there is no Endless pack (" + assets.dir() + "/endless/pack.json)", 0), 0u)
+      << none.out;
+  assets.AddPack({1, 2});
+  const Ran past = RunProgram(env, "--window --offscreen --frames 3 --endless 3");
+  EXPECT_EQ(past.code, 2) << past.out;
+  EXPECT_NE(past.out.find("--endless: expected a stage of the Endless pack (" + assets.dir() +
+                          "/endless/pack.json): 1 to 2, got '3'"),
+            std::string::npos)
+      << past.out;
+  const Ran r = RunProgram(env, "--window --offscreen --frames 20 --endless 2");
+  if (r.out.find("cannot open the game window") != std::string::npos) GTEST_SKIP() << r.out;
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Loaded stage\nEndless: endless2 of the pack\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("[error]"), std::string::npos) << r.out;
 }
 
 // The options a text names: "--stage", and in roff "\-\-stage".

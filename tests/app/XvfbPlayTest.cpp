@@ -28,6 +28,7 @@
 #include "engine/window/Window.hpp"
 #include "engine/render/Screenshot.hpp"
 #include "game/BreakableObject.hpp"
+#include "game/Endless.hpp"
 #include "game/GameManager.hpp"
 #include "game/ReplayControls.hpp"
 #include "game/Replays.hpp"
@@ -39,6 +40,7 @@
 #include "game/UiBuild.hpp"
 #include "game/wall/WallManager.hpp"
 #include "tests/common/EngineFixture.hpp"
+#include "tests/common/ScratchAssets.hpp"
 #include "tests/common/XServer.hpp"
 
 extern char** environ;
@@ -70,6 +72,11 @@ protected:
     EngineConfig c;
     c.headless = false; // the real clock, as a player's game runs
     c.dataDir = data_.path().string();
+    // The game's assets, but stage 1's info file without a rated shortest win (its stored
+    // solution earns three stars) and a pack of three Endless stages copied from stages 1 to 3.
+    assets_.SetInfo(1);
+    assets_.AddPack({1, 2, 3});
+    c.assetsDir = assets_.dir();
     c.consoleLog = false;
     engine_ = std::make_unique<Engine>(c);
     Prefs::Reload();
@@ -132,12 +139,13 @@ protected:
   }
   Ref<GameManager> Manager() { return FindObjectOfType<GameManager>(); }
   Ref<StageChanger> Changer() { return FindObjectOfType<StageChanger>(); }
-  bool Ready(int stage) {
+  bool Ready(int stage) { return Ready("stage" + std::to_string(stage)); }
+  bool Ready(const std::string& scene) {
     return RunUntil(
         [&] {
           Ref<StageChanger> c = Changer();
           Ref<GameManager> g = Manager();
-          return c && g && !c->isLoading() && c->loadedStage().name() == "stage" + std::to_string(stage) &&
+          return c && g && !c->isLoading() && c->loadedStage().name() == scene &&
                  g->StateType() == GameManager::State::Init && app::StrokesAccepted();
         },
         10);
@@ -216,6 +224,7 @@ protected:
   }
 
   testing_support::TempDir data_;
+  testing_support::ScratchAssets assets_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<testing_support::XvfbServer> x_;
   bool serverUp_ = false, windowUp_ = false;
@@ -358,6 +367,37 @@ TEST_F(XvfbPlay, ALongWallEarnsOneStarAShortOneThreeAndTheSelectKeepsTheBest) {
   ASSERT_NE(tileStars, nullptr);
   EXPECT_GT(ShotGold("stars-select.png", ui_build::ScreenRect(dynamic_cast<RectTransform&>(tileStars->transform()))), 20)
       << "the tile's stars lit in the picture";
+}
+
+TEST_F(XvfbPlay, TheEndlessTrackIsPlayedFromTheSelectWithNextAndTodaysStage) {
+  if (!serverUp_) GTEST_SKIP() << "no Xvfb or xdotool here";
+  ASSERT_TRUE(windowUp_);
+  ASSERT_TRUE(Ready(1));
+  Ref<StageSelect> select = FindObjectOfType<StageSelect>();
+  Clicks(select->OpenButton->gameObject(), 1);
+  ASSERT_TRUE(select->isOpen());
+  ASSERT_TRUE(select->trackButton()) << "the pack's track row";
+  Clicks(select->trackButton()->gameObject(), 1);
+  ASSERT_EQ(select->showing(), track::Id::Endless);
+  ShotGold("endless-select.png", Rect());
+  ASSERT_EQ(select->tiles().size(), 3u);
+  Clicks(select->tiles().front().button->gameObject(), 1);
+  ASSERT_TRUE(Ready("endless1"));
+  ASSERT_TRUE(DrawAndWin(1)) << "stage 1's solution wins its copy";
+  Run(1.5f);
+  ShotGold("endless-clear.png", Rect());
+  EXPECT_TRUE(endless::Cleared(1));
+  EXPECT_EQ(Progress::HighestCleared(), 0) << "the hand-made stages' record is apart";
+
+  Clicks(FindObjectOfType<ShowNextStage>()->ButtonNextStage->gameObject(), 1);
+  ASSERT_TRUE(Ready("endless2"));
+  Clicks(select->OpenButton->gameObject(), 1);
+  ASSERT_TRUE(select->isOpen());
+  EXPECT_EQ(select->showing(), track::Id::Endless) << "the select opens on the track being played";
+  ASSERT_TRUE(select->todayButton());
+  Clicks(select->todayButton()->gameObject(), 1);
+  ASSERT_TRUE(Ready("endless" + std::to_string(endless::StageOfToday())));
+  ShotGold("endless-today.png", Rect());
 }
 
 } // namespace

@@ -9,7 +9,7 @@ using namespace eng;
 
 void GameFixture::SetUp() {
   app::RegisterAllTypes();
-  EngineFixture::SetUp();
+  StartEngine(Options());
 }
 
 void GameFixture::StartGame() {

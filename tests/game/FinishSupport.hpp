@@ -11,6 +11,8 @@
 class GameFixture : public testing_support::EngineFixture {
 protected:
   void SetUp() override;
+  // The engine's options at SetUp (a test's own assets, for one); pass them to RestartEngine too.
+  virtual testing_support::EngineOptions Options() { return {}; }
 
   // Loads the base scene as the program does; the stage changer picks the first stage.
   void StartGame();

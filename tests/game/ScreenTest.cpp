@@ -26,6 +26,7 @@
 #include "game/StageResult.hpp"
 #include "game/StageSelect.hpp"
 #include "game/Stars.hpp"
+#include "tests/common/ScratchAssets.hpp"
 #include "tests/game/FinishSupport.hpp"
 #include "toolkit/RoundRect.hpp"
 #include "app/WindowRun.hpp"
@@ -328,6 +329,14 @@ struct Layout {
 
 class LayoutTest : public GameFixture, public testing::WithParamInterface<Layout> {
 protected:
+  // Stage 1's info without a rated shortest win: its stored solution earns three stars.
+  testing_support::EngineOptions Options() override {
+    assets_.SetInfo(1);
+    testing_support::EngineOptions o;
+    o.assetsDir = assets_.dir();
+    return o;
+  }
+  testing_support::ScratchAssets assets_;
   void TearDown() override {
     Screen::SetSafeArea({0, 0, 0, 0});
     GameFixture::TearDown();

@@ -18,6 +18,7 @@
 #include "engine/input/EventSystem.hpp"
 #include "game/Progress.hpp"
 #include "game/StageSelect.hpp"
+#include "tests/common/ScratchAssets.hpp"
 #include "tests/game/FinishSupport.hpp"
 
 using namespace eng;
@@ -165,10 +166,19 @@ TEST_F(StarFigures, TheRatingWritesTheShortestWinKeepingTheOtherFields) {
   EXPECT_FLOAT_EQ(app::ShortestWinOf({{"stage", 4}}), 0);
 }
 
-// Plays on the real game. Stage 1 has no budget and its solution is 6 long: three stars up to
-// 7.2, two up to 12.
+// Plays on the real game, with info files of stages 1 and 3 that hold no rated shortest win (the
+// stored solution is the reference, whatever the shipped files say). Stage 1 has no budget and
+// its solution is 6 long: three stars up to 7.2, two up to 12.
 class StarsPlay : public GameFixture {
 protected:
+  testing_support::EngineOptions Options() override {
+    assets_.SetInfo(1);
+    assets_.SetInfo(3);
+    testing_support::EngineOptions o;
+    o.assetsDir = assets_.dir();
+    return o;
+  }
+  testing_support::ScratchAssets assets_;
   // A winning wall on stage 1 of `length`: the solution's line widened, then a tail up the side.
   GameManager::State PlayStage1(float length) {
     Settle();
@@ -287,7 +297,7 @@ TEST_F(StarsPlay, TheBestIsKeptAcrossARestartAndNeverLowered) {
   EXPECT_EQ(Progress::BestStars(2), 0);
 
   // A new engine reading the same data folder.
-  RestartEngine();
+  RestartEngine(Options());
   StartGame();
   ASSERT_TRUE(WaitStage(2));
   EXPECT_EQ(Progress::BestStars(1), 2);
@@ -305,7 +315,7 @@ TEST_F(StarsPlay, TheBestIsKeptAcrossARestartAndNeverLowered) {
   Step(1);
   EXPECT_EQ(Progress::BestStars(1), 3) << "a one-star clear keeps the best";
 
-  RestartEngine();
+  RestartEngine(Options());
   StartGame();
   ASSERT_TRUE(WaitStage(2));
   EXPECT_EQ(Progress::BestStars(1), 3);
@@ -351,7 +361,7 @@ TEST_F(StarsPlay, ProgressSavedBeforeStarsExistedIsReadAndGainsStars) {
   ASSERT_TRUE(WaitStage(1));
   ASSERT_EQ(Play(1), GameManager::State::Win);
   Step(1);
-  RestartEngine();
+  RestartEngine(Options());
   EXPECT_EQ(Progress::HighestCleared(), 2);
   EXPECT_EQ(Progress::BestStars(1), 3);
   EXPECT_EQ(Prefs::GetInt("sound.muted", -1), 0);
