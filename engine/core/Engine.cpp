@@ -96,6 +96,33 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   persistent_->name = "DontDestroyOnLoad";
   persistent_->loaded = true;
   persistent_->persistent = true;
+  try {
+    MakeSystems();
+  } catch (...) {
+    Shutdown();
+    g_engine = nullptr;
+    throw;
+  }
+}
+
+void Engine::MakeSystems() {
+  systemTable_ = config_.systems.empty() ? SystemTable::Standard() : config_.systems;
+  for (const SystemTable::Slot& slot : systemTable_.slots()) {
+    std::unique_ptr<EngineSystem> s;
+    try {
+      s = slot.make(*this);
+    } catch (const std::exception& e) {
+      throw InvalidOperationError("system '" + slot.name + "' could not be made: " + e.what());
+    }
+    if (!s) throw InvalidOperationError("system '" + slot.name + "' could not be made: its factory gave none");
+    systemsByType_[std::type_index(*slot.type)] = s.get();
+    systems_.push_back(std::move(s));
+  }
+}
+
+void Engine::MissingSystem(const std::type_info& t) const {
+  throw InvalidOperationError("this engine has no " + detail::TypeNameOf(t) + ": its system table is [" +
+                              systemTable_.Describe() + "]");
 }
 
 Engine::~Engine() {
@@ -153,12 +180,6 @@ void Engine::Shutdown() {
   assetCache_.clear();
   while (!systems_.empty()) systems_.pop_back();
   systemsByType_.clear();
-}
-
-void Engine::AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s) {
-  systemsByType_[t] = s.get();
-  systems_.push_back(std::move(s));
-  std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->order() < b->order(); });
 }
 
 void Engine::AddStartupHook(std::function<void()> hook) { StartupHooks().push_back(std::move(hook)); }
@@ -475,14 +496,12 @@ void Engine::Step(float dt) {
   clock_.time += clock_.deltaTime;
   clock_.unscaledTime += dt;
 
-  // Systems made during the frame join from the next frame on (the list is not changed under
-  // the loops below).
-  std::vector<EngineSystem*> systems;
-  systems.reserve(systems_.size());
-  for (auto& s : systems_) systems.push_back(s.get());
+  // The systems are fixed from the engine's making to its shutdown: the loops below walk them
+  // as they are.
+  const auto& systems = systems_;
 
   // 2. input
-  for (EngineSystem* s : systems) RunSystem(*s, "Input", [&] { s->Input(); });
+  for (const auto& s : systems) RunSystem(*s, "Input", [&] { s->Input(); });
 
   // 3. fixed steps
   RunStarts();
@@ -493,7 +512,7 @@ void Engine::Step(float dt) {
     clock_.fixedTime += fixedDt;
     clock_.inFixed = true;
     Dispatch(DispatchPhase::FixedStep);
-    for (EngineSystem* s : systems) RunSystem(*s, "FixedStep", [&] { s->FixedStep(static_cast<float>(fixedDt)); });
+    for (const auto& s : systems) RunSystem(*s, "FixedStep", [&] { s->FixedStep(static_cast<float>(fixedDt)); });
     clock_.inFixed = false;
     RunStarts();
   }
@@ -512,23 +531,23 @@ void Engine::Step(float dt) {
   // 4. frame
   RunStarts();
   Dispatch(DispatchPhase::Frame);
-  for (EngineSystem* s : systems) RunSystem(*s, "AfterFrame", [&] { s->AfterFrame(); });
+  for (const auto& s : systems) RunSystem(*s, "AfterFrame", [&] { s->AfterFrame(); });
 
   // 5. async: scene operations, requests, waiting tasks
   RunSceneOps();
-  for (EngineSystem* s : systems) RunSystem(*s, "PollAsync", [&] { s->PollAsync(); });
+  for (const auto& s : systems) RunSystem(*s, "PollAsync", [&] { s->PollAsync(); });
   RunResumes();
 
   // 6. late frame
   RunStarts();
   Dispatch(DispatchPhase::LateFrame);
-  for (EngineSystem* s : systems) RunSystem(*s, "AfterLateFrame", [&] { s->AfterLateFrame(); });
+  for (const auto& s : systems) RunSystem(*s, "AfterLateFrame", [&] { s->AfterLateFrame(); });
 
   // 7. draw
-  for (EngineSystem* s : systems) RunSystem(*s, "Draw", [&] { s->Draw(); });
+  for (const auto& s : systems) RunSystem(*s, "Draw", [&] { s->Draw(); });
 
   // 8. end of frame
-  for (EngineSystem* s : systems) RunSystem(*s, "EndFrame", [&] { s->EndFrame(); });
+  for (const auto& s : systems) RunSystem(*s, "EndFrame", [&] { s->EndFrame(); });
   EndOfFrame();
 }
 
@@ -635,9 +654,7 @@ SceneData& Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
   if (!active_) active_ = &ref;
   TreeChanged();
   GameObject::ActivateRoots(roots);
-  std::vector<EngineSystem*> systems;
-  for (auto& s : systems_) systems.push_back(s.get());
-  for (EngineSystem* s : systems) RunSystem(*s, "SceneLoaded", [&] { s->SceneLoaded(ref.handleValue()); });
+  for (const auto& s : systems_) RunSystem(*s, "SceneLoaded", [&] { s->SceneLoaded(ref.handleValue()); });
   return ref;
 }
 
@@ -647,9 +664,7 @@ void Engine::ActivateTree(GameObject& root) {
 }
 
 void Engine::UnloadSceneNow(SceneData* s) {
-  std::vector<EngineSystem*> systems;
-  for (auto& sys : systems_) systems.push_back(sys.get());
-  for (EngineSystem* sys : systems) RunSystem(*sys, "SceneUnloading", [&] { sys->SceneUnloading(s->handleValue()); });
+  for (const auto& sys : systems_) RunSystem(*sys, "SceneUnloading", [&] { sys->SceneUnloading(s->handleValue()); });
   for (GameObject* g : std::vector<GameObject*>(s->roots)) DestroyTree(*g, true);
   s->loaded = false;
   auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == s; });

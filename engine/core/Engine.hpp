@@ -84,21 +84,23 @@ public:
   void SetPaused(bool paused);
   void SetFocused(bool focused);
 
-  // Subsystems, made on first use.
+  // Subsystems: those of the table the engine was made with (EngineConfig::systems, or the
+  // program's standard one), all made with the engine. System raises InvalidOperationError for a
+  // type the table does not list; FindSystem gives null.
   template <typename T>
   T& System() {
     auto it = systemsByType_.find(typeid(T));
-    if (it != systemsByType_.end()) return *static_cast<T*>(it->second);
-    auto s = std::make_unique<T>();
-    T& ref = *s;
-    AddSystem(typeid(T), std::move(s));
-    return ref;
+    if (it == systemsByType_.end()) MissingSystem(typeid(T));
+    return *static_cast<T*>(it->second);
   }
   template <typename T>
   T* FindSystem() {
     auto it = systemsByType_.find(typeid(T));
     return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
   }
+
+  // The table the systems were made from, in the order they run.
+  const SystemTable& systemTable() const { return systemTable_; }
 
   // Start-up hooks run once per engine, after the engine is up and before the first scene loads.
   // Hooks are added for the whole process (like component types), usually before any engine.
@@ -170,7 +172,8 @@ private:
   enum class DispatchPhase { FixedStep, Frame, LateFrame };
   static constexpr size_t kDispatchPhases = 3;
 
-  void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
+  void MakeSystems();
+  [[noreturn]] void MissingSystem(const std::type_info& t) const;
   void RunStarts();
   void Dispatch(DispatchPhase phase);
   void PlacePendingComponents();
@@ -199,7 +202,8 @@ private:
   int nextSceneHandle_ = 1;
   std::vector<std::unique_ptr<Object>> loose_; // assets and data objects
   std::unordered_map<std::string, Ref<Object>> assetCache_;
-  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  SystemTable systemTable_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_; // in the table's order
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
 
   struct SceneOp {

@@ -43,11 +43,7 @@ void PhysicsRaycaster::OnDisable() {
 
 // ---- EventSystem
 
-EventSystem::EventSystem() {
-  // Handlers create colliders (and so the physics world) while the frame loop walks its systems
-  // in the input phase; the world must exist before then, not come into being in the middle.
-  if (Engine::Current()) PhysicsWorld::Get();
-}
+EventSystem::EventSystem() = default;
 EventSystem::~EventSystem() = default;
 
 EventSystem& EventSystem::Get() { return Engine::Get().System<EventSystem>(); }
@@ -244,10 +240,7 @@ void EventSystem::Up(Pointer& p, bool cancelled) {
 
 // ---- ScriptedPointerInput
 
-ScriptedPointerInput& ScriptedPointerInput::Get() {
-  EventSystem::Get(); // fed from our input step: it must not be made while systems are walked
-  return Engine::Get().System<ScriptedPointerInput>();
-}
+ScriptedPointerInput& ScriptedPointerInput::Get() { return Engine::Get().System<ScriptedPointerInput>(); }
 
 namespace {
 int64_t NextInputFrame() { return Engine::Get().clock.frame + 1; }

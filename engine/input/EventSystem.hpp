@@ -73,12 +73,11 @@ class EventSystem final : public EngineSystem {
 public:
   EventSystem();
   ~EventSystem() override;
-  static EventSystem& Get();  // made on first use in the running engine
+  static EventSystem& Get();  // the running engine's
   static EventSystem* Find(); // null when no engine or none made yet
 
   void Input() override;
   void Shutdown() override;
-  int order() const override { return -40; } // after the window (-100) and the UI layout (-50)
 
   // Queues one pointer sample for the next input phase (or the current one, while it runs).
   void Feed(const PointerSample& s);
@@ -155,7 +154,6 @@ public:
   bool idle() const { return pending_.empty(); }
 
   void Input() override;
-  int order() const override { return -60; } // feeds the event system before it runs
 
 private:
   struct Pending {

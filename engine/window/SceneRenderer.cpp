@@ -28,7 +28,7 @@ namespace eng {
 
 SceneRenderer& SceneRenderer::Get() { return Engine::Get().System<SceneRenderer>(); }
 
-SceneRenderer::SceneRenderer() : engine_(Engine::Get()), events_(engine_.services().Get<DrawableEvents>()) {
+SceneRenderer::SceneRenderer(Engine& engine) : engine_(engine), events_(engine_.services().Get<DrawableEvents>()) {
   events_.listener = this;
   // What is already there joins now, in hierarchy order: the one search of the tree.
   ++listRefreshes_;

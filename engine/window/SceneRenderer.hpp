@@ -25,13 +25,12 @@ class SpriteRenderer;
 
 class SceneRenderer final : public EngineSystem, private DrawableListener {
 public:
-  static SceneRenderer& Get(); // made on first use in the running engine
-  SceneRenderer();
+  static SceneRenderer& Get(); // the running engine's
+  explicit SceneRenderer(Engine& engine);
   ~SceneRenderer() override;
 
   void Draw() override;
   void Shutdown() override;
-  int order() const override { return 100; }
 
   // Draws one frame into the screen now (Draw does this when a device exists).
   void DrawFrame();

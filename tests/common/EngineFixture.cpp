@@ -5,6 +5,7 @@
 #include <atomic>
 #include <random>
 
+#include "engine/EngineSystems.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneData.hpp"
 
@@ -66,6 +67,7 @@ void EngineFixture::MakeEngine(const EngineOptions& o) {
   c.seed = o.seed;
   c.frameTime = o.frameTime;
   c.consoleLog = false;
+  eng::AddEngineSystemsToStandard(); // for tests that register only the parts they use
   log = std::make_unique<eng::LogCapture>();
   engine = std::make_unique<eng::Engine>(c);
 }
