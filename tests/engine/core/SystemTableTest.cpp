@@ -54,8 +54,8 @@ TEST(SystemTable, EverySystemIsMadeWithTheEngineAndRunsInTheTablesOrder) {
     e.Step(); // 1/60 s: no fixed step yet
     e.Step(); // the first fixed step
     EXPECT_EQ(Heard(), (std::vector<std::string>{"p2.input", "p1.input", "p0.input", "p2.draw", "p1.draw", "p0.draw",
-                                                 "p2.input", "p1.input", "p0.input", "p2.fixed", "p1.fixed",
-                                                 "p0.fixed", "p2.draw", "p1.draw", "p0.draw"}));
+                                                 "p2.input", "p1.input", "p0.input", "p2.fixed", "p1.fixed", "p0.fixed",
+                                                 "p2.draw", "p1.draw", "p0.draw"}));
     Heard().clear();
   }
   EXPECT_EQ(Heard(), (std::vector<std::string>{"p0.gone", "p1.gone", "p2.gone"})) << "destroyed in reverse";
@@ -77,9 +77,8 @@ TEST(SystemTable, ASystemNotInTheTableIsNeverMade) {
 TEST(SystemTable, ASystemThatCannotBeMadeFailsTheEngineNamingItsSlot) {
   Heard().clear();
   SystemTable t;
-  t.Add<Probe<0>>("zero").Add<Plain>("broken", [](Engine&) -> std::unique_ptr<EngineSystem> {
-    throw std::runtime_error("no device");
-  });
+  t.Add<Probe<0>>("zero").Add<Plain>(
+      "broken", [](Engine&) -> std::unique_ptr<EngineSystem> { throw std::runtime_error("no device"); });
   try {
     Engine e(With(t));
     FAIL() << "the engine started without its system";
@@ -96,8 +95,8 @@ TEST(SystemTable, SlotsAreUniqueByNameAndType) {
   t.Add<Plain>("plain").Add<Probe<0>>("zero");
   t.Add<Plain>("plain"); // the same again: registering twice changes nothing
   EXPECT_EQ(t.Describe(), "plain > zero");
-  EXPECT_THROW(t.Add<Probe<1>>("plain"), ArgumentError);        // the name is taken
-  EXPECT_THROW(t.Add<Plain>("other"), ArgumentError);           // the type is in a slot already
+  EXPECT_THROW(t.Add<Probe<1>>("plain"), ArgumentError);                // the name is taken
+  EXPECT_THROW(t.Add<Plain>("other"), ArgumentError);                   // the type is in a slot already
   EXPECT_THROW(t.InsertBefore<Probe<1>>("none", "one"), ArgumentError); // nothing to go before
   EXPECT_THROW(t.Add<Probe<1>>(""), ArgumentError);
   EXPECT_EQ(t.Describe(), "plain > zero");
