@@ -37,7 +37,7 @@ public:
   }
   ~ChangeEvent();
 
-  DisposablePtr Subscribe(std::function<void()> fn);
+  [[nodiscard]] DisposablePtr Subscribe(std::function<void()> fn);
   Id Add(std::function<void()> fn);
   void Remove(Id id);
   void Raise();

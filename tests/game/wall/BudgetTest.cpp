@@ -47,7 +47,7 @@ protected:
     LoadScene("stage", scene);
     Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
     manager = FindGameObject("WallManager")->GetComponent<WallManager>();
-    manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); });
+    AddTo(manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); }), *manager);
   }
   Ref<WallManager> manager;
   std::vector<bool> endDraw;

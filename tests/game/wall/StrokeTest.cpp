@@ -43,7 +43,7 @@ protected:
     manager = FindGameObject("WallManager")->GetComponent<WallManager>();
     spline = manager->Sprine;
     endDraw.clear();
-    manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); });
+    AddTo(manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); }), *manager);
   }
   int Walls() { return static_cast<int>(FindObjectsOfType<WallMesh>().size()); }
   Ref<WallManager> manager;
