@@ -162,6 +162,7 @@ TEST_F(RenderListsPerEngine, EachEngineHearsOnlyItsOwnDrawables) {
   noRenderer.systems = SystemTable::Standard();
   noRenderer.systems.Remove("Renderer");
   RestartEngine(noRenderer); // no renderer in this one
+  app::RegisterAllTypes();
   const int heard = first.calls;
   LoadScene("Base", kBase);
   Step();
@@ -172,6 +173,7 @@ TEST_F(RenderListsPerEngine, EachEngineHearsOnlyItsOwnDrawables) {
   EXPECT_EQ(engine->FindSystem<SceneRenderer>(), nullptr);
 
   RestartEngine();
+  app::RegisterAllTypes();
   SceneRenderer& renderer = SceneRenderer::Get(); // made with the engine: it hears the load
   LoadScene("Extra", kExtra);
   Step();
