@@ -4,6 +4,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/navigation/NavigationSystem.hpp"
+#include "engine/physics/Physics.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/platform/WebRequest.hpp"
 #include "engine/ui/UiRaycaster.hpp"
@@ -27,6 +28,19 @@ SystemTable EngineSystems() {
     auto events = std::make_unique<EventSystem>();
     // The user interface's graphics are found under pointers first among the raycasters.
     if (UiSystem* ui = e.FindSystem<UiSystem>()) events->AddRaycaster(&ui->raycaster());
+    // The physics raycaster's rays go into the physics world.
+    if (e.FindSystem<PhysicsWorld>())
+      events->SetWorldRaycast([](const Ray& ray, float maxDistance, int layerMask, RaycastResult& hit) {
+        RaycastHit h;
+        if (!Physics::Raycast(ray, h, maxDistance, layerMask)) return false;
+        Collider* c = h.collider.TryGet();
+        if (!c) return false;
+        hit.gameObject = c->gameObjectRef();
+        hit.distance = h.distance;
+        hit.worldPosition = h.point;
+        hit.worldNormal = h.normal;
+        return true;
+      });
     return events;
   });
   // After the per-frame step: the crowds move; in the async phase: requests are polled.

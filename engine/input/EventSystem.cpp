@@ -5,8 +5,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/physics/Physics.hpp"
-#include "engine/physics/PhysicsWorld.hpp"
 
 namespace eng {
 
@@ -23,14 +21,7 @@ bool PhysicsRaycaster::Raycast(Vector2 screenPoint, RaycastResult& hit) {
   if (!cam->pixelRect().Contains(screenPoint)) return false;
   const Ray ray = cam->ScreenPointToRay(screenPoint);
   const float dist = maxDistance > 0 ? maxDistance : cam->farClipPlane - cam->nearClipPlane;
-  RaycastHit h;
-  if (!Physics::Raycast(ray, h, dist, cam->cullingMask & eventMask)) return false;
-  Collider* c = h.collider.TryGet();
-  if (!c) return false;
-  hit.gameObject = c->gameObjectRef();
-  hit.distance = h.distance;
-  hit.worldPosition = h.point;
-  hit.worldNormal = h.normal;
+  if (!EventSystem::Get().CastWorldRay(ray, dist, cam->cullingMask & eventMask, hit)) return false;
   hit.screenPosition = screenPoint;
   return true;
 }

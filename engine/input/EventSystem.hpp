@@ -89,6 +89,14 @@ public:
 
   // Raycasters: kept in the order added; the system never owns them.
   void AddRaycaster(Raycaster* r);
+  // How a ray is cast into the world (the physics world's casts, handed over when the system is
+  // made; the input part does not know physics): the nearest hit within `maxDistance` among the
+  // layers of `layerMask`, into `hit` (object, distance, world position and normal). None: no hit.
+  using WorldRaycast = std::function<bool(const Ray& ray, float maxDistance, int layerMask, RaycastResult& hit)>;
+  void SetWorldRaycast(WorldRaycast cast) { worldRaycast_ = std::move(cast); }
+  bool CastWorldRay(const Ray& ray, float maxDistance, int layerMask, RaycastResult& hit) const {
+    return worldRaycast_ && worldRaycast_(ray, maxDistance, layerMask, hit);
+  }
   void RemoveRaycaster(Raycaster* r);
   const std::vector<Raycaster*>& raycasters() const { return raycasters_; }
 
@@ -123,6 +131,7 @@ private:
   std::deque<PointerSample> queue_;
   std::map<int, Pointer> pointers_;
   std::vector<Raycaster*> raycasters_;
+  WorldRaycast worldRaycast_;
   bool processing_ = false;
 };
 
