@@ -102,6 +102,7 @@ TEST_F(Descriptions, DescribeChecksTheFileWithoutMakingObjects) {
 }
 
 TEST_F(Descriptions, FieldsValuesAndReferencesAreCheckedBeforeAnyObjectExists) {
+  core_tests::Calls().clear();
   // B is described after A refers into it: a reference may name any object of the file.
   const std::string tail = R"(]}, {"name": "B", "id": "b", "children": [{"name": "C"}]}]})";
   auto file = [&](const std::string& fields) {
