@@ -1,5 +1,6 @@
 #include "engine/EngineTypes.hpp"
 
+#include "engine/EngineSystems.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/input/Camera.hpp"
@@ -24,6 +25,8 @@ void RegisterEngineTypes() {
   RegisterAnimTypes();
   RegisterInputTypes();
   RegisterUiTypes();
+  // The systems every engine of the program is made with (unless its configuration names others).
+  AddEngineSystemsToStandard();
 }
 
 } // namespace eng

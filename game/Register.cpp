@@ -1,5 +1,6 @@
 #include "game/Register.hpp"
 
+#include "engine/EngineSystems.hpp"
 #include "engine/core/Registry.hpp"
 #include "game/Banner.hpp"
 #include "game/BoardCameraFit.hpp"
@@ -10,6 +11,7 @@
 #include "game/GameManager.hpp"
 #include "game/HintButton.hpp"
 #include "game/ReplayControls.hpp"
+#include "game/Replays.hpp"
 #include "game/InkMeter.hpp"
 #include "game/LandscapeLayout.hpp"
 #include "game/MenuPause.hpp"
@@ -115,6 +117,11 @@ void RegisterTypes() {
 void RegisterGameTypes() {
   RegisterTypes();
   RegisterAutoTilingType();
+  // The replays watch every stage: after the event system has handed out the points, before
+  // the draw phase.
+  eng::AddEngineSystemsToStandard();
+  eng::SystemTable& systems = eng::SystemTable::Standard();
+  if (!systems.Find(typeid(Replays))) systems.InsertBefore<Replays>("Renderer", "Replays");
 }
 
 } // namespace game_module

@@ -29,7 +29,7 @@ class Replays final : public eng::EngineSystem {
 public:
   enum class Phase { Idle, Loading, Aligning, Playing, Finished };
 
-  static Replays& Get();  // made on first use in the running engine
+  static Replays& Get();  // the running engine's
   static Replays* Find(); // null when no engine or none made yet
   // The play on screen is a replay (loading, playing or just finished): watching it again earns
   // no progress or stars and counts no loss.
@@ -67,7 +67,6 @@ public:
   void FixedStep(float dt) override;
   void AfterFrame() override;
   void Shutdown() override;
-  int order() const override { return 10; } // after the event system (-40) has handed out the points
 
 private:
   eng::Ref<StageChanger> changer();

@@ -40,7 +40,7 @@ class AudioSystem : public EngineSystem {
 public:
   AudioSystem();
   ~AudioSystem() override;
-  static AudioSystem& Get(); // made on first use in the running engine
+  static AudioSystem& Get(); // the running engine's
 
   // Opens the device (once); false, with the reason, when no driver at all could be opened. The
   // requests are still recorded then.

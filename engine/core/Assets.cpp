@@ -87,6 +87,30 @@ void Assets::AdoptObject(std::unique_ptr<Object> obj) {
   EngineInternal::LooseObjects(Engine::Get()).push_back(std::move(obj));
 }
 
+std::string Assets::AssetProblem(const std::string& path) {
+  Engine& e = Engine::Get();
+  auto& cache = EngineInternal::AssetCache(e);
+  if (auto it = cache.find(path); it != cache.end() && it->second.isAlive()) return {};
+  if (size_t colon = path.find(':'); colon != std::string::npos && Loaders().count(path.substr(0, colon + 1)))
+    return {}; // made by its scheme's loader, not read from a file
+  bool loader = false;
+  for (auto& [ending, l] : Loaders())
+    loader |= path.size() >= ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+  if (!loader) return path + ": no loader for this kind of asset";
+  if (!std::filesystem::exists(PathOf(path))) return path + ": file not found (" + PathOf(path) + ")";
+  return {};
+}
+
+std::string Assets::TemplateProblem(const std::string& name) {
+  Engine& e = Engine::Get();
+  auto& cache = EngineInternal::AssetCache(e);
+  if (auto it = cache.find("template:" + name); it != cache.end() && it->second.isAlive()) return {};
+  if (e.InlineTemplate(name)) return {};
+  std::string file = "templates/" + name + ".json";
+  if (!std::filesystem::exists(PathOf(file))) return file + ": file not found (" + PathOf(file) + ")";
+  return {};
+}
+
 Ref<Object> Assets::LoadAny(const std::string& path, const std::type_info& /*type*/) {
   Engine& e = Engine::Get();
   auto& cache = EngineInternal::AssetCache(e);

@@ -63,6 +63,10 @@ public:
   }
   static Ref<Object> LoadAny(const std::string& path, const std::type_info& type);
   static Ref<Template> LoadTemplate(const std::string& name);
+  // What would keep LoadAny / LoadTemplate from loading it, as far as can be told without loading
+  // (no loader for the kind, no file, no template of that name); empty when nothing is seen.
+  static std::string AssetProblem(const std::string& path);
+  static std::string TemplateProblem(const std::string& name);
 
   // Loaders by file ending (".png") or scheme ("builtin:"). The loader gets the relative path
   // and the full file path and returns the new asset or raises DataError.

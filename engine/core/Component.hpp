@@ -84,6 +84,7 @@ protected:
 private:
   friend class GameObject;
   friend class Engine;
+  friend class DispatchLists;
   friend class ComponentCalls;
   friend struct Lifecycle;
   friend class SceneBuilder;

@@ -17,15 +17,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "engine/core/Coroutine.hpp"
 #include "engine/core/Assets.hpp"
+#include "engine/core/Coroutine.hpp"
 #include "engine/core/EngineConfig.hpp"
 #include "engine/core/EngineSystem.hpp"
 #include "engine/core/GameObject.hpp"
@@ -38,24 +37,11 @@
 namespace eng {
 
 class Component;
+class DispatchLists;
+class SceneQueue;
 class SceneData;
 class ServiceSet;
 struct ProjectSettings;
-
-// One component in the frame loop's lists. The key is its place in the walk order: the scene
-// (loaded ones by load order, the kept-across-loads one last), the order numbers of the object's
-// ancestors and of the object itself from the root down, then 0 (its components come before its
-// children's) and the component's number among its object's components. `phases` holds the lists
-// it is in, `slot` its place in each list's flat copy for the walk (as of the copy's making).
-struct DispatchEntry {
-  std::vector<uint64_t> key;
-  Component* component = nullptr;
-  uint8_t phases = 0;
-  uint32_t slot[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
-};
-struct DispatchOrder {
-  bool operator()(const DispatchEntry* a, const DispatchEntry* b) const { return a->key < b->key; }
-};
 
 class Engine {
 public:
@@ -84,21 +70,23 @@ public:
   void SetPaused(bool paused);
   void SetFocused(bool focused);
 
-  // Subsystems, made on first use.
+  // Subsystems: those of the table the engine was made with (EngineConfig::systems, or the
+  // program's standard one), all made with the engine. System raises InvalidOperationError for a
+  // type the table does not list; FindSystem gives null.
   template <typename T>
   T& System() {
     auto it = systemsByType_.find(typeid(T));
-    if (it != systemsByType_.end()) return *static_cast<T*>(it->second);
-    auto s = std::make_unique<T>();
-    T& ref = *s;
-    AddSystem(typeid(T), std::move(s));
-    return ref;
+    if (it == systemsByType_.end()) MissingSystem(typeid(T));
+    return *static_cast<T*>(it->second);
   }
   template <typename T>
   T* FindSystem() {
     auto it = systemsByType_.find(typeid(T));
     return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
   }
+
+  // The table the systems were made from, in the order they run.
+  const SystemTable& systemTable() const { return systemTable_; }
 
   // Start-up hooks run once per engine, after the engine is up and before the first scene loads.
   // Hooks are added like component types: before any engine for the whole program (each engine
@@ -138,7 +126,7 @@ public:
 
   // Components placed in, moved in or taken out of the frame loop's lists so far (each change
   // costs one such update, whatever the size of the scenes).
-  int64_t dispatchUpdates() const { return dispatchUpdates_; }
+  int64_t dispatchUpdates() const;
 
 private:
   // The scene builder, objects, assets and the scene manager reach the rest through
@@ -152,13 +140,9 @@ private:
   // change, for systems that keep lists of components found in the tree.
   void TreeChanged() { ++treeVersion_; }
   uint64_t treeVersion() const { return treeVersion_; }
-  // The frame loop's lists follow the tree through these: a component was added, its object
-  // switched on or off, or it lost its object (it is looked at again before the next walk); the
-  // objects under g moved to another parent or scene (their components are looked at again); a
-  // component is being destroyed (it leaves the lists at once; a running walk skips it).
-  void ComponentMoved(Component& c);
+  // The frame loop's lists follow the tree (see DispatchLists); a move of objects is also a
+  // change of the tree.
   void SubtreeMoved(GameObject& g);
-  void ComponentGone(Component& c);
   void QueueStart(Component& c);
   void QueueDestroy(Object& o);
   void DestroyNow(Object& o);
@@ -167,23 +151,9 @@ private:
   AsyncOperationPtr RequestUnload(SceneData* scene);
   SceneData& LoadSceneNow(std::string_view name, LoadSceneMode mode);
 
-  // The per-component calls of a frame, each with its own list of components to visit.
-  enum class DispatchPhase { FixedStep, Frame, LateFrame };
-  static constexpr size_t kDispatchPhases = 3;
-
-  void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
+  void MakeSystems();
+  [[noreturn]] void MissingSystem(const std::type_info& t) const;
   void RunStarts();
-  void Dispatch(DispatchPhase phase);
-  void PlacePendingComponents();
-  void PlaceComponent(Component& c);
-  void Unlist(DispatchEntry& e);
-  void RetireEntry(DispatchEntry* e);
-  // The lists as they stand (pending changes placed first), and as a walk of the whole tree
-  // builds them: the same, always (tests compare them).
-  std::vector<Component*> DispatchList(DispatchPhase phase);
-  std::vector<Component*> RebuiltDispatchList(DispatchPhase phase);
-  void RunSceneOps();
-  void RunResumes();
   void EndOfFrame();
   void UnloadSceneNow(SceneData* s);
   void DestroyTree(GameObject& g, bool detach);
@@ -200,42 +170,19 @@ private:
   int nextSceneHandle_ = 1;
   std::vector<std::unique_ptr<Object>> loose_; // assets and data objects
   std::unordered_map<std::string, Ref<Object>> assetCache_;
-  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  SystemTable systemTable_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_; // in the table's order
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
 
-  struct SceneOp {
-    AsyncOperationPtr op;
-    bool load;
-    std::string name;
-    LoadSceneMode mode;
-    int unloadHandle;
-    int64_t requestedFrame;
-  };
-  std::vector<SceneOp> sceneOps_;
-  struct Resume {
-    int64_t frame;
-    std::coroutine_handle<> handle;
-    std::function<void()> call;
-  };
-  std::vector<Resume> resumes_;
   std::unordered_map<std::string, Json> sceneDocs_; // parsed scene files
   std::unordered_map<std::string, Json> inlineTemplates_;
   std::unordered_set<std::string> inlineScenes_;
   std::vector<Ref<Component>> pendingStarts_;
-  std::vector<Ref<Object>> pendingDestroy_;
 
   Clock clock_;
-  // Per phase: the ordered list, and the flat copy a walk reads (made again before a walk when the
-  // list changed; a component destroyed during the walk leaves a null in its place).
-  std::set<DispatchEntry*, DispatchOrder> dispatch_[kDispatchPhases];
-  std::vector<Component*> walkList_[kDispatchPhases];
-  bool walkListStale_[kDispatchPhases] = {false, false, false};
-  std::vector<Component*> dispatchQueue_;    // to be placed again before the next walk (null: gone)
-  std::vector<DispatchEntry*> spareEntries_; // taken out of the lists, kept for reuse (a few)
-  std::vector<uint64_t> keyScratch_;
-  int64_t dispatchUpdates_ = 0;
+  std::unique_ptr<DispatchLists> dispatch_; // the frame loop's lists
+  std::unique_ptr<SceneQueue> queue_;       // scene operations, waiting tasks, destroys
   uint64_t treeVersion_ = 1;
-  int walking_ = 0;
   bool quit_ = false;
   bool shuttingDown_ = false;
   bool paused_ = false;

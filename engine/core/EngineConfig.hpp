@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/SystemTable.hpp"
+
 namespace eng {
 
 struct EngineConfig {
@@ -16,6 +18,8 @@ struct EngineConfig {
   float frameTime = 1.0f / 60.0f; // seconds per frame in headless runs
   uint32_t seed = 12345;
   bool consoleLog = true;
+  // The systems to make, in order; empty: the program's standard table (SystemTable::Standard()).
+  SystemTable systems;
 };
 
 // The frame loop's clock (Engine::clock, read by Time).

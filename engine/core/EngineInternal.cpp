@@ -1,5 +1,6 @@
 #include "engine/core/EngineInternal.hpp"
 
+#include "engine/core/DispatchLists.hpp"
 #include "engine/core/Engine.hpp"
 
 namespace eng {
@@ -28,11 +29,11 @@ SceneData& EngineInternal::LoadSceneNow(Engine& e, std::string_view name, LoadSc
 
 void EngineInternal::TreeChanged(Engine& e) { e.TreeChanged(); }
 
-void EngineInternal::ComponentMoved(Engine& e, Component& c) { e.ComponentMoved(c); }
+void EngineInternal::ComponentMoved(Engine& e, Component& c) { e.dispatch_->ComponentMoved(c); }
 
 void EngineInternal::SubtreeMoved(Engine& e, GameObject& g) { e.SubtreeMoved(g); }
 
-void EngineInternal::ComponentGone(Engine& e, Component& c) { e.ComponentGone(c); }
+void EngineInternal::ComponentGone(Engine& e, Component& c) { e.dispatch_->ComponentGone(c); }
 
 uint64_t EngineInternal::TreeVersion(const Engine& e) { return e.treeVersion(); }
 
@@ -44,7 +45,7 @@ void EngineInternal::DestroyNow(Engine& e, Object& o) { e.DestroyNow(o); }
 
 void EngineInternal::ActivateTree(Engine& e, GameObject& root) { e.ActivateTree(root); }
 
-bool EngineInternal::Walking(const Engine& e) { return e.walking_ > 0; }
+bool EngineInternal::Walking(const Engine& e) { return e.dispatch_->walking(); }
 
 std::vector<std::unique_ptr<Object>>& EngineInternal::LooseObjects(Engine& e) { return e.loose_; }
 
@@ -54,8 +55,18 @@ FrameClock& EngineInternal::Clock(Engine& e) { return e.clock_; }
 
 std::vector<std::vector<Component*>> EngineInternal::DispatchLists(Engine& e, bool rebuilt) {
   std::vector<std::vector<Component*>> out;
-  for (auto p : {Engine::DispatchPhase::FixedStep, Engine::DispatchPhase::Frame, Engine::DispatchPhase::LateFrame})
-    out.push_back(rebuilt ? e.RebuiltDispatchList(p) : e.DispatchList(p));
+  for (auto p : {DispatchPhase::FixedStep, DispatchPhase::Frame, DispatchPhase::LateFrame}) {
+    if (!rebuilt) {
+      out.push_back(e.dispatch_->List(p));
+      continue;
+    }
+    // What a walk of the whole tree gives.
+    std::vector<Component*>& list = out.emplace_back();
+    e.ForEachActiveComponent([&](Component& c) {
+      if (DispatchLists::Takes(c, p)) list.push_back(&c);
+      return true;
+    });
+  }
   return out;
 }
 

@@ -5,7 +5,8 @@
 
 namespace eng {
 
-// A subsystem driven by the frame loop (physics, navigation, input, drawing, web requests).
+// A subsystem driven by the frame loop (physics, navigation, input, drawing, web requests). Its
+// place in every phase is its slot in the engine's SystemTable.
 class EngineSystem {
 public:
   virtual ~EngineSystem() = default;
@@ -21,8 +22,6 @@ public:
   virtual void SceneUnloading(Scene) {}
   // The engine is shutting down: finish or fail whatever is pending.
   virtual void Shutdown() {}
-  // Lower runs first within a phase.
-  virtual int order() const { return 0; }
 };
 
 } // namespace eng

@@ -90,6 +90,7 @@ public:
 
 private:
   friend class Engine;
+  friend class DispatchLists;
   friend class SceneData;
   friend class Transform;
   friend class SceneBuilder;

@@ -82,6 +82,13 @@ struct Bounds {
   friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 
+// A half-line: cameras make them from screen points, the physics world casts them.
+struct Ray {
+  Vector3 origin{0};
+  Vector3 direction{0, 0, 1}; // normalised on use
+  Vector3 GetPoint(float distance) const { return origin + glm::normalize(direction) * distance; }
+};
+
 namespace math {
 
 inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }

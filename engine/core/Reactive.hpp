@@ -29,7 +29,7 @@ struct ObserverList {
   std::vector<std::shared_ptr<Node>> nodes;
   int notifying = 0;
 
-  DisposablePtr Add(std::function<void(const T&)> fn, const std::shared_ptr<ObserverList>& self) {
+  [[nodiscard]] DisposablePtr Add(std::function<void(const T&)> fn, const std::shared_ptr<ObserverList>& self) {
     auto node = std::make_shared<Node>(Node{std::move(fn), true});
     nodes.push_back(node);
     std::weak_ptr<ObserverList> weakSelf = self;
@@ -74,7 +74,7 @@ public:
   Observable() = default;
   explicit Observable(SubscribeFn fn) : subscribe_(std::move(fn)) {}
 
-  DisposablePtr Subscribe(Observer fn) const {
+  [[nodiscard]] DisposablePtr Subscribe(Observer fn) const {
     if (!subscribe_) throw NullReferenceError("subscribed to an empty observable");
     return subscribe_(std::move(fn));
   }
@@ -142,7 +142,9 @@ public:
     s_->Notify(copy);
   }
 
-  DisposablePtr Subscribe(std::function<void(const T&)> fn) const { return SubscribeTo(s_, std::move(fn)); }
+  [[nodiscard]] DisposablePtr Subscribe(std::function<void(const T&)> fn) const {
+    return SubscribeTo(s_, std::move(fn));
+  }
   Observable<T> AsObservable() const {
     auto state = s_;
     return Observable<T>([state](std::function<void(const T&)> fn) { return SubscribeTo(state, std::move(fn)); });
@@ -172,7 +174,9 @@ public:
   Subject& operator=(const Subject&) = delete;
 
   void OnNext(const T& v) { list_->Notify(v); }
-  DisposablePtr Subscribe(std::function<void(const T&)> fn) const { return list_->Add(std::move(fn), list_); }
+  [[nodiscard]] DisposablePtr Subscribe(std::function<void(const T&)> fn) const {
+    return list_->Add(std::move(fn), list_);
+  }
   Observable<T> AsObservable() const {
     auto alive = list_;
     return Observable<T>([alive](std::function<void(const T&)> fn) { return alive->Add(std::move(fn), alive); });

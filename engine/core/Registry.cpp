@@ -66,6 +66,17 @@ namespace detail {
   throw DataError(ctx.where + ": expected " + expected + ", got " + g);
 }
 
+[[noreturn]] void FieldRangeError(const LoadContext& ctx, long long min, unsigned long long max, const Json& got) {
+  throw DataError(ctx.where + ": expected an integer from " + std::to_string(min) + " to " + std::to_string(max) +
+                  ", got " + got.dump());
+}
+
+bool IntegerFits(const Json& j, long long min, unsigned long long max) {
+  if (j.isNumberUnsigned()) return j.get<unsigned long long>() <= max;
+  const auto v = j.get<long long>();
+  return v >= min && (v < 0 || static_cast<unsigned long long>(v) <= max);
+}
+
 float ReadFloat(const Json& j, const LoadContext& ctx) {
   if (!j.isNumber()) FieldTypeError(ctx, "number", j);
   return j.get<float>();
@@ -117,6 +128,11 @@ Object* ResolveRef(const Json& j, LoadContext& ctx, const std::type_info& type,
   if (j.contains("ref")) {
     if (!j["ref"].isString()) FieldTypeError(ctx, "object path", j["ref"]);
     std::string ref = j["ref"].get<std::string>();
+    if (ctx.checking()) {
+      if (!ctx.HasObject(ref))
+        throw DataError(ctx.where + ": dangling reference '" + ref + "' (no such object in this file)");
+      return nullptr;
+    }
     GameObject* g = ctx.FindObject(ref);
     if (!g) throw DataError(ctx.where + ": dangling reference '" + ref + "' (no such object in this file)");
     Object* o = pick(*g);
@@ -126,6 +142,11 @@ Object* ResolveRef(const Json& j, LoadContext& ctx, const std::type_info& type,
   if (j.contains("template")) {
     if (!j["template"].isString()) FieldTypeError(ctx, "template name", j["template"]);
     std::string name = j["template"].get<std::string>();
+    if (ctx.checking()) {
+      if (std::string problem = ctx.TemplateProblem(name); !problem.empty())
+        throw DataError(ctx.where + ": template '" + name + "': " + problem);
+      return nullptr;
+    }
     Ref<Template> t = ctx.LoadTemplate(name);
     if (type == typeid(Template)) return t.object();
     Object* o = pick(t->root());
@@ -135,6 +156,11 @@ Object* ResolveRef(const Json& j, LoadContext& ctx, const std::type_info& type,
   if (j.contains("asset")) {
     if (!j["asset"].isString()) FieldTypeError(ctx, "asset path", j["asset"]);
     std::string path = j["asset"].get<std::string>();
+    if (ctx.checking()) {
+      if (std::string problem = ctx.AssetProblem(path); !problem.empty())
+        throw DataError(ctx.where + ": asset '" + path + "': " + problem);
+      return nullptr;
+    }
     Ref<Object> a = ctx.LoadAsset(path, type);
     Object* o = cast(a.object());
     if (!o) throw DataError(ctx.where + ": asset '" + path + "' is not a " + tname);

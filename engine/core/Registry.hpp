@@ -10,6 +10,7 @@
 //      .Field("MinInterval", &WallManager::MinInterval)
 //      .Field("Sprine", &WallManager::Sprine);
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +40,15 @@ public:
   virtual Ref<Object> LoadAsset(const std::string& path, const std::type_info& type) const = 0;
   // Where we are, for error messages: "stage3.json: object 'Vase' component BreakableObject field RubbleCount".
   std::string where;
+
+  // A file that is only checked (SceneBuilder::Describe, before any object exists): references
+  // are looked up instead of resolved, and read as empty.
+  virtual bool checking() const { return false; }
+  virtual bool HasObject(const std::string& /*ref*/) const { return true; }
+  // Empty when the template or asset can be loaded as far as can be told without loading it;
+  // else what is wrong.
+  virtual std::string TemplateProblem(const std::string& /*name*/) const { return {}; }
+  virtual std::string AssetProblem(const std::string& /*path*/) const { return {}; }
 };
 
 // Maps objects of an original tree to their copies while a tree is copied.
@@ -56,6 +66,8 @@ struct FieldInfo {
   std::string name;
   FieldFlags flags = FieldFlags::None;
   std::function<void(Component&, const Json&, LoadContext&)> read;
+  // Reads the value into a scratch one with a checking context: raises what `read` would.
+  std::function<void(const Json&, LoadContext&)> check;
   std::function<void(const Component&, Component&, const CloneMap&)> copy;
 };
 
@@ -93,6 +105,9 @@ struct FieldCodec; // specialised below; a missing one is a compile error at reg
 
 namespace detail {
 [[noreturn]] void FieldTypeError(const LoadContext& ctx, const char* expected, const Json& got);
+[[noreturn]] void FieldRangeError(const LoadContext& ctx, long long min, unsigned long long max, const Json& got);
+// Whether the integer `j` lies in [min, max].
+bool IntegerFits(const Json& j, long long min, unsigned long long max);
 float ReadFloat(const Json& j, const LoadContext& ctx);
 Vector3 ReadVec3(const Json& j, const LoadContext& ctx);
 Quaternion ReadRotation(const Json& j, const LoadContext& ctx);
@@ -113,6 +128,9 @@ template <typename M>
 struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M, bool>>> {
   static void Read(const Json& j, M& v, LoadContext& ctx) {
     if (!j.isNumberInteger()) detail::FieldTypeError(ctx, "integer", j);
+    if (!detail::IntegerFits(j, std::numeric_limits<M>::min(), std::numeric_limits<M>::max()))
+      detail::FieldRangeError(ctx, static_cast<long long>(std::numeric_limits<M>::min()),
+                              static_cast<unsigned long long>(std::numeric_limits<M>::max()), j);
     v = j.get<M>();
   }
   static void Copy(const M& s, M& d, const CloneMap&) { d = s; }
@@ -260,6 +278,7 @@ public:
       FieldCodec<M>::Copy(static_cast<const C&>(static_cast<const T&>(s)).*member,
                           static_cast<C&>(static_cast<T&>(d)).*member, map);
     };
+    f.check = &CheckValue<M>;
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -278,6 +297,7 @@ public:
       FieldCodec<M>::Copy(get(static_cast<const T&>(s)), v, map);
       set(static_cast<T&>(d), v);
     };
+    f.check = &CheckValue<M>;
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -285,6 +305,11 @@ public:
   TypeBuilder& Inherit(std::string_view baseName);
 
 private:
+  template <typename M>
+  static void CheckValue(const Json& j, LoadContext& ctx) {
+    M scratch{};
+    FieldCodec<M>::Read(j, scratch, ctx);
+  }
   TypeInfo& info_;
 };
 

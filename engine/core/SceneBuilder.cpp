@@ -35,13 +35,69 @@ namespace {
 const char* const kObjectKeys[] = {"name",     "id",       "tag",   "layer",      "active",
                                    "position", "rotation", "scale", "components", "children"};
 
-// Where the reader is, for messages; references are resolved only while objects are created.
+// Where the reader is, for messages. Nothing is resolved while a file is checked: a reference
+// to an object is looked up among the file's described objects (ids, then paths from the roots,
+// as FileContext finds them), templates and assets in the project.
 class DescribeContext final : public LoadContext {
 public:
+  const std::vector<ObjectDescription>* roots = nullptr;
+  std::map<std::string, bool>* ids = nullptr;
+
   GameObject* FindObject(const std::string&) const override { return nullptr; }
   Ref<Template> LoadTemplate(const std::string&) const override { return {}; }
   Ref<Object> LoadAsset(const std::string&, const std::type_info&) const override { return {}; }
+  bool checking() const override { return true; }
+  bool HasObject(const std::string& ref) const override {
+    if (ids && ids->count(ref)) return true;
+    if (!roots) return false;
+    std::string_view path = ref;
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (const ObjectDescription& r : *roots)
+      if (r.name == first && (slash == std::string_view::npos || FindBelow(r, path.substr(slash + 1)))) return true;
+    return false;
+  }
+  std::string TemplateProblem(const std::string& name) const override { return Assets::TemplateProblem(name); }
+  std::string AssetProblem(const std::string& path) const override { return Assets::AssetProblem(path); }
+
+private:
+  // Transform::Find over descriptions: at each level the first child of that name.
+  static bool FindBelow(const ObjectDescription& from, std::string_view path) {
+    const ObjectDescription* cur = &from;
+    while (!path.empty()) {
+      size_t slash = path.find('/');
+      std::string_view part = path.substr(0, slash);
+      const ObjectDescription* next = nullptr;
+      for (const ObjectDescription& c : cur->children)
+        if (c.name == part) {
+          next = &c;
+          break;
+        }
+      if (!next) return false;
+      cur = next;
+      path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return true;
+  }
 };
+
+// The components' fields, once every object of the file is described (a reference may name any
+// of them): names, values and references, with the messages their reading would give.
+void CheckFields(const ObjectDescription& d, const std::string& file, DescribeContext& ctx) {
+  for (const ComponentDescription& c : d.components)
+    for (auto& [key, value] : c.fields) {
+      ctx.where = file + ": " + c.where + " field " + key;
+      if (key == "enabled") {
+        bool on = true;
+        FieldCodec<bool>::Read(value, on, ctx);
+        continue;
+      }
+      const FieldInfo* f = c.type->FindField(key);
+      if (!f) throw DataError(file + ": " + c.where + ": unknown field '" + key + "'");
+      if (f->check) f->check(value, ctx);
+    }
+  for (const ObjectDescription& k : d.children) CheckFields(k, file, ctx);
+}
 
 std::string ObjName(const Value& j) {
   return j.isObject() && j.contains("name") && j["name"].isString() ? j["name"].get<std::string>() : std::string("?");
@@ -231,6 +287,9 @@ SceneDescription SceneBuilder::Describe(const Value& doc, const std::string& fil
     const ProjectSettings& settings = *running;
     std::map<std::string, bool> ids;
     for (const Value& o : doc["objects"]) out.roots.push_back(DescribeObject(o, file, ctx, ids, settings, ""));
+    ctx.roots = &out.roots;
+    ctx.ids = &ids;
+    for (const ObjectDescription& o : out.roots) CheckFields(o, file, ctx);
   } catch (const DataError&) {
     throw;
   } catch (const std::exception& e) {

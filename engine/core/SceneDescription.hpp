@@ -1,6 +1,7 @@
 #pragma once
-// Scene and template files as plain descriptions: what the file says, checked against the
-// project (tags, layers) and the type registry, before any object exists. The scene builder
+// Scene and template files as plain descriptions: what the file says, checked completely against
+// the project (tags, layers, templates, assets) and the type registry (types, field names,
+// values, references to the file's objects) before any object exists. The scene builder
 // reads a document into a description (SceneBuilder::Describe), then creates the objects from
 // it (SceneBuilder::Create). Internal to engine/core.
 #include <optional>
@@ -18,8 +19,9 @@ struct TypeInfo;
 struct ComponentDescription {
   const TypeInfo* type = nullptr;
   std::string where; // "object 'Vase' component BreakableObject"
-  // The component's entries other than "type", in file order ("enabled" among them); their
-  // values are read once the objects exist, since references may name any object of the file.
+  // The component's entries other than "type", in file order ("enabled" among them): names,
+  // values and references checked by Describe, read once the objects exist (references may name
+  // any object of the file).
   std::vector<std::pair<std::string, Value>> fields;
 };
 

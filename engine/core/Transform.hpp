@@ -81,6 +81,7 @@ private:
   friend class GameObject;
   friend class SceneBuilder;
   friend class Engine;
+  friend class DispatchLists;
   void Changed();
   Vector3 localPosition_{0};
   Quaternion localRotation_{1, 0, 0, 0};

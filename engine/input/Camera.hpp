@@ -9,7 +9,6 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/DrawableEvents.hpp"
 #include "engine/core/Math.hpp"
-#include "engine/physics/Physics.hpp" // Ray
 
 namespace eng {
 

@@ -5,8 +5,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/physics/Physics.hpp"
-#include "engine/physics/PhysicsWorld.hpp"
 
 namespace eng {
 
@@ -23,14 +21,7 @@ bool PhysicsRaycaster::Raycast(Vector2 screenPoint, RaycastResult& hit) {
   if (!cam->pixelRect().Contains(screenPoint)) return false;
   const Ray ray = cam->ScreenPointToRay(screenPoint);
   const float dist = maxDistance > 0 ? maxDistance : cam->farClipPlane - cam->nearClipPlane;
-  RaycastHit h;
-  if (!Physics::Raycast(ray, h, dist, cam->cullingMask & eventMask)) return false;
-  Collider* c = h.collider.TryGet();
-  if (!c) return false;
-  hit.gameObject = c->gameObjectRef();
-  hit.distance = h.distance;
-  hit.worldPosition = h.point;
-  hit.worldNormal = h.normal;
+  if (!EventSystem::Get().CastWorldRay(ray, dist, cam->cullingMask & eventMask, hit)) return false;
   hit.screenPosition = screenPoint;
   return true;
 }
@@ -43,11 +34,7 @@ void PhysicsRaycaster::OnDisable() {
 
 // ---- EventSystem
 
-EventSystem::EventSystem() {
-  // Handlers create colliders (and so the physics world) while the frame loop walks its systems
-  // in the input phase; the world must exist before then, not come into being in the middle.
-  if (Engine::Current()) PhysicsWorld::Get();
-}
+EventSystem::EventSystem() = default;
 EventSystem::~EventSystem() = default;
 
 EventSystem& EventSystem::Get() { return Engine::Get().System<EventSystem>(); }
@@ -244,10 +231,7 @@ void EventSystem::Up(Pointer& p, bool cancelled) {
 
 // ---- ScriptedPointerInput
 
-ScriptedPointerInput& ScriptedPointerInput::Get() {
-  EventSystem::Get(); // fed from our input step: it must not be made while systems are walked
-  return Engine::Get().System<ScriptedPointerInput>();
-}
+ScriptedPointerInput& ScriptedPointerInput::Get() { return Engine::Get().System<ScriptedPointerInput>(); }
 
 namespace {
 int64_t NextInputFrame() { return Engine::Get().clock.frame + 1; }

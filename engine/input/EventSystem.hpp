@@ -73,12 +73,11 @@ class EventSystem final : public EngineSystem {
 public:
   EventSystem();
   ~EventSystem() override;
-  static EventSystem& Get();  // made on first use in the running engine
+  static EventSystem& Get();  // the running engine's
   static EventSystem* Find(); // null when no engine or none made yet
 
   void Input() override;
   void Shutdown() override;
-  int order() const override { return -40; } // after the window (-100) and the UI layout (-50)
 
   // Queues one pointer sample for the next input phase (or the current one, while it runs).
   void Feed(const PointerSample& s);
@@ -90,6 +89,14 @@ public:
 
   // Raycasters: kept in the order added; the system never owns them.
   void AddRaycaster(Raycaster* r);
+  // How a ray is cast into the world (the physics world's casts, handed over when the system is
+  // made; the input part does not know physics): the nearest hit within `maxDistance` among the
+  // layers of `layerMask`, into `hit` (object, distance, world position and normal). None: no hit.
+  using WorldRaycast = std::function<bool(const Ray& ray, float maxDistance, int layerMask, RaycastResult& hit)>;
+  void SetWorldRaycast(WorldRaycast cast) { worldRaycast_ = std::move(cast); }
+  bool CastWorldRay(const Ray& ray, float maxDistance, int layerMask, RaycastResult& hit) const {
+    return worldRaycast_ && worldRaycast_(ray, maxDistance, layerMask, hit);
+  }
   void RemoveRaycaster(Raycaster* r);
   const std::vector<Raycaster*>& raycasters() const { return raycasters_; }
 
@@ -124,6 +131,7 @@ private:
   std::deque<PointerSample> queue_;
   std::map<int, Pointer> pointers_;
   std::vector<Raycaster*> raycasters_;
+  WorldRaycast worldRaycast_;
   bool processing_ = false;
 };
 
@@ -155,7 +163,6 @@ public:
   bool idle() const { return pending_.empty(); }
 
   void Input() override;
-  int order() const override { return -60; } // feeds the event system before it runs
 
 private:
   struct Pending {

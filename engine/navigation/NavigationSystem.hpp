@@ -14,7 +14,7 @@ namespace eng {
 class NavigationSystem final : public EngineSystem {
 public:
   static NavigationSystem* Find(); // of the running engine; null when none runs or it has none
-  static NavigationSystem& Get();  // made on first use
+  static NavigationSystem& Get();  // the running engine's
 
   void SceneLoaded(Scene s) override { Rebuild(s); }
   void SceneUnloading(Scene s) override { Drop(s.handle); }

@@ -198,12 +198,6 @@ struct Collision {
   const ContactPoint& GetContact(int i) const { return contacts.at(static_cast<size_t>(i)); }
 };
 
-struct Ray {
-  Vector3 origin{0};
-  Vector3 direction{0, 0, 1}; // normalised on use
-  Vector3 GetPoint(float distance) const { return origin + glm::normalize(direction) * distance; }
-};
-
 struct RaycastHit {
   Vector3 point{0};
   Vector3 normal{0};

@@ -32,12 +32,11 @@ public:
   ~PhysicsWorld() override;
 
   static PhysicsWorld* Find(); // the running engine's world, if it has one
-  static PhysicsWorld& Get();  // made on first use
+  static PhysicsWorld& Get();  // the running engine's
 
   void FixedStep(float dt) override;
   void TransformMoved(Transform& t) { sync_->TransformMoved(t); }
   void SceneUnloading(Scene) override {}
-  int order() const override { return -100; }
 
   void AddCollider(Collider& c);
   void RemoveCollider(Collider& c);

@@ -40,18 +40,20 @@ AsyncOperationPtr WebRequest::SendWebRequest() {
   return op_;
 }
 
-WebRequestSystem::WebRequestSystem() {
-  GlobalInit();
-  multi_ = curl_multi_init();
-}
+// libcurl is started with the first request: an engine that sends none asks nothing of it.
+WebRequestSystem::WebRequestSystem() = default;
 
 WebRequestSystem::~WebRequestSystem() {
   Shutdown();
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 void WebRequestSystem::Start(const std::shared_ptr<WebRequest>& r) {
-  CURL* easy = curl_easy_init();
+  if (!multi_) {
+    GlobalInit();
+    multi_ = curl_multi_init();
+  }
+  CURL* easy = multi_ ? curl_easy_init() : nullptr;
   if (!easy) {
     r->Finish(WebRequest::Result::ConnectionError, r->url_ + ": could not start a transfer");
     return;

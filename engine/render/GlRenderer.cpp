@@ -14,7 +14,7 @@
 namespace eng {
 namespace {
 
-const char* kLitVs = R"(
+const char* const kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -31,7 +31,7 @@ void main() {
 }
 )";
 
-const char* kLitFs = R"(
+const char* const kLitFs = R"(
 in vec3 vNormal;
 in vec2 vUv;
 uniform sampler2D uTex;
@@ -52,7 +52,7 @@ void main() {
 }
 )";
 
-const char* kQuadVs = R"(
+const char* const kQuadVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -66,7 +66,7 @@ void main() {
 }
 )";
 
-const char* kQuadFs = R"(
+const char* const kQuadFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;

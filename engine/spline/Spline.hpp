@@ -24,6 +24,13 @@ namespace eng {
 // and disposing is safe whether or not the event still exists (like the reactive layer's
 // subscriptions, and so it can join a CompositeDisposable). Add/Remove with bare ids remain for
 // owners that outlive what they listen to.
+//
+// Not the reactive layer's observer list (Subject), on purpose: a node has one or two listeners
+// (its curves), and curves come and go while a stroke is drawn. Measured with
+// bench/core/ChangeEventBench.cpp (one core, 5 interleaved repetitions, medians): raising to one
+// listener 4.6 ns here against 11.1 ns, a listener added, raised and removed 25.6 ns against
+// 61.2 ns; two listeners cost the same (12.9 / 13.1 ns); only at eight does the list win (36.1
+// against 27.5 ns), which no node has.
 class ChangeEvent {
 public:
   using Id = uint64_t;
@@ -37,7 +44,7 @@ public:
   }
   ~ChangeEvent();
 
-  DisposablePtr Subscribe(std::function<void()> fn);
+  [[nodiscard]] DisposablePtr Subscribe(std::function<void()> fn);
   Id Add(std::function<void()> fn);
   void Remove(Id id);
   void Raise();

@@ -21,9 +21,7 @@ UiSystem* UiSystem::Find() {
   return e ? e->FindSystem<UiSystem>() : nullptr;
 }
 
-UiSystem::UiSystem() : raycaster_(std::make_unique<UiRaycaster>()) {
-  EventSystem::Get().AddRaycaster(raycaster_.get());
-}
+UiSystem::UiSystem() : raycaster_(std::make_unique<UiRaycaster>()) {}
 UiSystem::~UiSystem() = default;
 void UiSystem::Shutdown() {
   if (EventSystem* es = EventSystem::Find()) es->RemoveRaycaster(raycaster_.get());

@@ -29,16 +29,15 @@ struct UiRaycastHit {
 
 class UiSystem final : public EngineSystem {
 public:
-  static UiSystem& Get();  // made on first use in the running engine
+  static UiSystem& Get();  // the running engine's
   static UiSystem* Find(); // null when no engine or no system
-  UiSystem();              // joins the event system's raycasters
+  UiSystem();
   ~UiSystem() override;
   void Shutdown() override;
 
   void Input() override;
   void AfterFrame() override;
   void AfterLateFrame() override;
-  int order() const override { return -50; }
 
   void Add(Canvas& c);
   void Remove(Canvas& c);
@@ -62,6 +61,8 @@ public:
 
   const std::vector<Canvas*>& canvases() const { return canvases_; }
   const std::vector<Graphic*>& graphics() const { return graphics_; }
+  // Finds the graphics under a pointer for the event system (which the engine's table hands it).
+  UiRaycaster& raycaster() { return *raycaster_; }
 
 private:
   std::vector<Canvas*> canvases_;

@@ -28,20 +28,15 @@ namespace eng {
 
 SceneRenderer& SceneRenderer::Get() { return Engine::Get().System<SceneRenderer>(); }
 
-SceneRenderer::SceneRenderer() : engine_(Engine::Get()), events_(engine_.services().Get<DrawableEvents>()) {
+SceneRenderer::SceneRenderer(Engine& engine) : engine_(engine), events_(engine_.services().Get<DrawableEvents>()) {
   events_.listener = this;
   // What is already there joins now, in hierarchy order: the one search of the tree.
   ++listRefreshes_;
   engine_.ForEachActiveComponent([&](Component& c) {
-    if (!c.enabled()) return true;
-    if (auto* cam = dynamic_cast<Camera*>(&c)) lists_.cameras.emplace_back(cam);
-    if (auto* l = dynamic_cast<Light*>(&c)) lists_.lights.emplace_back(l);
-    if (auto* m = dynamic_cast<MeshRenderer*>(&c)) lists_.meshes.emplace_back(m);
-    if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) lists_.sprites.emplace_back(s);
-    if (auto* p = dynamic_cast<ParticleSystem*>(&c)) lists_.particles.emplace_back(p);
+    lists_.Take(c);
     return true;
   });
-  keptRoots_ = EngineInternal::persistentScene(engine_)->roots.size();
+  lists_.Settled(SceneRoots());
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -49,141 +44,25 @@ SceneRenderer::~SceneRenderer() {
   Shutdown();
 }
 
-namespace {
-template <typename T>
-void AddOnce(std::vector<Ref<T>>& list, T& c) {
-  for (const Ref<T>& r : list)
-    if (r.TryGet() == &c) return;
-  list.emplace_back(&c);
-}
-
-template <typename T>
-void RemoveFrom(std::vector<Ref<T>>& list, const Component& c) {
-  // Order kept; entries that went dead without a word go too.
-  std::erase_if(list, [&](const Ref<T>& r) { return !r.isAlive() || static_cast<const Component*>(r.Get()) == &c; });
-}
-
-// The tree walk's order as a key: scene (in load order, the kept-across-loads scene last), the
-// root's place in it, the child index at each level down to the object, then a -1 (the object's
-// own components come before its children's) and the component's place on the object.
-void OrderKey(const Component& c, const std::unordered_map<const GameObject*, std::pair<int, int>>& roots,
-              std::vector<int>& key) {
-  key.clear();
-  const GameObject& go = c.gameObject();
-  const auto& comps = go.components();
-  int ci = 0;
-  while (ci < static_cast<int>(comps.size()) && comps[static_cast<size_t>(ci)].get() != &c) ++ci;
-  key.push_back(ci);
-  key.push_back(-1);
-  const Transform* t = &go.transform();
-  for (; t->parent(); t = t->parent()) key.push_back(t->siblingIndex());
-  auto it = roots.find(&t->gameObject());
-  key.push_back(it == roots.end() ? INT32_MAX : it->second.second);
-  key.push_back(it == roots.end() ? INT32_MAX : it->second.first);
-  std::reverse(key.begin(), key.end());
-}
-
-template <typename T>
-void SortByKey(std::vector<Ref<T>>& list, const std::unordered_map<const GameObject*, std::pair<int, int>>& roots) {
-  if (list.size() < 2) return;
-  std::vector<std::pair<std::vector<int>, Ref<T>>> keyed(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    OrderKey(*list[i], roots, keyed[i].first);
-    keyed[i].second = std::move(list[i]);
-  }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < list.size(); ++i) list[i] = std::move(keyed[i].second);
-}
-} // namespace
-
 bool SceneRenderer::listening() const { return !engine_.shuttingDown(); }
 void SceneRenderer::DrawableJoined(Component& c, DrawableKind kind) {
-  if (listening()) Join(c, kind);
+  if (listening()) lists_.Join(c, kind);
 }
 void SceneRenderer::DrawableLeft(Component& c, DrawableKind kind) {
-  if (listening()) Leave(c, kind);
+  if (listening()) lists_.Leave(c, kind);
 }
 void SceneRenderer::DrawableMoved(Component& c, DrawableKind) {
-  if (listening() && c.isActiveAndEnabled()) unordered_ = true;
+  if (listening()) lists_.Moved(c);
 }
 
-void SceneRenderer::Join(Component& c, DrawableKind kind) {
-  switch (kind) {
-  case DrawableKind::Camera:
-    AddOnce(lists_.cameras, static_cast<Camera&>(c));
-    break;
-  case DrawableKind::Light:
-    AddOnce(lists_.lights, static_cast<Light&>(c));
-    break;
-  case DrawableKind::Mesh:
-    AddOnce(lists_.meshes, static_cast<MeshRenderer&>(c));
-    break;
-  case DrawableKind::Sprite:
-    AddOnce(lists_.sprites, static_cast<SpriteRenderer&>(c));
-    break;
-  case DrawableKind::Particles:
-    AddOnce(lists_.particles, static_cast<ParticleSystem&>(c));
-    break;
-  }
-  unordered_ = true;
+DrawLists::SceneRoots SceneRenderer::SceneRoots() const {
+  DrawLists::SceneRoots roots;
+  for (const auto& scene : EngineInternal::LoadedScenes(engine_)) roots.push_back(&scene->roots);
+  roots.push_back(&EngineInternal::persistentScene(engine_)->roots);
+  return roots;
 }
 
-void SceneRenderer::Leave(Component& c, DrawableKind kind) {
-  switch (kind) {
-  case DrawableKind::Camera:
-    RemoveFrom(lists_.cameras, c);
-    break;
-  case DrawableKind::Light:
-    RemoveFrom(lists_.lights, c);
-    break;
-  case DrawableKind::Mesh:
-    RemoveFrom(lists_.meshes, c);
-    break;
-  case DrawableKind::Sprite:
-    RemoveFrom(lists_.sprites, c);
-    break;
-  case DrawableKind::Particles:
-    RemoveFrom(lists_.particles, c);
-    break;
-  }
-}
-
-void SceneRenderer::SortListsIfNeeded() {
-  // An object kept across loads moves its tree to the end of the order without a word to its
-  // components: the kept scene's root count tells.
-  const size_t kept = EngineInternal::persistentScene(Engine::Get())->roots.size();
-  if (!unordered_ && kept == keptRoots_) return;
-  keptRoots_ = kept;
-  unordered_ = false;
-  SortLists();
-}
-
-void SceneRenderer::SortLists() {
-  ++listSorts_;
-  // Where each root of a listed component stands: its scene's place and its place in the scene.
-  std::unordered_map<const GameObject*, std::pair<int, int>> roots;
-  auto note = [&](const auto& list) {
-    for (const auto& r : list) roots.emplace(&r->transform().root().gameObject(), std::pair<int, int>(INT32_MAX, 0));
-  };
-  note(lists_.cameras);
-  note(lists_.lights);
-  note(lists_.meshes);
-  note(lists_.sprites);
-  note(lists_.particles);
-  Engine& e = Engine::Get();
-  const auto& scenes = EngineInternal::LoadedScenes(e);
-  auto place = [&](const SceneData& s, int index) {
-    for (size_t i = 0; i < s.roots.size(); ++i)
-      if (auto it = roots.find(s.roots[i]); it != roots.end()) it->second = {index, static_cast<int>(i)};
-  };
-  for (size_t s = 0; s < scenes.size(); ++s) place(*scenes[s], static_cast<int>(s));
-  place(*EngineInternal::persistentScene(e), static_cast<int>(scenes.size()));
-  SortByKey(lists_.cameras, roots);
-  SortByKey(lists_.lights, roots);
-  SortByKey(lists_.meshes, roots);
-  SortByKey(lists_.sprites, roots);
-  SortByKey(lists_.particles, roots);
-}
+const SceneRenderer::Lists& SceneRenderer::lists() { return lists_.Ordered(SceneRoots()); }
 
 void SceneRenderer::Shutdown() {
   if (gl_ && GlDevice::Current() == &gl_->device())
@@ -230,8 +109,8 @@ void SceneRenderer::DrawFrame() {
   // The sun: the first active directional light, else a default one from above and in front.
   GlLight light;
   light.ambient = RenderSettings::ambientLight();
-  SortListsIfNeeded();
-  for (const Ref<Light>& l : lists_.lights) {
+  lists(); // in hierarchy order
+  for (const Ref<Light>& l : lists_.current().lights) {
     if (!l->enabled() || l->type != LightType::Directional) continue;
     light.direction = l->transform().forward();
     light.color = l->color;
@@ -242,7 +121,7 @@ void SceneRenderer::DrawFrame() {
 
   // As Camera::allCameras gives them: active and enabled, by depth, ties in hierarchy order.
   std::vector<Camera*> cameras;
-  for (const Ref<Camera>& c : lists_.cameras)
+  for (const Ref<Camera>& c : lists_.current().cameras)
     if (c->isActiveAndEnabled()) cameras.push_back(c.Get());
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   if (cameras.empty()) {
@@ -345,7 +224,7 @@ void SceneRenderer::DrawMeshes(Camera& cam) {
   };
   std::vector<Item> opaque, transparent;
   const Vector3 camPos = cam.transform().position();
-  for (const Ref<MeshRenderer>& r : lists_.meshes) {
+  for (const Ref<MeshRenderer>& r : lists_.current().meshes) {
     if (!r->enabled()) continue;
     GameObject& go = r->gameObject();
     if (!(cam.cullingMask & (1 << go.layer()))) continue;
@@ -378,7 +257,7 @@ void SceneRenderer::DrawMeshes(Camera& cam) {
 void SceneRenderer::DrawBillboards(Camera& cam) {
   // Sprites lie in their transform's plane; sorted by order, then far to near.
   std::vector<SpriteRenderer*> sprites;
-  for (const Ref<SpriteRenderer>& s : lists_.sprites)
+  for (const Ref<SpriteRenderer>& s : lists_.current().sprites)
     if (s->enabled() && s->sprite.isAlive() && (cam.cullingMask & (1 << s->gameObject().layer())))
       sprites.push_back(s.Get());
   const Vector3 camPos = cam.transform().position();
@@ -405,7 +284,7 @@ void SceneRenderer::DrawBillboards(Camera& cam) {
     quadIdx_ = {0, 1, 2, 0, 2, 3};
     gl_->DrawTriangles(quadVerts_, quadIdx_, gl_->TextureId(&tex), false);
   }
-  DrawParticles(*gl_, cam, lists_.particles, quadVerts_, quadIdx_);
+  DrawParticles(*gl_, cam, lists_.current().particles, quadVerts_, quadIdx_);
 }
 
 void SceneRenderer::DrawCanvases() {

@@ -11,6 +11,7 @@
 #include "engine/core/DrawableEvents.hpp"
 #include "engine/core/EngineSystem.hpp"
 #include "engine/render/GlRenderer.hpp"
+#include "engine/window/DrawLists.hpp"
 
 namespace eng {
 
@@ -25,13 +26,12 @@ class SpriteRenderer;
 
 class SceneRenderer final : public EngineSystem, private DrawableListener {
 public:
-  static SceneRenderer& Get(); // made on first use in the running engine
-  SceneRenderer();
+  static SceneRenderer& Get(); // the running engine's
+  explicit SceneRenderer(Engine& engine);
   ~SceneRenderer() override;
 
   void Draw() override;
   void Shutdown() override;
-  int order() const override { return 100; }
 
   // Draws one frame into the screen now (Draw does this when a device exists).
   void DrawFrame();
@@ -43,20 +43,11 @@ public:
   // drawable components report themselves as they are enabled, disabled or destroyed.
   int64_t listRefreshes() const { return listRefreshes_; }
   // Times its lists were put back in hierarchy order (after something joined or moved).
-  int64_t listSorts() const { return listSorts_; }
+  int64_t listSorts() const { return lists_.sorts(); }
 
   // What it draws, in hierarchy order (the order FindObjectsOfType gives), as of the next frame.
-  struct Lists {
-    std::vector<Ref<Camera>> cameras;
-    std::vector<Ref<Light>> lights;
-    std::vector<Ref<MeshRenderer>> meshes;
-    std::vector<Ref<SpriteRenderer>> sprites;
-    std::vector<Ref<ParticleSystem>> particles;
-  };
-  const Lists& lists() {
-    SortListsIfNeeded();
-    return lists_;
-  }
+  using Lists = DrawLists::Lists;
+  const Lists& lists();
 
 private:
   struct MeshEntry {
@@ -75,24 +66,17 @@ private:
 
   // The lists change as the components of its engine report (it listens from when it is made
   // until it is destroyed; nothing while the engine shuts down); canvases are the user-interface
-  // system's own list. Joining or moving only marks them unordered: they are sorted once before
-  // they are next used.
+  // system's own list. See DrawLists.
   void DrawableJoined(Component& c, DrawableKind kind) override;
   void DrawableLeft(Component& c, DrawableKind kind) override;
   void DrawableMoved(Component& c, DrawableKind kind) override;
   bool listening() const;
-  void Join(Component& c, DrawableKind kind);
-  void Leave(Component& c, DrawableKind kind);
-  void SortListsIfNeeded();
-  void SortLists();
+  DrawLists::SceneRoots SceneRoots() const;
 
   Engine& engine_;
   DrawableEvents& events_; // its engine's: cleared when it goes
-  Lists lists_;
-  bool unordered_ = false;
-  size_t keptRoots_ = 0; // roots of the kept-across-loads scene when last sorted
+  DrawLists lists_;
   int64_t listRefreshes_ = 0;
-  int64_t listSorts_ = 0;
 
   std::unique_ptr<GlRenderer> gl_;
   uint32_t generation_ = 0;

@@ -3,7 +3,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/input/EventSystem.hpp"
-#include "engine/window/SceneRenderer.hpp"
 
 namespace eng {
 
@@ -19,12 +18,6 @@ bool WindowSystem::Adopt(std::unique_ptr<GlDevice> device) {
   if (!device) return false;
   if (device_) return true;
   device_ = std::move(device);
-  // A window is there to be drawn into: the engine's draw phase comes with it.
-  // Pointers go to the event system: have it in the loop before the first touch arrives.
-  if (Engine* e = Engine::Current()) {
-    e->System<SceneRenderer>();
-    EventSystem::Get();
-  }
   UpdateScreenSize();
   nextFrame_ = std::chrono::steady_clock::now();
   return true;

@@ -63,7 +63,6 @@ public:
   const std::vector<WindowPointer>& framePointers() const { return framePointers_; }
 
   void Input() override;
-  int order() const override { return -100; } // before the systems that read pointers
 
 private:
   void Emit(const WindowPointer& p);

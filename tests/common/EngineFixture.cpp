@@ -5,6 +5,7 @@
 #include <atomic>
 #include <random>
 
+#include "engine/EngineSystems.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneData.hpp"
 
@@ -19,8 +20,8 @@ const std::string& ProcessToken() {
   return token;
 }
 std::filesystem::path NewTempPath() {
-  auto base = std::filesystem::temp_directory_path() / ("quorvel-test-" + std::to_string(::getpid()) + "-" +
-                                                        ProcessToken() + "-" + std::to_string(g_counter++));
+  auto base = std::filesystem::temp_directory_path() /
+              ("quorvel-test-" + std::to_string(::getpid()) + "-" + ProcessToken() + "-" + std::to_string(g_counter++));
   std::filesystem::create_directories(base);
   return base;
 }
@@ -65,7 +66,9 @@ void EngineFixture::MakeEngine(const EngineOptions& o) {
   c.dataDir = dataDir.string();
   c.seed = o.seed;
   c.frameTime = o.frameTime;
+  c.systems = o.systems;
   c.consoleLog = false;
+  eng::AddEngineSystemsToStandard(); // for tests that register only the parts they use
   log = std::make_unique<eng::LogCapture>();
   engine = std::make_unique<eng::Engine>(c);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/SystemTable.hpp"
 
 namespace eng {
 class Engine;
@@ -27,6 +28,7 @@ struct EngineOptions {
   std::string appId = kTestAppId;
   uint32_t seed = 12345;
   float frameTime = 1.0f / 60.0f;
+  eng::SystemTable systems = {}; // empty: the program's standard table
 };
 
 class EngineFixture : public ::testing::Test {

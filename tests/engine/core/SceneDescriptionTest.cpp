@@ -90,7 +90,7 @@ TEST_F(Descriptions, DescribeChecksTheFileWithoutMakingObjects) {
   EXPECT_EQ(a.children[0].active, false);
   EXPECT_TRUE(FindObjectsOfType<core_tests::Recorder>().empty()) << "a description makes no objects";
 
-  // Field values are read once the objects exist; the structure is checked up front.
+  // The structure of every object is checked before any field.
   Value bad = Value::parse(R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "Number": "x"}]},
                                            {"name": "B", "id": 3}]})");
   try {
@@ -99,6 +99,67 @@ TEST_F(Descriptions, DescribeChecksTheFileWithoutMakingObjects) {
   } catch (const DataError& e) {
     EXPECT_STREQ(e.what(), "s.json: object 'B': expected string id, got 3");
   }
+}
+
+TEST_F(Descriptions, FieldsValuesAndReferencesAreCheckedBeforeAnyObjectExists) {
+  core_tests::Calls().clear();
+  // B is described after A refers into it: a reference may name any object of the file.
+  const std::string tail = R"(]}, {"name": "B", "id": "b", "children": [{"name": "C"}]}]})";
+  auto file = [&](const std::string& fields) {
+    return Value::parse(R"({"objects": [{"name": "A", "components": [{"type": "Recorder")" + fields + "}" + tail);
+  };
+  const std::string at = "s.json: object 'A' component Recorder";
+  struct Case {
+    const char* fields;
+    std::string error; // empty: the file is good
+  } cases[] = {
+      {R"(, "Target": {"ref": "B/C"}, "Peer": null, "Number": -2147483648)", ""},
+      {R"(, "Target": {"ref": "b"})", ""},
+      {R"(, "Nmber": 1)", at + ": unknown field 'Nmber'"},
+      {R"(, "Number": "x")", at + " field Number: expected integer, got \"x\""},
+      {R"(, "Number": 2147483648)",
+       at + " field Number: expected an integer from -2147483648 to 2147483647, got 2147483648"},
+      {R"(, "Speed": [1])", at + " field Speed: expected number, got [1]"},
+      {R"(, "enabled": 1)", at + " field enabled: expected boolean, got 1"},
+      {R"(, "Target": {"ref": "B/D"})", at + " field Target: dangling reference 'B/D' (no such object in this file)"},
+      {R"(, "Target": {"ref": "C"})", at + " field Target: dangling reference 'C' (no such object in this file)"},
+      {R"(, "Target": {"template": "NoSuchTemplate"})",
+       at + " field Target: template 'NoSuchTemplate': templates/NoSuchTemplate.json: file not found ("},
+      {R"(, "Target": {"asset": "models/none.unknownkind"})",
+       at +
+           " field Target: asset 'models/none.unknownkind': models/none.unknownkind: no loader for this kind of asset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    try {
+      SceneBuilder::Describe(file(c.fields), "s.json");
+      EXPECT_EQ(c.error, "") << "the file passed";
+    } catch (const DataError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.error.size()), c.error);
+      EXPECT_FALSE(c.error.empty()) << e.what();
+    }
+  }
+  EXPECT_TRUE(FindObjectsOfType<core_tests::Recorder>().empty());
+  EXPECT_TRUE(core_tests::Calls().empty());
+}
+
+TEST_F(Descriptions, ALoadThatFailsTheCheckLeavesTheSceneAsItWas) {
+  core_tests::Calls().clear();
+  LoadScene("Good", R"({"objects": [{"name": "Kept", "components": [{"type": "Recorder", "Label": "kept"}]}]})");
+  Step();
+  core_tests::Calls().clear();
+  AddScene("Bad", R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]},
+                                  {"name": "Z", "components": [{"type": "Recorder", "Peer": {"ref": "Y"}}]}]})");
+  // Object ids are handed out in turn: a gap would show objects made (and taken down again).
+  const uint64_t first = GameObject::Create("probe")->instanceId();
+  const uint64_t perObject = GameObject::Create("probe")->instanceId() - first;
+  const uint64_t before = GameObject::Create("probe")->instanceId();
+  EXPECT_THROW(SceneManager::LoadScene("Bad", LoadSceneMode::Additive), DataError);
+  EXPECT_EQ(GameObject::Create("probe")->instanceId() - before, perObject)
+      << "nothing of the bad file was made, so nothing was taken down";
+  EXPECT_TRUE(core_tests::Calls().empty());
+  ASSERT_EQ(FindObjectsOfType<core_tests::Recorder>().size(), 1u);
+  EXPECT_EQ(FindObjectsOfType<core_tests::Recorder>()[0]->Label, "kept");
 }
 
 } // namespace

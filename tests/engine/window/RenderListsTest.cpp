@@ -158,7 +158,10 @@ TEST_F(RenderListsPerEngine, EachEngineHearsOnlyItsOwnDrawables) {
   Step();
   EXPECT_EQ(first.calls, 2) << "X's mesh renderer and camera joined";
 
-  RestartEngine(); // no renderer in this one
+  testing_support::EngineOptions noRenderer;
+  noRenderer.systems = SystemTable::Standard();
+  noRenderer.systems.Remove("Renderer");
+  RestartEngine(noRenderer); // no renderer in this one
   app::RegisterAllTypes();
   const int heard = first.calls;
   LoadScene("Base", kBase);
@@ -167,14 +170,11 @@ TEST_F(RenderListsPerEngine, EachEngineHearsOnlyItsOwnDrawables) {
   Step();
   EXPECT_EQ(first.calls, heard) << "the last engine's listener hears nothing of this one";
   EXPECT_EQ(engine->services().Find<DrawableEvents>(), nullptr) << "no renderer, no calls: nothing was even made";
-
-  const SceneRenderer::Lists& base = SceneRenderer::Get().lists();
-  EXPECT_EQ(Names(base.meshes), "A B1 B1a B2 ") << "what is there when the renderer is made";
-  EXPECT_EQ(Names(base.cameras), "B B2 ");
+  EXPECT_EQ(engine->FindSystem<SceneRenderer>(), nullptr);
 
   RestartEngine();
   app::RegisterAllTypes();
-  SceneRenderer& renderer = SceneRenderer::Get(); // before anything is loaded: it hears the load
+  SceneRenderer& renderer = SceneRenderer::Get(); // made with the engine: it hears the load
   LoadScene("Extra", kExtra);
   Step();
   EXPECT_EQ(Names(renderer.lists().meshes), "X ");

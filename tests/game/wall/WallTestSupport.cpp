@@ -25,7 +25,7 @@ void WallStageFixture::OpenStage(const std::string& scene) {
   LoadScene("stage", scene);
   Assets::LoadTemplate("Wall")->root().GetComponent<WallMesh>()->Material = Assets::Create<Material>("WallMaterial");
   manager = FindGameObject("WallManager")->GetComponent<WallManager>();
-  manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); });
+  AddTo(manager->OnEndDrawAsObservable().Subscribe([this](const bool& v) { endDraw.push_back(v); }), *manager);
 }
 
 SplineNodePtr StraightNode(Vector3 p, float handle) {
