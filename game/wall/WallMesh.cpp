@@ -1,5 +1,6 @@
 #include "game/wall/WallMesh.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Errors.hpp"
@@ -8,6 +9,23 @@
 #include "engine/mesh/MeshComponents.hpp"
 
 using namespace eng;
+
+namespace {
+// The walls on objects, for IsWallObject.
+thread_local std::vector<const WallMesh*> g_walls;
+} // namespace
+
+void WallMesh::OnCreate() {
+  if (std::find(g_walls.begin(), g_walls.end(), this) == g_walls.end()) g_walls.push_back(this);
+}
+
+WallMesh::~WallMesh() { std::erase(g_walls, this); }
+
+bool WallMesh::IsWallObject(const GameObject& g) {
+  for (const WallMesh* w : g_walls)
+    if (&w->gameObject() == &g) return true;
+  return false;
+}
 
 void WallMesh::OnStart() {
   Ref<MeshRenderer> renderer = GetComponent<MeshRenderer>();
