@@ -16,6 +16,10 @@ struct EngineConfig {
   float frameTime = 1.0f / 60.0f; // seconds per frame in headless runs
   uint32_t seed = 12345;
   bool consoleLog = true;
+  // Saves wait for the disk (the file and its folder flushed) before they count as made. A run
+  // whose data folder is scratch, removed when it ends, may leave the wait out: nothing it saves
+  // is read after it.
+  bool syncSaves = true;
 };
 
 // The frame loop's clock (Engine::clock, read by Time).

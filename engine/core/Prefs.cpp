@@ -284,6 +284,8 @@ bool Prefs::Save() {
     Log::Error("Saving preferences to " + path + " failed: " + std::strerror(errno));
     return false;
   }
+  const EngineConfig* config = RunningEngineConfig();
+  const bool sync = !config || config->syncSaves;
   bool ok = true;
   std::string why;
   try {
@@ -293,7 +295,7 @@ bool Prefs::Save() {
       ok = false;
       why = std::strerror(errno);
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && sync && ::fsync(fd) != 0) {
       ok = false;
       why = std::strerror(errno);
     }
@@ -315,6 +317,7 @@ bool Prefs::Save() {
     return false;
   }
   // Make the rename itself durable.
+  if (!sync) return true;
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

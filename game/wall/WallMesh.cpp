@@ -11,18 +11,23 @@
 using namespace eng;
 
 namespace {
-// The walls on objects, for IsWallObject.
-thread_local std::vector<const WallMesh*> g_walls;
+// The walls on objects, for IsWallObject; per thread, as engines are. Never freed, so that a wall
+// destroyed late in the process's exit still finds the list.
+std::vector<const WallMesh*>& Walls() {
+  thread_local auto* walls = new std::vector<const WallMesh*>();
+  return *walls;
+}
 } // namespace
 
 void WallMesh::OnCreate() {
-  if (std::find(g_walls.begin(), g_walls.end(), this) == g_walls.end()) g_walls.push_back(this);
+  auto& walls = Walls();
+  if (std::find(walls.begin(), walls.end(), this) == walls.end()) walls.push_back(this);
 }
 
-WallMesh::~WallMesh() { std::erase(g_walls, this); }
+WallMesh::~WallMesh() { std::erase(Walls(), this); }
 
 bool WallMesh::IsWallObject(const GameObject& g) {
-  for (const WallMesh* w : g_walls)
+  for (const WallMesh* w : Walls())
     if (&w->gameObject() == &g) return true;
   return false;
 }
