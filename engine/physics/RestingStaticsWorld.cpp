@@ -94,7 +94,10 @@ void RestingStaticsWorld::removeRigidBody(btRigidBody* body) {
 }
 
 void RestingStaticsWorld::Restated(const btCollisionObject* o) {
-  if (!Resting(o)) stale_ = true;
+  // Only a static can change sides; the others are listed whatever their state.
+  const bool standingStatic =
+      (o->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT) && !btRigidBody::upcast(o);
+  if (standingStatic && !Resting(o)) stale_ = true;
 }
 
 const std::vector<btCollisionObject*>& RestingStaticsWorld::moving() {

@@ -25,8 +25,9 @@ public:
   void removeRigidBody(btRigidBody* body) override;
   void updateAabbs() override;
 
-  // A resting static may have stopped resting (Bullet takes an object whose box overflows out of
-  // the simulation, which makes it active): the list is made again before the next walk.
+  // After a placed object's box was refreshed: a resting static may have stopped resting (Bullet
+  // takes an object whose box overflows out of the simulation, which makes it active), and the
+  // list is then made again before the next walk. Objects that are not statics cost nothing.
   void Restated(const btCollisionObject* o);
 
   // Static, not a rigid body, asleep: nothing a step does to it changes.
