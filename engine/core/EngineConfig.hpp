@@ -16,10 +16,12 @@ struct EngineConfig {
   float frameTime = 1.0f / 60.0f; // seconds per frame in headless runs
   uint32_t seed = 12345;
   bool consoleLog = true;
-  // Saves wait for the disk (the file and its folder flushed) before they count as made. A run
-  // whose data folder is scratch, removed when it ends, may leave the wait out: nothing it saves
-  // is read after it.
-  bool syncSaves = true;
+  // The data folder is scratch: made by the run and removed when it ends or is stopped. Saves
+  // then skip the wait for the disk (nothing saved is read after the run), and a save never makes
+  // the folder again: one found gone belongs to a run being stopped. Otherwise saves wait for
+  // the disk (the file and its folder flushed) before they count as made, making the folder
+  // when it is missing.
+  bool scratchData = false;
 };
 
 // The frame loop's clock (Engine::clock, read by Time).
