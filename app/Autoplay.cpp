@@ -140,6 +140,7 @@ AutoplayRun PlayAutoplay(const AutoplayOptions& o) {
   EngineConfig config = GameEngineConfig();
   config.seed = o.seed;
   config.dataDir = data.path;
+  config.scratchData = true; // the folder goes with the run: no disk flush, never made again
   Engine engine(config);
   Prefs::Reload(); // the preferences of this run's scratch folder
   AutoplayRun run;

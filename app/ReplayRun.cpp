@@ -55,6 +55,7 @@ ReplayOutcome PlayReplayHeadless(const replay::Record& r, int maxFrames) {
   eng::EngineConfig config = GameEngineConfig();
   config.seed = r.seed;
   config.dataDir = data.path;
+  config.scratchData = true; // the folder goes with the run
   eng::Engine engine(config);
   eng::Prefs::Reload();
   ReplayOutcome out;

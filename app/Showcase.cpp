@@ -64,6 +64,7 @@ struct Run {
   Run(int w, int h) {
     EngineConfig config = GameEngineConfig();
     config.dataDir = data.path;
+    config.scratchData = true; // the folder goes with the run
     engine = std::make_unique<Engine>(config);
     Prefs::Reload();
     engine->RunStartupHooks();

@@ -84,6 +84,7 @@ SoakReport RunSoak(const SoakOptions& o) {
     config.seed = static_cast<uint32_t>(rng());
     config.consoleLog = o.verbose;
     config.dataDir = data.path;
+    config.scratchData = true; // the folder goes with the run
     Engine engine(config);
     if (o.draw) {
       if (device) {

@@ -19,6 +19,7 @@ StageBoot::StageBoot(int stage, uint32_t seed, const std::function<void()>& befo
   config.seed = seed;
   config.consoleLog = false;
   config.dataDir = data_.path;
+  config.scratchData = true; // the folder goes with the run
   engine_ = std::make_unique<Engine>(config);
   Prefs::Reload();
   sink_ = Log::AddSink([this](const LogEntry& e) {

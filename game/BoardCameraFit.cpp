@@ -9,6 +9,7 @@
 #include "engine/mesh/MeshComponents.hpp"
 #include "engine/ui/RectTransformUtility.hpp"
 #include "game/UiBuild.hpp"
+#include "game/wall/WallMesh.hpp"
 
 using namespace eng;
 
@@ -22,16 +23,25 @@ bool OnGround(const GameObject& g) {
 
 std::vector<Vector3> BoardCameraFit::BoardCorners() {
   std::vector<Vector3> out;
-  for (const Ref<MeshFilter>& f : FindObjectsOfType<MeshFilter>()) {
-    if (!f->mesh().isAlive() || !OnGround(f->gameObject())) continue;
-    if (!f->gameObject().GetComponent<MeshRenderer>().isAlive()) continue;
-    const Bounds b = f->mesh()->bounds();
-    const Vector3 lo = b.min(), hi = b.max();
-    const Transform& t = f->transform();
-    for (float y : {hi.y, lo.y})
-      for (float x : {lo.x, hi.x})
-        for (float z : {lo.z, hi.z}) out.push_back(t.TransformPoint({x, y, z}));
-  }
+  // The mesh filters in the order of a walk of the scenes. A drawn wall is not board: its
+  // subtree (the wall and its capsules, thousands on a long stroke) is left out, so that this
+  // walk (every frame while a panel is kept clear of the board) does not grow with the stroke.
+  VisitActiveObjects([&](GameObject& g) {
+    const bool ground = OnGround(g);
+    if (!ground) return WallMesh::IsWallObject(g) ? ObjectWalk::Skip : ObjectWalk::Descend;
+    for (size_t i = 0; i < g.components().size(); ++i) {
+      const auto* f = dynamic_cast<const MeshFilter*>(g.components()[i].get());
+      if (!f || !f->mesh().isAlive()) continue;
+      if (!g.GetComponent<MeshRenderer>().isAlive()) continue;
+      const Bounds b = f->mesh()->bounds();
+      const Vector3 lo = b.min(), hi = b.max();
+      const Transform& t = f->transform();
+      for (float y : {hi.y, lo.y})
+        for (float x : {lo.x, hi.x})
+          for (float z : {lo.z, hi.z}) out.push_back(t.TransformPoint({x, y, z}));
+    }
+    return ObjectWalk::Descend;
+  });
   return out;
 }
 

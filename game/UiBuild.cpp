@@ -1,6 +1,10 @@
 #include "game/UiBuild.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "engine/input/Camera.hpp"
 #include "engine/ui/RectTransformUtility.hpp"
@@ -43,9 +47,19 @@ Ref<Text> Label(RectTransform& parent, const std::string& text, int fontSize, Co
   return t;
 }
 
-int FitFont(Text& text, int largest, int smallest, int maxLines) {
-  smallest = std::max(1, std::min(smallest, largest));
-  const float height = text.rectTransform().rect().height;
+namespace {
+// What a fit depends on: the words, the bounds asked for, and the rectangle (its width is the
+// wrap width). The text's rendering is a function of its words, size and wrap width alone.
+using FitKey = std::tuple<std::string, int, int, int, float, float>;
+// Fits already made: panels fit their labels each frame they are shown, and each fit renders the
+// text a few times over.
+std::map<FitKey, int>& Fits() {
+  thread_local std::map<FitKey, int> fits;
+  return fits;
+}
+constexpr size_t kMaxFits = 512;
+
+int MeasureFit(Text& text, int largest, int smallest, int maxLines, float height) {
   const std::string words = text.text();
   int size = largest;
   for (; size > smallest; size = std::max(smallest, size * 9 / 10)) {
@@ -58,6 +72,23 @@ int FitFont(Text& text, int largest, int smallest, int maxLines) {
   }
   text.SetFontSize(smallest);
   return smallest;
+}
+} // namespace
+
+int FitFont(Text& text, int largest, int smallest, int maxLines) {
+  smallest = std::max(1, std::min(smallest, largest));
+  const eng::Rect r = text.rectTransform().rect();
+  if (!std::isfinite(r.width) || !std::isfinite(r.height)) return MeasureFit(text, largest, smallest, maxLines, r.height);
+  FitKey key{text.text(), largest, smallest, maxLines, std::max(0.0f, r.width), r.height};
+  auto& fits = Fits();
+  if (auto it = fits.find(key); it != fits.end()) {
+    text.SetFontSize(it->second);
+    return it->second;
+  }
+  const int size = MeasureFit(text, largest, smallest, maxLines, r.height);
+  if (fits.size() >= kMaxFits) fits.clear();
+  fits.emplace(std::move(key), size);
+  return size;
 }
 
 float FitColumn(RectTransform& frame, float margin) {

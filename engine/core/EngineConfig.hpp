@@ -20,6 +20,12 @@ struct EngineConfig {
   bool consoleLog = true;
   // The systems to make, in order; empty: the program's standard table (SystemTable::Standard()).
   SystemTable systems;
+  // The data folder is scratch: made by the run and removed when it ends or is stopped. Saves
+  // then skip the wait for the disk (nothing saved is read after the run), and a save never makes
+  // the folder again: one found gone belongs to a run being stopped. Otherwise saves wait for
+  // the disk (the file and its folder flushed) before they count as made, making the folder
+  // when it is missing.
+  bool scratchData = false;
 };
 
 // The frame loop's clock (Engine::clock, read by Time).

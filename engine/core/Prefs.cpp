@@ -272,8 +272,15 @@ bool Prefs::Save() {
     Log::Error("Preferences not saved to " + path + ": " + s.notSavedBecause);
     return false;
   }
+  const EngineConfig* config = RunningEngineConfig();
+  const bool scratch = config && config->scratchData;
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  if (scratch) {
+    // Removed by a stop under way (which ends the process): made again, it would be left behind.
+    if (!std::filesystem::is_directory(dir, ec)) return false;
+  } else {
+    std::filesystem::create_directories(dir, ec);
+  }
   if (ec) {
     Log::Error("Saving preferences to " + path + " failed: cannot make the folder " + dir + ": " + ec.message());
     return false;
@@ -284,6 +291,7 @@ bool Prefs::Save() {
     Log::Error("Saving preferences to " + path + " failed: " + std::strerror(errno));
     return false;
   }
+  const bool sync = !scratch;
   bool ok = true;
   std::string why;
   try {
@@ -293,7 +301,7 @@ bool Prefs::Save() {
       ok = false;
       why = std::strerror(errno);
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && sync && ::fsync(fd) != 0) {
       ok = false;
       why = std::strerror(errno);
     }
@@ -315,6 +323,7 @@ bool Prefs::Save() {
     return false;
   }
   // Make the rename itself durable.
+  if (!sync) return true;
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

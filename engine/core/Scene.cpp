@@ -20,6 +20,31 @@ void SceneData::RemoveRoot(GameObject* g) {
   if (it != roots.rend()) roots.erase(std::next(it).base());
 }
 
+namespace {
+// False once the walk stops.
+bool VisitObjectTree(GameObject& g, const std::function<ObjectWalk(GameObject&)>& fn) {
+  if (!g.activeInHierarchy()) return true;
+  const ObjectWalk next = fn(g);
+  if (next == ObjectWalk::Stop) return false;
+  if (next == ObjectWalk::Skip) return true;
+  // Children are counted again after each visit, as the component walk does.
+  for (size_t i = 0; i < g.transform().children().size(); ++i)
+    if (!VisitObjectTree(g.transform().children()[i]->gameObject(), fn)) return false;
+  return true;
+}
+} // namespace
+
+void VisitActiveObjects(const std::function<ObjectWalk(GameObject&)>& fn) {
+  const Engine& e = Engine::Get();
+  const auto& scenes = EngineInternal::LoadedScenes(e);
+  for (size_t s = 0; s < scenes.size(); ++s)
+    for (size_t r = 0; r < scenes[s]->roots.size(); ++r)
+      if (!VisitObjectTree(*scenes[s]->roots[r], fn)) return;
+  const SceneData* persistent = EngineInternal::persistentScene(e);
+  for (size_t r = 0; persistent && r < persistent->roots.size(); ++r)
+    if (!VisitObjectTree(*persistent->roots[r], fn)) return;
+}
+
 bool Scene::isValid() const {
   Engine* e = Engine::Current();
   return e && handle != 0 && EngineInternal::SceneByHandle(*e, handle) != nullptr;

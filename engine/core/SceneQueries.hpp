@@ -38,6 +38,17 @@ requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const Ref<T>& origin
 // engine exists.
 void VisitActiveComponents(const std::function<bool(Component&)>& fn);
 
+// What a visit of VisitActiveObjects asks for next.
+enum class ObjectWalk {
+  Descend, // go on with the object's children
+  Skip,    // leave out the object's children
+  Stop,    // end the walk
+};
+// Calls `fn` for every active object of the current engine's loaded scenes, in the order of
+// Engine::ForEachActiveComponent (an object before its children), and lets it leave out whole
+// subtrees. Raises InvalidOperationError when no engine exists.
+void VisitActiveObjects(const std::function<ObjectWalk(GameObject&)>& fn);
+
 namespace detail {
 // The components of type T that `visit` (a walk like Engine::ForEachActiveComponent) reaches:
 // all of them, or the first.

@@ -40,7 +40,7 @@ PhysicsWorld::PhysicsWorld() {
   broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ =
-      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+      std::make_unique<RestingStaticsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   // Only active objects get their bounding boxes refreshed each step. Statics sleep (see
   // AddCollider), so after a few steps they settle in the broadphase's static tree; one that
   // moves is refreshed once, by PlaceStandalone.

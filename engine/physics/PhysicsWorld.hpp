@@ -21,6 +21,7 @@
 #include "engine/physics/ContactTracker.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/PhysicsShape.hpp"
+#include "engine/physics/RestingStaticsWorld.hpp"
 #include "engine/physics/ShapeBuilder.hpp"
 #include "engine/physics/TransformSync.hpp"
 
@@ -70,7 +71,7 @@ private:
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<RestingStaticsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
   BalancedDbvtBroadphase* balanced_ = nullptr;
   SharedShapes sharedShapes_;

@@ -32,7 +32,10 @@ void TransformSync::PlaceStandalone(PhysicsShape& s, bool force) {
   btTransform w = BtPose(t.position(), t.rotation()) * s.offset;
   s.object->setWorldTransform(w);
   s.object->setInterpolationWorldTransform(w);
-  if (s.inWorld) world_.updateSingleAabb(s.object.get());
+  if (s.inWorld) {
+    world_.updateSingleAabb(s.object.get());
+    world_.Restated(s.object.get());
+  }
 }
 
 void TransformSync::PlaceBody(PhysicsShape& s, bool force) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Transform.hpp"
 #include "engine/physics/BodyRegistry.hpp"
+#include "engine/physics/RestingStaticsWorld.hpp"
 
 namespace eng {
 
@@ -22,7 +23,7 @@ public:
     ~Rebuilder() = default;
   };
 
-  TransformSync(btCollisionWorld& world, BodyRegistry& registry, Rebuilder& rebuilder)
+  TransformSync(RestingStaticsWorld& world, BodyRegistry& registry, Rebuilder& rebuilder)
       : world_(world), registry_(registry), rebuilder_(rebuilder) {}
 
   void TransformMoved(Transform& t) override { moved_.emplace_back(&t); }
@@ -43,7 +44,7 @@ public:
 private:
   void WriteBack(PhysicsShape& s);
 
-  btCollisionWorld& world_;
+  RestingStaticsWorld& world_;
   BodyRegistry& registry_;
   Rebuilder& rebuilder_;
   std::vector<Ref<Transform>> moved_; // statics' transforms that reported a change

@@ -1,5 +1,6 @@
 #include "game/wall/WallMesh.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Errors.hpp"
@@ -8,6 +9,28 @@
 #include "engine/mesh/MeshComponents.hpp"
 
 using namespace eng;
+
+namespace {
+// The walls on objects, for IsWallObject; per thread, as engines are. Never freed, so that a wall
+// destroyed late in the process's exit still finds the list.
+std::vector<const WallMesh*>& Walls() {
+  thread_local auto* walls = new std::vector<const WallMesh*>();
+  return *walls;
+}
+} // namespace
+
+void WallMesh::OnCreate() {
+  auto& walls = Walls();
+  if (std::find(walls.begin(), walls.end(), this) == walls.end()) walls.push_back(this);
+}
+
+WallMesh::~WallMesh() { std::erase(Walls(), this); }
+
+bool WallMesh::IsWallObject(const GameObject& g) {
+  for (const WallMesh* w : Walls())
+    if (&w->gameObject() == &g) return true;
+  return false;
+}
 
 void WallMesh::OnStart() {
   Ref<MeshRenderer> renderer = GetComponent<MeshRenderer>();

@@ -34,10 +34,18 @@ public:
   // Points the bender at the whole spline and lays colliders beyond the last one laid.
   void UpdateSpline(const eng::Ref<eng::Spline>& spline);
 
+  // Whether `g` carries a wall. Walks over the scenes that look for the board or other scenery
+  // can leave such an object's subtree out: it is the wall and its capsules, thousands on a long
+  // stroke. One comparison per wall in existence (a few at most).
+  static bool IsWallObject(const eng::GameObject& g);
+
+  ~WallMesh() override;
+
   bool IsInit() const { return isInit; }
   float LastLength() const { return lastLength; }
 
 protected:
+  void OnCreate() override;
   void OnStart() override;
 
 private:

@@ -2,7 +2,9 @@
 // Plain arrays of small values (masks, label grids): one element per cell, zero-filled on
 // creation. Unlike std::vector<bool> a bool is a byte, and the storage comes zeroed from the
 // allocator, so a large grid that stays mostly zero costs no writes (the pages are zero until
-// touched, as with calloc).
+// touched, as with calloc). Grids of several megabytes are mapped in large pages where the system
+// offers them: a 4096 x 4096 label grid then costs 16 page faults instead of 8,192, which was a
+// third of labelling it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +14,15 @@
 #include <new>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 namespace Quorvel {
+
+namespace plain_array {
+// `bytes` zeroed bytes (null for 0); `mapped` is what Release needs back (0: from calloc).
+void* AllocateZeroed(size_t bytes, size_t& mapped);
+void Release(void* p, size_t mapped);
+} // namespace plain_array
 
 template <typename T>
 class PlainArray {
@@ -34,8 +43,13 @@ public:
     if (this != &o) *this = PlainArray(o);
     return *this;
   }
-  PlainArray(PlainArray&&) noexcept = default;
-  PlainArray& operator=(PlainArray&&) noexcept = default;
+  // A moved-from array is empty.
+  PlainArray(PlainArray&& o) noexcept : data_(std::move(o.data_)), size_(std::exchange(o.size_, 0)) {}
+  PlainArray& operator=(PlainArray&& o) noexcept {
+    data_ = std::move(o.data_);
+    size_ = std::exchange(o.size_, 0);
+    return *this;
+  }
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -61,13 +75,15 @@ public:
 
 private:
   struct Free {
-    void operator()(T* p) const { std::free(p); }
+    size_t mapped = 0;
+    void operator()(T* p) const { plain_array::Release(p, mapped); }
   };
-  static T* Allocate(size_t count) {
-    if (count == 0) return nullptr;
-    void* p = std::calloc(count, sizeof(T));
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
+  static std::unique_ptr<T, Free> Allocate(size_t count) {
+    if (count == 0) return {};
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    size_t mapped = 0;
+    void* p = plain_array::AllocateZeroed(count * sizeof(T), mapped);
+    return std::unique_ptr<T, Free>(static_cast<T*>(p), Free{mapped});
   }
   std::unique_ptr<T, Free> data_;
   size_t size_ = 0;

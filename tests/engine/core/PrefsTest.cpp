@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
 #include "tests/common/EngineFixture.hpp"
 #include "tests/common/PlainUser.hpp"
 
@@ -225,6 +227,31 @@ TEST_F(PrefsTest, AFileThatCannotBeReadOrMovedAsideIsNeverSavedOver) {
       << log->errorLines()[0];
   ::chmod(locked.c_str(), 0700);
   dataDir = keep;
+}
+
+// A run on scratch data saves there without waiting for the disk, and a folder a stop has
+// removed stays removed: the save fails quietly instead of making it again.
+TEST(ScratchPrefs, SavesIntoTheFolderAndNeverMakeItAgain) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir tmp;
+  const fs::path dir = tmp.path() / "run";
+  fs::create_directories(dir);
+  EngineConfig config;
+  config.dataDir = dir.string();
+  config.scratchData = true;
+  config.consoleLog = false;
+  Engine engine(config);
+  LogCapture log;
+  Prefs::Reload();
+  Prefs::SetInt("stage", 4);
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetInt("stage"), 4);
+  fs::remove_all(dir);
+  Prefs::SetInt("stage", 5);
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_FALSE(fs::exists(dir));
+  EXPECT_TRUE(log.errorLines().empty());
 }
 
 } // namespace

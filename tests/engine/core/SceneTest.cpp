@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/Assets.hpp"
 #include "engine/core/Engine.hpp"
@@ -78,6 +80,45 @@ TEST_F(Scenes, KeptObjectsSurviveTheUnloadOfTheirScene) {
   EXPECT_EQ(SceneManager::sceneCount(), 1);
   ASSERT_EQ(FindObjectsOfType<Recorder>().size(), 2u);
   EXPECT_EQ(FindObjectsOfType<Recorder>().back()->Label, "thing") << "kept objects come after the loaded scenes";
+}
+
+// The object walk visits what the component walk does, in its order, and can leave out a
+// subtree or stop.
+TEST_F(Scenes, TheObjectWalkFollowsTheComponentWalkAndSkipsOrStopsOnRequest) {
+  SceneManager::LoadSceneAsync("Stage");
+  Step();
+  // Base: Keeper, A (B (C), D switched off (E)), F; Stage: Thing; kept: Kept.
+  auto make = [](const char* name, GameObject* parent) {
+    Ref<GameObject> g = GameObject::Create(name);
+    if (parent) g->transform().SetParent(&parent->transform(), false);
+    return g;
+  };
+  Ref<GameObject> a = make("A", nullptr), b = make("B", a.Get());
+  make("C", b.Get());
+  Ref<GameObject> d = make("D", a.Get());
+  make("E", d.Get());
+  d->SetActive(false);
+  make("F", nullptr);
+  GameObject::DontDestroyOnLoad(*make("Kept", nullptr));
+  std::vector<std::string> byComponents;
+  VisitActiveComponents([&](Component& c) {
+    if (dynamic_cast<Transform*>(&c)) byComponents.push_back(c.gameObject().name());
+    return true;
+  });
+  auto walk = [](const std::function<ObjectWalk(GameObject&)>& decide) {
+    std::vector<std::string> names;
+    VisitActiveObjects([&](GameObject& g) {
+      names.push_back(g.name());
+      return decide(g);
+    });
+    return names;
+  };
+  EXPECT_EQ(walk([](GameObject&) { return ObjectWalk::Descend; }), byComponents);
+  EXPECT_EQ(byComponents, (std::vector<std::string>{"Keeper", "A", "B", "C", "F", "Thing", "Kept"}));
+  EXPECT_EQ(walk([](GameObject& g) { return g.name() == "A" ? ObjectWalk::Skip : ObjectWalk::Descend; }),
+            (std::vector<std::string>{"Keeper", "A", "F", "Thing", "Kept"}));
+  EXPECT_EQ(walk([](GameObject& g) { return g.name() == "B" ? ObjectWalk::Stop : ObjectWalk::Descend; }),
+            (std::vector<std::string>{"Keeper", "A", "B"}));
 }
 
 TEST_F(Scenes, ObjectsMadeAtRunTimeGoToTheActiveScene) {

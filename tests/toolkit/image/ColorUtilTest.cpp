@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ImageTestSupport.hpp"
@@ -174,6 +175,31 @@ TEST(ImageProperty, RandomMasksMatchTheLiteralRules) {
     ASSERT_EQ(got, want) << "round " << round;
     ASSERT_EQ(fastLog, slow.errorLines()) << "round " << round;
   }
+}
+
+// Grids of several megabytes take their storage from large mapped pages rather than the
+// allocator: they start zeroed and copy, move and label as small ones do.
+TEST(ImageProperty, LargeGridsStartZeroedAndLabelAsSmallOnes) {
+  const int W = 1500, H = 1500; // a 2.25 MB mask (from the allocator), 4.5 MB of labels (mapped)
+  BoolArray m(static_cast<size_t>(W) * H);
+  ASSERT_TRUE(std::all_of(m.begin(), m.end(), [](bool c) { return !c; }));
+  std::mt19937 rng(7);
+  for (int blob = 0; blob < 40; ++blob) {
+    const int cx = static_cast<int>(rng() % W), cy = static_cast<int>(rng() % H), r = 5 + static_cast<int>(rng() % 60);
+    for (int y = std::max(0, cy - r); y < std::min(H, cy + r); ++y)
+      for (int x = std::max(0, cx - r); x < std::min(W, cx + r); ++x)
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) m[static_cast<size_t>(x + y * W)] = true;
+  }
+  for (AreaType type : {AreaType::Near8, AreaType::Near4}) {
+    Quorvel::LabelArray labels = ColorUtil::CreateGroupArea(type, m, {W, H});
+    ASSERT_EQ(labels, literal::CreateGroupArea(type, m.data(), {W, H})) << static_cast<int>(type);
+    const Quorvel::LabelArray copy = labels;
+    Quorvel::LabelArray moved = std::move(labels);
+    EXPECT_EQ(copy, moved);
+    EXPECT_TRUE(labels.empty()); // NOLINT(bugprone-use-after-move): a moved-from grid is empty
+  }
+  const Quorvel::LabelArray fresh(static_cast<size_t>(W) * H);
+  EXPECT_TRUE(std::all_of(fresh.begin(), fresh.end(), [](uint16_t l) { return l == 0; }));
 }
 
 } // namespace
