@@ -297,9 +297,9 @@ int RunGenerateCommand(const GenerateOptions& g) {
         ++accepted;
         nlohmann::ordered_json info = {{"name", StageName(seed)}, {"idea", StageIdea(c.layout)},
                                        {"difficulty", c.difficulty}, {"elements", c.layout.Elements()},
-                                       {"seed", seed}, {"shortestWin", c.shortestWin}};
+                                       {"seed", seed}, {"shortestWin", JsonNumber(c.shortestWin)}};
         nlohmann::ordered_json points = nlohmann::ordered_json::array();
-        for (auto& p : c.solution) points.push_back({p.x, 0, p.z});
+        for (auto& p : c.solution) points.push_back({JsonNumber(p.x), 0, JsonNumber(p.z)});
         if (!g.outDir.empty()) {
           write(base + ".json", SceneText(StageScene(c.layout)));
           write(base + ".info.json", OneLineText(info));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <fstream>
@@ -65,7 +67,8 @@ ojson Piece(const std::string& name) {
   throw std::runtime_error(Assets::PathOf("scenes/stage1.json") + ": no object \"" + name + "\" to copy");
 }
 
-ojson Vec3(float x, float y, float z) { return ojson::array({x, y, z}); }
+ojson Vec3(float x, float y, float z) { return ojson::array({JsonNumber(x), JsonNumber(y), JsonNumber(z)}); }
+ojson Vec2(Vector2 v) { return ojson::array({JsonNumber(v.x), JsonNumber(v.y)}); }
 
 ojson Look(const std::string& mesh, const std::string& material, ojson position, ojson scale, int tiling = 0) {
   ojson c = ojson::array({{{"type", "MeshFilter"}, {"Mesh", {{"asset", "builtin:" + mesh}}}},
@@ -90,7 +93,7 @@ ojson BlockObject(size_t i, const Layout::Box& b) {
 ojson WaterObject(size_t i, const Layout::Box& w) {
   return {{"name", "Water" + std::to_string(i)},
           {"position", Vec3(w.at.x, 0, w.at.y)},
-          {"components", {{{"type", "Water"}, {"Size", ojson::array({w.size.x, w.size.y})}}}},
+          {"components", {{{"type", "Water"}, {"Size", Vec2(w.size)}}}},
           {"children", {Look("cube", "water.mat.json", Vec3(0, 0.02f, 0), Vec3(w.size.x, 0.04f, w.size.y))}}};
 }
 
@@ -101,7 +104,7 @@ ojson GateObject(size_t i, const Layout::Box& g) {
           {"position", Vec3(g.at.x, 0, g.at.y)},
           {"components",
            {{{"type", "BoxCollider"}, {"center", Vec3(0, h / 2, 0)}, {"size", Vec3(g.size.x, h, g.size.y)}},
-            {{"type", "TimedGate"}, {"OpenAfter", g.open}}}},
+            {{"type", "TimedGate"}, {"OpenAfter", JsonNumber(g.open)}}}},
           {"children", {Look("cube", "gate.mat.json", Vec3(0, h / 2, 0), Vec3(g.size.x, h, g.size.y),
                              std::max(1, static_cast<int>(std::lround(g.size.x))))}}};
 }
@@ -110,7 +113,7 @@ ojson WalkerObject(size_t i, const Layout::Walker& w) {
   // Carried by its body only (no gravity, no height change); 116 = rotation and y frozen.
   ojson c = {{{"type", "Rigidbody"}, {"mass", 1}, {"useGravity", false}, {"constraints", 116}},
              {{"type", "CapsuleCollider"}, {"center", Vec3(0, 1.05f, 0)}, {"radius", 0.5}, {"height", 2}},
-             {{"type", "NavMeshAgent"}, {"speed", w.speed}, {"acceleration", 60}, {"angularSpeed", 720},
+             {{"type", "NavMeshAgent"}, {"speed", JsonNumber(w.speed)}, {"acceleration", 60}, {"angularSpeed", 720},
               {"radius", 0.5}, {"height", 2}},
              {{"type", "MoveObject"}, {"Accel", 1}, {"MinMove", 0.1}},
              {{"type", "Animator"}, {"BoolParameters", {"Walk"}}}};
@@ -143,7 +146,7 @@ ojson VaseObject(size_t i, const Layout::Vase& v) {
     c.push_back({{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}});
     c.push_back({{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec3(0, 0.8f, 0)},
                  {"size", Vec3(kVaseSize + 0.2f, 1.4f, kVaseSize + 0.2f)}});
-    c.push_back({{"type", "MovingVase"}, {"Offset", Vec3(v.move.x, 0, v.move.y)}, {"Speed", v.speed}});
+    c.push_back({{"type", "MovingVase"}, {"Offset", Vec3(v.move.x, 0, v.move.y)}, {"Speed", JsonNumber(v.speed)}});
   }
   c.push_back({{"type", "BoxCollider"}, {"center", Vec3(0, 0.75f, 0)}, {"size", Vec3(kVaseSize, 1.5f, kVaseSize)}});
   c.push_back({{"type", "BreakableObject"},
@@ -375,9 +378,9 @@ ojson StageScene(const Layout& l) {
   for (size_t k = 0; k < l.vases.size(); ++k) objects.push_back(VaseObject(k + 1, l.vases[k]));
   objects.push_back(Piece("StageSceneManager"));
   if (l.clock > 0)
-    objects.push_back({{"name", "SurvivalClock"}, {"components", {{{"type", "SurvivalClock"}, {"Seconds", l.clock}}}}});
+    objects.push_back({{"name", "SurvivalClock"}, {"components", {{{"type", "SurvivalClock"}, {"Seconds", JsonNumber(l.clock)}}}}});
   if (l.budget > 0)
-    objects.push_back({{"name", "WallBudget"}, {"components", {{{"type", "WallBudget"}, {"MaxLength", l.budget}}}}});
+    objects.push_back({{"name", "WallBudget"}, {"components", {{{"type", "WallBudget"}, {"MaxLength", JsonNumber(l.budget)}}}}});
   return {{"objects", objects}};
 }
 
@@ -428,6 +431,13 @@ Layout LayoutOfScene(const nlohmann::json& scene) {
     }
   }
   return l;
+}
+
+double JsonNumber(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+  *r.ptr = 0;
+  return std::strtod(buf, nullptr);
 }
 
 std::string SceneText(const ojson& scene) { return scene.dump(1) + "\n"; }

@@ -65,6 +65,10 @@ nlohmann::ordered_json StageScene(const Layout& layout);
 // missing or malformed.
 Layout LayoutOfScene(const nlohmann::json& scene);
 
+// A float as the JSON number that reads back as it: its shortest decimal (2.915, not
+// 2.9149999618530273).
+double JsonNumber(float v);
+
 // A scene, an info or a solution document as the stage files hold them: the scene indented by
 // one space, the others on one line, spaced as the stage generator writes them.
 std::string SceneText(const nlohmann::ordered_json& scene);
