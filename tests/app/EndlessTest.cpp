@@ -175,7 +175,7 @@ TEST_F(EndlessPlay, ACandidateThatPassesIsAccepted) {
   EXPECT_GT(c.difficulty, 0);
 }
 
-TEST_F(EndlessPlay, PackStagesKeepTheRulesWinWithTheirSolutionAndLoseWithATap) {
+TEST_F(EndlessPlay, PackStagesKeepTheRulesWinWithTheirSolutionAlsoShiftedAndLoseWithATap) {
   const bool all = std::getenv("WALLBREAK_ENDLESS_ALL") != nullptr;
   const std::vector<PackStage> pack = PackStages(all);
   ASSERT_GE(pack.size(), all ? 200u : 10u);
@@ -191,6 +191,11 @@ TEST_F(EndlessPlay, PackStagesKeepTheRulesWinWithTheirSolutionAndLoseWithATap) {
     ASSERT_FALSE(solution.empty()) << s.scene;
     EXPECT_LE(app::StrokeLength(solution), l.budget) << s.scene;
     EXPECT_EQ(app::PlayScene(text, solution).result, "Win") << s.scene;
+    for (Vector3 by : {Vector3(0.5f, 0, 0), Vector3(-0.5f, 0, 0), Vector3(0, 0, 0.5f), Vector3(0, 0, -0.5f)}) {
+      std::vector<Vector3> moved = solution;
+      for (auto& p : moved) p += by;
+      EXPECT_EQ(app::PlayScene(text, moved).result, "Win") << s.scene << " shifted " << by.x << "," << by.z;
+    }
     EXPECT_EQ(app::PlayScene(text, {solution.front()}).result, "Lose") << s.scene;
   }
 }
