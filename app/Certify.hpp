@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Generate.hpp"
+#include "app/StageScene.hpp"
 #include "app/RatingPlay.hpp"
 
 namespace app {

@@ -1,12 +1,10 @@
 #pragma once
 // Stages made from a seed: a layout of the game's own elements (walkers plain or going around
 // walls, vases standing or moving along a track, blocks, water, timed gates) on the standard
-// board, written as a scene in the hand-made stages' format (their ground, edges and fireworks
-// taken from the first hand-made stage), with its info and solution files. Deterministic: the
-// same seed gives the same bytes. Whether a layout is a stage is the certification's call
-// (app/Certify.hpp); the layout rules are checked here, on the layout and on a scene file.
+// board; app/StageScene.hpp writes it as a scene in the hand-made stages' format. Deterministic:
+// the same seed gives the same layout and the same bytes. Whether a layout is a stage is the
+// certification's call (app/Certify.hpp); the layout rules are checked here.
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -57,22 +55,6 @@ Layout GenerateLayout(uint32_t seed, int newest = -1);
 // clear of one another, of vases, tracks, blocks, gates and water, vases clear of blocks, gates
 // and water and apart, at least one walker and one vase. Empty when it keeps them.
 std::vector<std::string> LayoutProblems(const Layout& layout);
-
-// The scene of a layout (a WallBudget object only when it has a budget).
-nlohmann::ordered_json StageScene(const Layout& layout);
-
-// A layout read back from a scene in the stage format. Throws std::runtime_error naming what is
-// missing or malformed.
-Layout LayoutOfScene(const nlohmann::json& scene);
-
-// A float as the JSON number that reads back as it: its shortest decimal (2.915, not
-// 2.9149999618530273).
-double JsonNumber(float v);
-
-// A scene, an info or a solution document as the stage files hold them: the scene indented by
-// one space, the others on one line, spaced as the stage generator writes them.
-std::string SceneText(const nlohmann::ordered_json& scene);
-std::string OneLineText(const nlohmann::ordered_json& doc);
 
 // A stage's name and idea from its seed and layout ("name" at most 18 characters).
 std::string StageName(uint32_t seed);

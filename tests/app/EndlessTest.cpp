@@ -11,6 +11,7 @@
 
 #include "app/Certify.hpp"
 #include "app/Generate.hpp"
+#include "app/StageScene.hpp"
 #include "app/RatingFamilies.hpp"
 #include "app/Runner.hpp"
 #include "engine/core/Assets.hpp"
