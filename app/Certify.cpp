@@ -148,6 +148,7 @@ Certified Certify(const Layout& candidate, const CertifyOptions& o, const std::v
     // budget from its length.
     std::vector<std::vector<Vector3>> tries;
     if (given) {
+      if (given->size() < 2) throw Rejected{"solutionLoses", "the solution given has no stroke"};
       tries.push_back(Rounded(*given));
     } else {
       const SearchResult found = RunSearch(bench, board, wl, o.find);

@@ -158,7 +158,8 @@ std::vector<PackStage> PackStages(bool all) {
 
 std::vector<Vector3> SolutionOf(const fs::path& file) {
   std::vector<Vector3> s;
-  for (auto& p : nlohmann::json::parse(Slurp(file))["points"]) s.emplace_back(p[0], p[1], p[2]);
+  const nlohmann::json doc = nlohmann::json::parse(Slurp(file));
+  for (auto& p : doc["points"]) s.emplace_back(p[0], p[1], p[2]);
   return s;
 }
 
