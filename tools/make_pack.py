@@ -202,13 +202,13 @@ def summary(a, results):
     rejected = sum(reasons.values())
     cpu = sum(r["seconds"] for r in results)
     accepted = len(results) - rejected
-    doc = {"seed": a.seed, "candidates": len(results), "certified": accepted, "cpuSeconds": round(cpu, 1),
-           "certifiedPerCpuMinute": round(accepted / (cpu / 60), 3) if cpu else 0,
+    doc = {"seed": a.seed, "candidates": len(results), "certified": accepted, "processSeconds": round(cpu, 1),
+           "certifiedPerProcessMinute": round(accepted / (cpu / 60), 3) if cpu else 0,
            "rejected": {k: {"count": v, "share": round(v / rejected, 3)} for k, v in sorted(reasons.items())}}
     with open(os.path.join(a.work, "summary.json"), "w") as f:
         f.write(json.dumps(doc, indent=1) + "\n")
-    print("make_pack: %d candidates, %d certified, %.0f CPU-s: %.2f certified stages per CPU-minute"
-          % (len(results), accepted, cpu, doc["certifiedPerCpuMinute"]))
+    print("make_pack: %d candidates, %d certified in %.0f process-seconds: %.2f certified stages per process-minute"
+          % (len(results), accepted, cpu, doc["certifiedPerProcessMinute"]))
     for k, v in sorted(reasons.items(), key=lambda kv: -kv[1]):
         print("  rejected, %-14s %5d  %5.1f %%" % (k, v, 100.0 * v / rejected))
 
