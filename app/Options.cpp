@@ -94,6 +94,9 @@ const std::vector<Row>& Rows() {
        [](Collected&, const Arg&) {}},
       {"--gallery", "DIR", M::Gallery, {}, "each stage at its start with its solution drawn in, a PNG each, and a "
        "contact sheet DIR/stages.png", [](Collected& c, const Arg& a) { c.o.gallery.dir = a.Text(); }},
+      {"--generate", "", M::Generate, {}, "make stages from seeds: lay each out with the game's elements and certify "
+       "it by play (the search finds a win within its wall budget, no simple stroke wins, a tap loses)",
+       [](Collected&, const Arg&) {}},
       {"--showcase", "DIR", M::Showcase, {}, "pictures of the finished game for the README: a clear, the stage select, "
        "the ending, a phone's profile",
        [](Collected& c, const Arg& a) { c.o.showcaseDir = a.Text(); }},
@@ -114,8 +117,8 @@ const std::vector<Row>& Rows() {
       {"--frames", "N", std::nullopt, {M::Headless, M::Window},
        "stop after N frames (--headless: 600 unless given; --window: until the window is closed)",
        [](Collected& c, const Arg& a) { c.o.frames = c.o.window.frames = static_cast<int>(a.Whole(1, kMaxCount)); }},
-      {"--seed", "N", std::nullopt, {M::Autoplay, M::Window, M::Headless, M::Soak, M::Rate, M::Gallery},
-       "seed of the engine's random numbers (default 12345)",
+      {"--seed", "N", std::nullopt, {M::Autoplay, M::Window, M::Headless, M::Soak, M::Rate, M::Gallery, M::Generate},
+       "seed of the engine's random numbers (default 12345; --generate: the first candidate's)",
        [](Collected& c, const Arg& a) { c.seed = static_cast<uint32_t>(a.Whole(0, 4294967295LL)); }},
       {"--width", "N", std::nullopt, {M::Window}, "the window's width in pixels (default 540)",
        [](Collected& c, const Arg& a) { c.o.window.width = static_cast<int>(a.Whole(1, 16384)); }},
@@ -169,6 +172,24 @@ const std::vector<Row>& Rows() {
        [](Collected& c, const Arg& a) { c.o.rate.searchOptions.secondsPerStage = a.Number(0, 86400); }},
       {"--no-walker-families", "", std::nullopt, {M::Rate}, "leave out the strokes centred on the walkers",
        [](Collected& c, const Arg&) { c.o.rate.walkerFamilies = false; }},
+      {"--count", "N", std::nullopt, {M::Generate}, "candidates, one a seed from --seed on (default 1)",
+       [](Collected& c, const Arg& a) { c.o.generate.count = static_cast<int>(a.Whole(1, kMaxCount)); }},
+      {"--dir", "DIR", std::nullopt, {M::Generate}, "write each candidate's files and result there; a seed with a "
+       "result is skipped", [](Collected& c, const Arg& a) { c.o.generate.outDir = a.Text(); }},
+      {"--band", "LO:HI", std::nullopt, {M::Generate}, "the measured difficulty asked for: the search's plays to its "
+       "first win from LO to HI", [](Collected& c, const Arg& a) {
+         const size_t colon = a.value.find(':');
+         if (colon == std::string::npos) a.Refuse("LO:HI");
+         const std::string lo = a.value.substr(0, colon), hi = a.value.substr(colon + 1);
+         auto& co = c.o.generate.certifyOptions;
+         co.minDifficulty = static_cast<int>(Arg{a.option, lo}.Whole(1, kMaxCount));
+         co.maxDifficulty = static_cast<int>(Arg{a.option, hi}.Whole(co.minDifficulty, kMaxCount));
+       }},
+      {"--newest", "K", std::nullopt, {M::Generate}, "the newest element every candidate uses, by the order the stages "
+       "teach them (0: plain walkers only; default: by the seed)",
+       [](Collected& c, const Arg& a) { c.o.generate.newest = static_cast<int>(a.Whole(0, 5)); }},
+      {"--no-certify", "", std::nullopt, {M::Generate}, "write the layouts only, without playing them",
+       [](Collected& c, const Arg&) { c.o.generate.certify = false; }},
       {"--merge", "FILE...", std::nullopt, {M::Rate}, "one table and rating of these rating files (no plays)",
        [](Collected& c, const Arg& a) { c.o.rateMerge.push_back(a.Text()); }, nullptr, true},
       {"--columns", "N", std::nullopt, {M::Gallery}, "columns of the contact sheet (default 6)",
@@ -256,7 +277,7 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
     g.row->set(c, Arg{g.option, g.value});
   }
   RunOptions& o = c.o;
-  o.autoplay.seed = o.window.seed = o.soak.seed = o.rate.seed = o.gallery.seed = c.seed;
+  o.autoplay.seed = o.window.seed = o.soak.seed = o.rate.seed = o.gallery.seed = o.generate.seed = c.seed;
   if (c.stage) {
     // Without the assets there is no build list to check the stage against: that is the fault to
     // name, not the stage.
@@ -293,7 +314,7 @@ RunOptions ParseArguments(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   std::string s = "usage: wallbreak [--autoplay | --window | --headless | --soak N | --rate | --gallery DIR | "
-                  "--showcase DIR] [options]\n";
+                  "--generate | --showcase DIR] [options]\n";
   bool runs = true;
   s += "runs (one at a time; none named: --autoplay):\n";
   for (const Row& r : Rows()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Autoplay.hpp"
+#include "app/Certify.hpp"
 #include "app/Gallery.hpp"
 #include "app/Rating.hpp"
 #include "app/Soak.hpp"
@@ -23,7 +24,7 @@ public:
 
 // What the command line asks for.
 struct RunOptions {
-  enum class Mode { Autoplay, Window, Headless, Soak, Showcase, Rate, Gallery } mode = Mode::Autoplay;
+  enum class Mode { Autoplay, Window, Headless, Soak, Showcase, Rate, Gallery, Generate } mode = Mode::Autoplay;
   std::string showcaseDir;  // --showcase DIR
   AutoplayOptions autoplay; // --stage N lands in the stage field of the run that is asked for
   WindowOptions window;
@@ -32,6 +33,7 @@ struct RunOptions {
   std::vector<std::string> rateMerge; // --rate --merge FILE...
   std::string rateShow;               // --rate --show STROKE
   GalleryOptions gallery;
+  GenerateOptions generate; // --generate
   int frames = 600; // --headless
   std::string replay; // --replay FILE-OR-LINK (with --headless: print the result it reaches)
   int replaySpeed = 1; // --speed N

@@ -209,6 +209,8 @@ int Main(const std::vector<std::string>& args) {
     return RunRateCommand(o.rate, o.rateMerge, o.rateShow);
   case RunOptions::Mode::Gallery:
     return RunGalleryCommand(o.gallery);
+  case RunOptions::Mode::Generate:
+    return RunGenerateCommand(o.generate);
   case RunOptions::Mode::Soak: {
     SoakReport r = RunSoak(o.soak);
     std::fputs(FormatSoakReport(r).c_str(), stdout);

@@ -26,17 +26,41 @@ struct RestartResult {
   int firstWin = -1; // plays of this restart up to and with its first win
   float shortestLength = 0;
   std::vector<Vector3> shortest;
+  std::vector<std::vector<Vector3>> wins; // the shortest few, shortest first
   bool timeBound = false;
   int errorLines = 0;
   std::string firstError;
 };
 
-nlohmann::json ToJson(const RestartResult& r) {
+constexpr size_t kWinsKept = 8;
+
+// Keeps `stroke` among the shortest kWinsKept of `wins` (shortest first).
+void KeepWin(std::vector<std::vector<Vector3>>& wins, const std::vector<Vector3>& stroke) {
+  const float len = StrokeLength(stroke);
+  auto at = std::find_if(wins.begin(), wins.end(), [&](const std::vector<Vector3>& w) { return StrokeLength(w) > len; });
+  if (static_cast<size_t>(at - wins.begin()) >= kWinsKept) return;
+  wins.insert(at, stroke);
+  if (wins.size() > kWinsKept) wins.pop_back();
+}
+
+nlohmann::json PointsJson(const std::vector<Vector3>& s) {
   nlohmann::json pts = nlohmann::json::array();
-  for (auto& p : r.shortest) pts.push_back({p.x, p.z});
+  for (auto& p : s) pts.push_back({p.x, p.z});
+  return pts;
+}
+
+std::vector<Vector3> PointsOf(const nlohmann::json& j) {
+  std::vector<Vector3> s;
+  for (auto& p : j) s.emplace_back(p[0].get<float>(), 0, p[1].get<float>());
+  return s;
+}
+
+nlohmann::json ToJson(const RestartResult& r) {
+  nlohmann::json wins = nlohmann::json::array();
+  for (auto& w : r.wins) wins.push_back(PointsJson(w));
   return {{"plays", r.plays},           {"firstWin", r.firstWin},     {"shortestLength", r.shortestLength},
-          {"shortest", pts},            {"timeBound", r.timeBound},   {"errorLines", r.errorLines},
-          {"firstError", r.firstError}};
+          {"shortest", PointsJson(r.shortest)}, {"wins", wins},     {"timeBound", r.timeBound},
+          {"errorLines", r.errorLines}, {"firstError", r.firstError}};
 }
 
 RestartResult FromJson(const nlohmann::json& j) {
@@ -44,7 +68,8 @@ RestartResult FromJson(const nlohmann::json& j) {
   r.plays = j.at("plays").get<int>();
   r.firstWin = j.at("firstWin").get<int>();
   r.shortestLength = j.at("shortestLength").get<float>();
-  for (auto& p : j.at("shortest")) r.shortest.emplace_back(p[0].get<float>(), 0, p[1].get<float>());
+  r.shortest = PointsOf(j.at("shortest"));
+  for (auto& w : j.at("wins")) r.wins.push_back(PointsOf(w));
   r.timeBound = j.at("timeBound").get<bool>();
   r.errorLines = j.at("errorLines").get<int>();
   r.firstError = j.at("firstError").get<std::string>();
@@ -175,6 +200,7 @@ RestartResult RunRestart(int restart, const Board& board, const WalkerLayout& l,
       const float len = StrokeLength(stroke);
       if (r.result == "Win") {
         if (out.firstWin < 0) out.firstWin = out.plays;
+        KeepWin(out.wins, stroke);
         if (out.shortest.empty() || len < out.shortestLength) {
           out.shortest = stroke;
           out.shortestLength = len;
@@ -284,6 +310,7 @@ SearchResult SearchStrokes(const Board& board, const WalkerLayout& layout, const
     out.timeBound = out.timeBound || r.timeBound;
     out.errorLines += r.errorLines;
     if (out.firstError.empty()) out.firstError = r.firstError;
+    for (auto& w : r.wins) KeepWin(out.wins, w);
     if (r.firstWin >= 0) {
       ++out.restartsWon;
       if (out.playsToFirstWin < 0) out.playsToFirstWin = before + r.firstWin;

@@ -22,6 +22,8 @@ struct SearchResult {
   int restartsWon = 0;
   float shortestLength = 0; // of the shortest winning stroke (0: none)
   std::vector<eng::Vector3> shortest;
+  // The shortest few winning strokes of every restart, shortest first (the shortest among them).
+  std::vector<std::vector<eng::Vector3>> wins;
   bool timeBound = false; // the wall-clock bound cut the search short: the counts are lower bounds
   int failedRestarts = 0; // worker processes that gave no answer
   int errorLines = 0;

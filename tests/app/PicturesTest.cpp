@@ -91,11 +91,13 @@ TEST(Pictures, TheCommittedOnesAreWhatTheProgramDrawsNow) {
   for (std::string line; std::getline(lines, line);)
     if (std::smatch m; std::regex_match(line, m, wrote)) drawn.insert(m[1]);
   // Every picture the READMEs show is drawn by the script (the rating chart with the rating,
-  // which the test leaves out for its minutes).
+  // which the test leaves out for its minutes; the Endless pack's chart with the pack, by
+  // tools/pack_chart.py).
   std::set<std::string> shown = PicturesShownBy(kSource / "README.md");
   shown.merge(PicturesShownBy(kSource / "engine" / "window" / "README.md"));
   std::set<std::string> expected = drawn;
   expected.insert("docs/difficulty.png");
+  expected.insert("docs/endless_difficulty.png");
   // Pictures of a person's play (the window on an X server of its own, driven by real X input, and
   // the page in headless Chromium driven by touch): taken while playing, not drawn by the script.
   for (const char* played : {"app/screenshots/ink-out.png", "app/screenshots/loss-marked.png", "app/screenshots/hint.png",
