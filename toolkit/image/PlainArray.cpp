@@ -51,6 +51,8 @@ void Release(void* p, size_t mapped) {
     munmap(p, mapped);
     return;
   }
+#else
+  (void)mapped; // nothing is mapped where large pages are not asked for
 #endif
   std::free(p);
 }
