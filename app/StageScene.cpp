@@ -1,6 +1,7 @@
 #include "app/StageScene.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -208,8 +209,17 @@ Layout LayoutOfScene(const nlohmann::json& scene) {
 
 double JsonNumber(float v) {
   char buf[32];
+#if defined(__EMSCRIPTEN__)
+  // The web build's C++ library has no to_chars for floats: the fewest digits that read back as
+  // the same float, correctly rounded, are the same digits.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+#else
   const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
   *r.ptr = 0;
+#endif
   return std::strtod(buf, nullptr);
 }
 
