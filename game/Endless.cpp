@@ -1,6 +1,7 @@
 #include "game/Endless.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 
@@ -70,14 +71,19 @@ const Pack& Shipped() {
   static std::string readFrom;
   static bool readExisting = false;
   static std::filesystem::file_time_type readAt;
+  static std::uintmax_t readSize = 0;
   const std::string full = Assets::PathOf(kPackFile);
   std::error_code ec;
   const bool exists = std::filesystem::exists(full, ec);
   const std::filesystem::file_time_type at = exists ? std::filesystem::last_write_time(full, ec) : std::filesystem::file_time_type{};
-  if (full == readFrom && exists == readExisting && at == readAt) return pack;
+  // The size too: where file times are coarse (the web page's file system counts seconds), a
+  // file written again within the same second still shows.
+  const std::uintmax_t size = exists ? std::filesystem::file_size(full, ec) : 0;
+  if (full == readFrom && exists == readExisting && at == readAt && size == readSize) return pack;
   readFrom = full;
   readExisting = exists;
   readAt = at;
+  readSize = size;
   pack = Pack{};
   if (!exists) return pack;
   try {
