@@ -245,13 +245,13 @@ OLD = {
         "shift": "auto",
     },
     22: {
-        "name": "Two Tails", "idea": "Two walkers outside the ring: a tail for each.",
+        "name": "Two Tails", "idea": "Two walkers come from the sides for the vase above the ring: a short tail for each.",
         "walkers": [{"at": [-1.1, 1.9], "speed": 9}, {"at": [1.1, 1.9], "speed": 11}, {"at": [0, 0.5], "speed": 10},
-                    {"at": [-5, 6.5], "speed": 8, "plain": True}, {"at": [5, 7], "speed": 13, "plain": True}],
-        "targets": [{"at": [0, 8]}, {"at": [-3, -2.4]}, {"at": [3.9, -2.3]}],
+                    {"at": [-5.0, 7.0], "speed": 8, "plain": True}, {"at": [5.0, 7.5], "speed": 13, "plain": True}],
+        "targets": [{"at": [0, 7.2]}, {"at": [-3, -2.4]}, {"at": [3.9, -2.3]}],
         "obstacles": [],
-        "solution": "line -3.2 8.7 -1.35 3.738 + arc 0 1.4 2.7 120 -300 + line 1.35 3.738 3.2 9",
-        "budget": 1.05,
+        "solution": "line -1.9 8.0 0 4.1 + arc 0 1.4 2.7 90 450 + line 0 4.1 1.9 8.0",
+        "budget": 1.02,
         "shift": "auto",
     },
     23: {
