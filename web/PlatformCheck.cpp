@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineTypes.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/platform/Device.hpp"
 #include "engine/platform/WebRequest.hpp"
@@ -56,6 +57,7 @@ void Frame(void* arg) {
 } // namespace
 
 int main() {
+  eng::RegisterEngineTypes(); // the engine's systems, web requests among them
   eng::EngineConfig config;
   config.headless = false;
   auto* c = new Check(); // lives as long as the page
