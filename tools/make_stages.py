@@ -324,17 +324,16 @@ OLD = {
         "budget": 1.03,
     },
     29: {
-        "name": "Four Pens", "idea": "Four pairs in four corners: plan the order of the pens.",
+        "name": "Four Pens", "idea": "Four pairs, four pens: a vase between the top pairs decides the order of the pens.",
         "walkers": [{"at": [-4, 3.8], "speed": 9}, {"at": [-3.2, 4.6], "speed": 12},
                     {"at": [4, 3.8], "speed": 10}, {"at": [3.2, 4.6], "speed": 8, "delay": 2},
                     {"at": [4, -3.8], "speed": 11}, {"at": [3.2, -4.6], "speed": 9},
                     {"at": [-4, -3.8], "speed": 13, "delay": 3}, {"at": [-3.2, -4.6], "speed": 10}],
-        "targets": [{"at": [-5.7, 0.8]}, {"at": [-2.9, 8.5]}, {"at": [5.7, 0.8]}, {"at": [2.9, 8.5]},
-                    {"at": [5.7, -0.8]}, {"at": [2.9, -8.5]}, {"at": [-5.7, -0.8]}, {"at": [-2.9, -8.5]}],
+        "targets": [{"at": [-2.9, 8.5]}, {"at": [2.9, 8.5]}, {"at": [0, 4.6]}, {"at": [-2, -7.4]}, {"at": [2, -7.4]}],
         "obstacles": [],
-        "solution": "arc -3.6 4.2 1.8 0 360 + line -1.8 4.2 1.8 4.2 + arc 3.6 4.2 1.8 180 630"
-                    " + line 3.6 2.4 3.6 -2.4 + arc 3.6 -4.2 1.8 90 540 + line 1.8 -4.2 -1.8 -4.2"
-                    " + arc -3.6 -4.2 1.8 0 360",
+        "solution": "arc -3.6 4.2 1.8 270 630 + line -3.6 2.4 -3.6 -2.4 + arc -3.6 -4.2 1.8 90 -360"
+                    " + line -1.8 -4.2 1.8 -4.2 + arc 3.6 -4.2 1.8 180 -270 + line 3.6 -2.4 3.6 2.4"
+                    " + arc 3.6 4.2 1.8 270 630",
         "budget": 1.02,
     },
     30: {
