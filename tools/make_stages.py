@@ -256,15 +256,14 @@ OLD = {
         "shift": "auto",
     },
     23: {
-        "name": "Three Pens", "idea": "Three pairs, three pens, one unbroken stroke.",
-        "walkers": [{"at": [-4, 4.8], "speed": 9}, {"at": [-3.2, 5.6], "speed": 12},
-                    {"at": [4, 4.8], "speed": 10}, {"at": [3.2, 5.6], "speed": 8},
+        "name": "Three Pens", "idea": "Three pairs, three pens, one unbroken stroke: the low pair walks up to the vase between the others.",
+        "walkers": [{"at": [-3, 3.3], "speed": 9}, {"at": [-2.2, 4.1], "speed": 12},
+                    {"at": [3, 3.3], "speed": 10}, {"at": [2.2, 4.1], "speed": 8},
                     {"at": [-0.6, -6.3], "speed": 11}, {"at": [0.6, -6.3], "speed": 9}],
-        "targets": [{"at": [-5.7, 1.8]}, {"at": [-2.9, 9.5]}, {"at": [5.7, 1.8]}, {"at": [2.9, 9.5]},
-                    {"at": [-3.5, -9.8]}, {"at": [3.5, -9.8]}],
+        "targets": [{"at": [-1, -0.5]}, {"at": [-4.3, 7]}, {"at": [4.3, 7]}],
         "obstacles": [],
-        "solution": "arc -3.6 5.2 1.8 0 360 + line -1.8 5.2 1.8 5.2 + arc 3.6 5.2 1.8 180 540"
-                    " + line 1.8 5.2 0 -4.5 + arc 0 -6.3 1.8 90 450",
+        "solution": "arc -2.6 3.7 1.8 0 360 + line -0.8 3.7 0.8 3.7 + arc 2.6 3.7 1.8 180 630"
+                    " + line 2.6 1.9 0 -4.5 + arc 0 -6.3 1.8 90 450",
         "budget": 1.02,
         "shift": "auto",
     },
@@ -325,17 +324,16 @@ OLD = {
         "budget": 1.03,
     },
     29: {
-        "name": "Four Pens", "idea": "Four pairs in four corners: plan the order of the pens.",
+        "name": "Four Pens", "idea": "Four pairs, four pens: a vase between the top pairs decides the order of the pens.",
         "walkers": [{"at": [-4, 3.8], "speed": 9}, {"at": [-3.2, 4.6], "speed": 12},
                     {"at": [4, 3.8], "speed": 10}, {"at": [3.2, 4.6], "speed": 8, "delay": 2},
                     {"at": [4, -3.8], "speed": 11}, {"at": [3.2, -4.6], "speed": 9},
                     {"at": [-4, -3.8], "speed": 13, "delay": 3}, {"at": [-3.2, -4.6], "speed": 10}],
-        "targets": [{"at": [-5.7, 0.8]}, {"at": [-2.9, 8.5]}, {"at": [5.7, 0.8]}, {"at": [2.9, 8.5]},
-                    {"at": [5.7, -0.8]}, {"at": [2.9, -8.5]}, {"at": [-5.7, -0.8]}, {"at": [-2.9, -8.5]}],
+        "targets": [{"at": [-2.9, 8.5]}, {"at": [2.9, 8.5]}, {"at": [0, 4.6]}, {"at": [-2, -7.4]}, {"at": [2, -7.4]}],
         "obstacles": [],
-        "solution": "arc -3.6 4.2 1.8 0 360 + line -1.8 4.2 1.8 4.2 + arc 3.6 4.2 1.8 180 630"
-                    " + line 3.6 2.4 3.6 -2.4 + arc 3.6 -4.2 1.8 90 540 + line 1.8 -4.2 -1.8 -4.2"
-                    " + arc -3.6 -4.2 1.8 0 360",
+        "solution": "arc -3.6 4.2 1.8 270 630 + line -3.6 2.4 -3.6 -2.4 + arc -3.6 -4.2 1.8 90 -360"
+                    " + line -1.8 -4.2 1.8 -4.2 + arc 3.6 -4.2 1.8 180 -270 + line 3.6 -2.4 3.6 2.4"
+                    " + arc 3.6 4.2 1.8 270 630",
         "budget": 1.02,
     },
     30: {
