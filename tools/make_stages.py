@@ -163,9 +163,9 @@ OLD = {
     },
     14: {
         "name": "Horseshoe", "idea": "Four walkers close in on the vase at the crossing: pen them in a horseshoe and leave the crossing out.",
-        "walkers": [{"at": [-2.65, -4.5], "speed": 7}, {"at": [-1.749, -6.998], "speed": 14},
-                    {"at": [1.749, -6.998], "speed": 10, "delay": 2}, {"at": [2.65, -4.5], "speed": 12}],
-        "targets": [{"at": [0, -4.5]}, {"at": [-3.155, -9.005]}, {"at": [3.155, -9.005]}, {"at": [-5, 1]}, {"at": [5, 1]}],
+        "walkers": [{"at": [-2.819, -5.526], "speed": 7}, {"at": [-1.525, -7.141], "speed": 14},
+                    {"at": [1.525, -7.141], "speed": 10, "delay": 2}, {"at": [2.819, -5.526], "speed": 12}],
+        "targets": [{"at": [0, -4.5]}, {"at": [-2.75, -9.263]}, {"at": [2.75, -9.263]}, {"at": [-5, 1]}, {"at": [5, 1]}],
         "obstacles": [],
         "solution": "arc 0 -4.5 4.2 270 400 + line 3.217 -1.8 1.149 -3.536 + arc 0 -4.5 1.5 400 140"
                     " + line -1.149 -3.536 -3.217 -1.8 + arc 0 -4.5 4.2 140 270",
