@@ -162,7 +162,7 @@ OLD = {
         "shift": "fixed",
     },
     14: {
-        "name": "Horseshoe", "idea": "Four walkers close in on the vase at the crossing: pen them in a horseshoe and leave the crossing out.",
+        "name": "Horseshoe", "idea": "Two walkers close in on the vase at the crossing, two head out: pen all four in a horseshoe that leaves the crossing out.",
         "walkers": [{"at": [-2.819, -5.526], "speed": 7}, {"at": [-1.525, -7.141], "speed": 14},
                     {"at": [1.525, -7.141], "speed": 10, "delay": 2}, {"at": [2.819, -5.526], "speed": 12}],
         "targets": [{"at": [0, -4.5]}, {"at": [-2.75, -9.263]}, {"at": [2.75, -9.263]}, {"at": [-5, 1]}, {"at": [5, 1]}],
