@@ -74,15 +74,8 @@ SearchResult RunSearch(Bench& bench, const Board& board, const WalkerLayout& wl,
 
 // The solution drawn half a unit off along x and z: the first way it loses ("" when none).
 std::string ShiftThatLoses(Bench& bench, const std::vector<Vector3>& solution) {
-  const struct {
-    const char* name;
-    Vector3 by;
-  } shifts[] = {{"+x", {0.5f, 0, 0}}, {"-x", {-0.5f, 0, 0}}, {"+z", {0, 0, 0.5f}}, {"-z", {0, 0, -0.5f}}};
-  for (auto& sh : shifts) {
-    std::vector<Vector3> moved = solution;
-    for (auto& p : moved) p += sh.by;
-    if (!bench.Wins(moved, "the solution shifted")) return sh.name;
-  }
+  for (auto& sh : kSolutionShifts)
+    if (!bench.Wins(Shifted(solution, sh), "the solution shifted")) return sh.name;
   return "";
 }
 

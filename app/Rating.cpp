@@ -146,15 +146,7 @@ nlohmann::json RunRating(const RateOptions& o) {
       // The solution drawn half a unit off, each way along x and z: a finger is not exact.
       if (!solution.empty()) {
         nlohmann::json shifted = nlohmann::json::object();
-        const struct {
-          const char* name;
-          Vector3 by;
-        } shifts[] = {{"+x", {0.5f, 0, 0}}, {"-x", {-0.5f, 0, 0}}, {"+z", {0, 0, 0.5f}}, {"-z", {0, 0, -0.5f}}};
-        for (auto& sh : shifts) {
-          std::vector<Vector3> moved = solution;
-          for (auto& p : moved) p += sh.by;
-          shifted[sh.name] = play(moved).result;
-        }
+        for (auto& sh : kSolutionShifts) shifted[sh.name] = play(Shifted(solution, sh)).result;
         e["solutionShifted"] = shifted;
       }
       // The tap: where the solution begins (the middle of the board without one).

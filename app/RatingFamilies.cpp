@@ -356,6 +356,12 @@ void SolutionParts(const WalkerLayout& l, bool quick, std::vector<StrokeCase>& o
 
 OnPath WalkerAhead(const WalkerLayout& l, size_t walker, float d) { return Along(l, walker, d); }
 
+std::vector<Vector3> Shifted(const std::vector<Vector3>& solution, const SolutionShift& shift) {
+  std::vector<Vector3> moved = solution;
+  for (auto& p : moved) p += shift.by;
+  return moved;
+}
+
 float StrokeLength(const std::vector<Vector3>& s) {
   float len = 0;
   for (size_t i = 1; i < s.size(); ++i) len += glm::length(s[i] - s[i - 1]);

@@ -56,4 +56,15 @@ std::vector<eng::Vector2> SmoothThrough(const std::vector<eng::Vector2>& control
 // The first `length` world units of a stroke (all of it when shorter).
 std::vector<eng::Vector3> CutToLength(const std::vector<eng::Vector3>& stroke, float length);
 
+// The ways a solution is drawn off to check it: half a unit along +x, -x, +z and -z (a finger is
+// not exact).
+struct SolutionShift {
+  const char* name;
+  eng::Vector3 by;
+};
+inline const SolutionShift kSolutionShifts[] = {
+    {"+x", {0.5f, 0, 0}}, {"-x", {-0.5f, 0, 0}}, {"+z", {0, 0, 0.5f}}, {"-z", {0, 0, -0.5f}}};
+// `solution` moved by `shift`.
+std::vector<eng::Vector3> Shifted(const std::vector<eng::Vector3>& solution, const SolutionShift& shift);
+
 } // namespace app
